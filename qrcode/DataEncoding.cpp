@@ -1,0 +1,157 @@
+// The data side of TEncoder: mode choice, filtering and the segment
+// appenders for numeric, alphanumeric and byte mode (ISO/IEC 18004, 7.4).
+
+#include "Encoder.h"
+
+#include "Utf8.h"
+
+#include <algorithm>
+#include <array>
+
+namespace korvane {
+
+namespace {
+
+// Values of the 45 alphanumeric characters, indexed by code unit 0..95.
+constexpr std::array<std::int8_t, 96> kAlphanumericTable = [] {
+  std::array<std::int8_t, 96> t{};
+  t.fill(-1);
+  for (int c = '0'; c <= '9'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - '0');
+  for (int c = 'A'; c <= 'Z'; ++c) t[static_cast<std::size_t>(c)] = static_cast<std::int8_t>(c - 'A' + 10);
+  constexpr char kRest[] = " $%*+-./:";
+  for (int i = 0; i < 9; ++i) t[static_cast<std::size_t>(kRest[i])] = static_cast<std::int8_t>(36 + i);
+  return t;
+}();
+
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+}  // namespace
+
+std::int32_t TEncoder::AlphanumericCode(char16_t Ch) {
+  return Ch < kAlphanumericTable.size() ? kAlphanumericTable[Ch] : -1;
+}
+
+TDataMode TEncoder::ChooseMode(const std::u16string& Text, std::int32_t& Encoding) {
+  if (Encoding != 0) {
+    if (Encoding == 1) return TDataMode::dmNumeric;
+    if (Encoding == 2) return TDataMode::dmAlphanumeric;
+    return TDataMode::dmByte;
+  }
+  if (!Text.empty() && std::all_of(Text.begin(), Text.end(), IsDigit)) return TDataMode::dmNumeric;
+  if (!Text.empty() &&
+      std::all_of(Text.begin(), Text.end(), [](char16_t c) { return AlphanumericCode(c) >= 0; })) {
+    return TDataMode::dmAlphanumeric;
+  }
+  const bool latin1 =
+      !Text.empty() && std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c <= 0xFF; });
+  Encoding = latin1 ? 3 : 4;
+  return TDataMode::dmByte;
+}
+
+void TEncoder::FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding,
+                          std::u16string& Filtered) {
+  Filtered.clear();
+  for (char16_t c : Text) {
+    bool keep = false;
+    switch (Mode) {
+      case TDataMode::dmNumeric: keep = IsDigit(c); break;
+      case TDataMode::dmAlphanumeric: keep = AlphanumericCode(c) >= 0; break;
+      case TDataMode::dmByte: keep = (Encoding == 3 && c <= 0xFF) || Encoding == 4 || Encoding == 5; break;
+      default: break;
+    }
+    if (keep) Filtered.push_back(c);
+  }
+}
+
+void TEncoder::AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits,
+                          std::int32_t Encoding) {
+  switch (Mode) {
+    case TDataMode::dmNumeric: AppendNumeric(Text, Bits); break;
+    case TDataMode::dmAlphanumeric: AppendAlphanumeric(Text, Bits); break;
+    case TDataMode::dmByte: AppendByteData(Text, Bits, Encoding); break;
+    case TDataMode::dmKanji: AppendKanji(Text, Bits); break;
+    default: FInternalError = true; break;
+  }
+}
+
+void TEncoder::AppendModeIndicator(TDataMode Mode, TBitArray& Bits) {
+  Bits.AppendBits(ModeIndicator(Mode), 4);
+}
+
+void TEncoder::AppendCharacterCount(std::int32_t Count, std::int32_t VersionNumber, TDataMode Mode,
+                                    TBitArray& Bits) {
+  const std::int32_t width = CharacterCountBits(Mode, VersionNumber);
+  if (Count < 0 || (std::int64_t{1} << width) - 1 < Count) {
+    FInternalError = true;
+    return;
+  }
+  Bits.AppendBits(static_cast<std::uint32_t>(Count), width);
+}
+
+void TEncoder::AppendNumeric(const std::u16string& Text, TBitArray& Bits) {
+  const std::size_t n = Text.size();
+  auto d = [&](std::size_t i) { return static_cast<std::uint32_t>(Text[i] - u'0'); };
+  std::size_t i = 0;
+  while (i < n) {
+    if (i + 2 < n) {
+      Bits.AppendBits(d(i) * 100 + d(i + 1) * 10 + d(i + 2), 10);
+      i += 3;
+    } else if (i + 1 < n) {
+      Bits.AppendBits(d(i) * 10 + d(i + 1), 7);
+      i += 2;
+    } else {
+      Bits.AppendBits(d(i), 4);
+      i += 1;
+    }
+  }
+}
+
+void TEncoder::AppendAlphanumeric(const std::u16string& Text, TBitArray& Bits) {
+  const std::size_t n = Text.size();
+  std::size_t i = 0;
+  while (i < n) {
+    const std::int32_t c1 = AlphanumericCode(Text[i]);
+    if (c1 < 0) {
+      FInternalError = true;
+      return;
+    }
+    if (i + 1 < n) {
+      const std::int32_t c2 = AlphanumericCode(Text[i + 1]);
+      if (c2 < 0) {
+        FInternalError = true;
+        return;
+      }
+      Bits.AppendBits(static_cast<std::uint32_t>(c1 * 45 + c2), 11);
+      i += 2;
+    } else {
+      Bits.AppendBits(static_cast<std::uint32_t>(c1), 6);
+      i += 1;
+    }
+  }
+}
+
+void TEncoder::AppendByteData(const std::u16string& Text, TBitArray& Bits, std::int32_t Encoding) {
+  TByteArray bytes;
+  switch (Encoding) {
+    case 3:
+      bytes.reserve(Text.size());
+      for (char16_t c : Text) bytes.push_back(static_cast<std::uint8_t>(c & 0xFF));
+      break;
+    case 4:
+      bytes = {0xEF, 0xBB, 0xBF};
+      AppendUtf8(Text, bytes);
+      break;
+    case 5: AppendUtf8(Text, bytes); break;
+    default: break;
+  }
+  Bits.Reserve(Bits.BitCount() + 8 * static_cast<std::int32_t>(bytes.size()));
+  for (std::uint8_t b : bytes) Bits.AppendBits(b, 8);
+}
+
+void TEncoder::AppendKanji(const std::u16string& /*Text*/, TBitArray& /*Bits*/) {
+  // Kanji mode packs pairs of Shift JIS bytes into 13 bits each. Texts reach
+  // the encoder as UTF-16 with no Shift JIS form, and no mode choice here
+  // yields dmKanji, so there is nothing to pack.
+}
+
+}  // namespace korvane

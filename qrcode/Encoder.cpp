@@ -1,0 +1,75 @@
+// The encoding pipeline of TEncoder.
+
+#include "Encoder.h"
+
+#include "Exceptions.h"
+#include "MatrixUtil.h"
+
+namespace korvane {
+
+void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding,
+                      const TErrorCorrectionLevel& Level, TQRCode& QRCode,
+                      std::u16string& FilteredText) {
+  TBitArray dataBits;
+  TBitArray headerBits;
+  const TDataMode mode = ChooseMode(Text, Encoding);
+  FilterText(Text, mode, Encoding, FilteredText);
+  AppendData(FilteredText, mode, dataBits, Encoding);
+  AppendModeIndicator(mode, headerBits);
+
+  // The count field's width depends on the version and the version on the
+  // bit count: measure with version 1's width, then with the provisional
+  // version's.
+  const std::int32_t payloadBits = headerBits.BitCount() + dataBits.BitCount();
+  const std::int32_t bits1 = CharacterCountBits(mode, 1) + payloadBits;
+  const auto provisional = TVersion::SmallestVersionFor(bits1, Level);
+  if (!provisional) throw EQRMatrixTooLarge();
+  const std::int32_t bits2 = CharacterCountBits(mode, *provisional) + payloadBits;
+  const auto version = TVersion::SmallestVersionFor(bits2, Level);
+  if (!version) throw EQRMatrixTooLarge();
+
+  TBitArray streamBits;
+  TBitArray finalBits;
+  streamBits.AppendBitArray(headerBits);
+  const std::int32_t count = mode == TDataMode::dmByte
+                                 ? dataBits.ByteCount()
+                                 : static_cast<std::int32_t>(FilteredText.size());
+  AppendCharacterCount(count, version->Number(), mode, streamBits);
+  streamBits.AppendBitArray(dataBits);
+
+  const TECBlocks& blocks = version->ECBlocksFor(Level);
+  const std::int32_t total = version->TotalCodewords();
+  const std::int32_t numData = total - blocks.ECCodewordsTotal();
+  TerminateAndPad(numData, streamBits);
+  InterleaveBlocks(streamBits, total, numData, blocks.BlockCount(), finalBits);
+
+  QRCode.AssignLevel(Level);
+  QRCode.FEncodingMode = mode;
+  QRCode.FSymbolVersion = version->Number();
+
+  const std::int32_t size = version->ModulesPerSide();
+  {
+    TByteMatrix scratch(size, size);
+    QRCode.FMask = SelectMask(finalBits, Level, QRCode.FSymbolVersion, scratch);
+  }
+  auto matrix = std::make_unique<TByteMatrix>(size, size);
+  TMatrixUtil().BuildMatrix(finalBits, *QRCode.FCorrectionLevel, QRCode.FSymbolVersion, QRCode.FMask,
+                            *matrix);
+  QRCode.AssignMatrix(std::move(matrix));
+}
+
+void TEncoder::TerminateAndPad(std::int32_t NumDataBytes, TBitArray& Bits) {
+  const std::int32_t capacity = NumDataBytes * 8;
+  if (Bits.BitCount() > capacity) {
+    FInternalError = true;
+    return;
+  }
+  for (int i = 0; i < 4 && Bits.BitCount() < capacity; ++i) Bits.AppendBit(false);
+  const std::int32_t r = Bits.BitCount() % 8;
+  if (r > 0) Bits.AppendBits(0, 8 - r);
+  const std::int32_t padCount = NumDataBytes - Bits.ByteCount();
+  for (std::int32_t i = 0; i < padCount; ++i) Bits.AppendBits(i % 2 == 0 ? 0xEC : 0x11, 8);
+  if (Bits.BitCount() != capacity) FInternalError = true;
+}
+
+}  // namespace korvane

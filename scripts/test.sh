@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The one command that tests Korvane: installs the missing packages, then
+# builds and runs every test twice, in a normal build (build/) and with
+# AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and runs the
+# benchmarks briefly to see that they still work.
+set -euo pipefail
+
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
+# Qt tests need no display.
+export QT_QPA_PLATFORM=offscreen
+
+bash scripts/install-deps.sh
+
+jobs="$(nproc)"
+
+build_and_test() {
+  local dir="$1"
+  shift
+  echo "=== $dir: configure"
+  cmake -S . -B "$dir" -G Ninja "$@"
+  echo "=== $dir: build"
+  cmake --build "$dir" -j"$jobs"
+  echo "=== $dir: test"
+  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs"
+}
+
+build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+if [[ -x build/bench/korvane_bench ]]; then
+  echo "=== build: benchmarks (smoke run)"
+  build/bench/korvane_bench --benchmark_min_time=0.01
+fi
+
+export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+build_and_test build-asan -DCMAKE_BUILD_TYPE=Debug -DKORVANE_SANITIZE=ON -DKORVANE_BUILD_BENCH=OFF
