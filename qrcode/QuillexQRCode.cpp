@@ -1,0 +1,103 @@
+#include "QuillexQRCode.h"
+
+#include "QRCode.h"
+#include "Version.h"
+
+namespace korvane {
+
+std::unique_ptr<TEncoder> CreateBaseEncoder() { return std::make_unique<TEncoder>(); }
+
+void TQuillexQRCode::SetData(const std::u16string& Value) {
+  if (Value == FData) return;
+  FData = Value;
+  Update();
+}
+
+void TQuillexQRCode::SetEncoding(std::int32_t Value) {
+  if (Value == FEncoding) return;
+  FEncoding = Value;
+  Update();
+}
+
+void TQuillexQRCode::SetQuietZone(std::int32_t Value) {
+  if (Value == FQuietZone || Value < 0 || Value > 100) return;
+  FQuietZone = Value;
+  Update();
+}
+
+void TQuillexQRCode::SetErrorCorrectionLevel(std::uint8_t Value) {
+  if (Value == FErrorCorrectionLevel) return;
+  FErrorCorrectionLevel = Value;
+  Update();
+}
+
+void TQuillexQRCode::EndUpdate(bool Regenerate) {
+  if (FUpdateCount > 0) --FUpdateCount;
+  if (Regenerate && FUpdateCount == 0) Update();
+}
+
+void TQuillexQRCode::Update() {
+  if (FUpdateCount > 0) return;
+  if (FOnBeforeUpdate) {
+    BeginUpdate();
+    FOnBeforeUpdate(*this);
+    EndUpdate(false);
+  }
+  {
+    // Declared so that they go in the order record, encoder, level, also
+    // when Encode raises.
+    TErrorCorrectionLevel level;
+    level.AssignIndex(FErrorCorrectionLevel);
+    const std::unique_ptr<TEncoder> encoder = GetEncoderClass()();
+    TQRCode record;
+    FFilteredText.clear();
+    std::u16string filtered;
+    encoder->Encode(FData, FEncoding, level, record, filtered);
+    FFilteredText = std::move(filtered);
+    if (record.FModules) {
+      const TByteMatrix& m = *record.FModules;
+      FElements.assign(static_cast<std::size_t>(m.RowCount()),
+                       std::vector<bool>(static_cast<std::size_t>(m.ColumnCount())));
+      for (std::int32_t i = 0; i < m.RowCount(); ++i) {
+        for (std::int32_t j = 0; j < m.ColumnCount(); ++j) {
+          FElements[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = m.GetCell(i, j) == 1;
+        }
+      }
+    }
+  }
+  FTotalRows = static_cast<std::int32_t>(FElements.size()) + 2 * FQuietZone;
+  FTotalColumns = FTotalRows;
+  if (FOnAfterUpdate) {
+    BeginUpdate();
+    FOnAfterUpdate(*this);
+    EndUpdate(false);
+  }
+}
+
+bool TQuillexQRCode::IsBlack(std::int32_t Row, std::int32_t Column) const {
+  const std::int64_t x = std::int64_t{Column} - FQuietZone;
+  const std::int64_t y = std::int64_t{Row} - FQuietZone;
+  if (x < 0 || y < 0 || y >= FTotalRows - 2 * FQuietZone || x >= FTotalColumns - 2 * FQuietZone) return false;
+  const auto ux = static_cast<std::size_t>(x);
+  const auto uy = static_cast<std::size_t>(y);
+  if (ux >= FElements.size() || uy >= FElements[ux].size()) return false;
+  return FElements[ux][uy];
+}
+
+void TQuillexQRCode::RegisterEncoder(std::int32_t Index, TEncoderClass EncoderClass) {
+  if (Index < 0) return;
+  const auto i = static_cast<std::size_t>(Index);
+  if (i >= FEncoderClasses.size()) FEncoderClasses.resize(i + 1, nullptr);
+  FEncoderClasses[i] = EncoderClass;
+}
+
+TEncoderClass TQuillexQRCode::GetEncoderClass() const {
+  // A negative index has no entry: the base encoder serves it.
+  if (FEncoding >= 0 && static_cast<std::size_t>(FEncoding) < FEncoderClasses.size() &&
+      FEncoderClasses[static_cast<std::size_t>(FEncoding)] != nullptr) {
+    return FEncoderClasses[static_cast<std::size_t>(FEncoding)];
+  }
+  return &CreateBaseEncoder;
+}
+
+}  // namespace korvane

@@ -1,0 +1,98 @@
+#pragma once
+
+// The symbol object: the one object through which the rest of the program
+// uses the encoder. It holds the text and the encoding settings, re-encodes
+// whenever one of them changes (unless an update bracket is open), and
+// publishes the result as a grid of modules with the quiet zone around it.
+//
+//   text, settings --Update--> TEncoder::Encode --> TQRCode --> grid
+//   renderer: Rows(), Columns(), IsBlack(Row, Column)
+//
+// It also keeps a registry of encoder kinds by encoding index, so that an
+// index can select a specialised encoder in place of the base TEncoder.
+
+#include "Encoder.h"
+#include "Exceptions.h"
+#include "Types.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvane {
+
+class TQuillexQRCode final {
+public:
+  using TNotifyEvent = std::function<void(TQuillexQRCode& Sender)>;
+
+  TQuillexQRCode() = default;
+  TQuillexQRCode(const TQuillexQRCode&) = delete;
+  TQuillexQRCode& operator=(const TQuillexQRCode&) = delete;
+
+  const std::u16string& Data() const { return FData; }
+  // The text as the encoder filtered or escaped it; empty after a failed update.
+  const std::u16string& FilteredText() const { return FFilteredText; }
+  // Module rows and columns, quiet zone included; 0 until the first update
+  // that succeeds.
+  std::int32_t Rows() const { return FTotalRows; }
+  std::int32_t Columns() const { return FTotalColumns; }
+  std::int32_t Encoding() const { return FEncoding; }
+  std::int32_t QuietZone() const { return FQuietZone; }
+  std::uint8_t ErrorCorrectionLevel() const { return FErrorCorrectionLevel; }
+
+  // Each setter stores a changed value and re-encodes (outside a bracket).
+  // An update that fails raises EQRMatrixTooLarge and keeps the last grid.
+  void SetData(const std::u16string& Value);
+  void SetEncoding(std::int32_t Value);
+  // Only 0..100 are taken; any other value is ignored.
+  void SetQuietZone(std::int32_t Value);
+  // Level index 0..3 (L, M, Q, H).
+  void SetErrorCorrectionLevel(std::uint8_t Value);
+
+  // Called with this object at the start of every update and at the end of
+  // every successful one; settings changed by the handlers do not nest
+  // another update.
+  const TNotifyEvent& OnBeforeUpdate() const { return FOnBeforeUpdate; }
+  void SetOnBeforeUpdate(TNotifyEvent Value) { FOnBeforeUpdate = std::move(Value); }
+  const TNotifyEvent& OnAfterUpdate() const { return FOnAfterUpdate; }
+  void SetOnAfterUpdate(TNotifyEvent Value) { FOnAfterUpdate = std::move(Value); }
+
+  // The update bracket nests by counting. The outermost EndUpdate(true)
+  // runs exactly one update; EndUpdate(false) closes without encoding.
+  // Never call EndUpdate(true) from a destructor: the update may throw.
+  void BeginUpdate() { ++FUpdateCount; }
+  void EndUpdate(bool Regenerate);
+  // Re-encodes and rebuilds the grid, unless a bracket is open.
+  void Update();
+
+  // Whether the module at Row (from the top) and Column (from the left) of
+  // the grid with quiet zone is dark; false anywhere outside the symbol.
+  bool IsBlack(std::int32_t Row, std::int32_t Column) const;
+
+  // Index must be 0 or more; registering past the end fills the gap with
+  // empty entries. Never triggers an update.
+  void RegisterEncoder(std::int32_t Index, TEncoderClass EncoderClass);
+  // The kind registered for Encoding(), or the base TEncoder.
+  TEncoderClass GetEncoderClass() const;
+  std::size_t RegisteredCount() const { return FEncoderClasses.size(); }
+
+private:
+  std::u16string FData;
+  std::u16string FFilteredText;
+  std::int32_t FTotalRows = 0;
+  std::int32_t FTotalColumns = 0;
+  std::int32_t FEncoding = 0;
+  std::int32_t FQuietZone = 4;
+  T2DBooleanArray FElements;  // the matrix without quiet zone, [x][y], true = dark
+  std::vector<TEncoderClass> FEncoderClasses;  // entry i serves index i; null = none
+  std::uint8_t FErrorCorrectionLevel = 0;
+  TNotifyEvent FOnAfterUpdate;
+  TNotifyEvent FOnBeforeUpdate;
+  std::int32_t FUpdateCount = 0;
+};
+
+// The base encoder's kind, for the registry.
+std::unique_ptr<TEncoder> CreateBaseEncoder();
+
+}  // namespace korvane
