@@ -24,7 +24,10 @@ void TBitArray::AppendBit(bool Bit) {
 void TBitArray::AppendBits(std::uint32_t Value, std::int32_t NumBits) {
   if (NumBits < 0 || NumBits > 32) return;
   Reserve(FBitCount + NumBits);
-  for (std::int32_t i = NumBits - 1; i >= 0; --i) AppendBit(((Value >> i) & 1u) != 0);
+  // Room is reserved: set the 1 bits in place (storage bits start as 0).
+  for (std::int32_t i = NumBits - 1; i >= 0; --i, ++FBitCount) {
+    if ((Value >> i) & 1u) FWords[static_cast<std::size_t>(FBitCount) >> 5] |= 1u << (FBitCount & 31);
+  }
 }
 
 void TBitArray::AppendBitArray(const TBitArray& Other) {

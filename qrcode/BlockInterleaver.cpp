@@ -7,9 +7,29 @@
 #include "ReedSolomonEncoder.h"
 
 #include <algorithm>
+#include <memory>
 #include <vector>
 
 namespace korvane {
+
+namespace {
+
+// The QR field's tables and the generator polynomials of every degree the
+// symbol tables use (at most 30 EC codewords per block) are built once and
+// shared by all blocks; filling a block then reads them only.
+constexpr std::int32_t kSharedDegrees = 30;
+
+TReedSolomonEncoder& SharedQREncoder() {
+  struct Shared {
+    std::unique_ptr<TGenericGF> Field = TGenericGF::CreateQRField();
+    TReedSolomonEncoder Encoder{*Field};
+    Shared() { Encoder.GeneratorOfDegree(kSharedDegrees); }
+  };
+  static Shared shared;
+  return shared.Encoder;
+}
+
+}  // namespace
 
 void TEncoder::BlockSizesFor(std::int32_t totalCodewords, std::int32_t dataCodewords,
                              std::int32_t blockCount, std::int32_t blockIndex,
@@ -32,7 +52,9 @@ void TEncoder::ComputeECBytes(const TByteArray& data, std::int32_t ecCount, TByt
   const std::size_t ecSize = static_cast<std::size_t>(std::max(ecCount, 0));
   TIntegerArray values(n + ecSize, 0);
   std::copy(data.begin(), data.end(), values.begin());
-  {
+  if (ecCount <= kSharedDegrees) {
+    SharedQREncoder().FillECCodewords(values, ecCount);
+  } else {
     const auto field = TGenericGF::CreateQRField();
     TReedSolomonEncoder encoder(*field);
     encoder.FillECCodewords(values, ecCount);

@@ -32,19 +32,6 @@ void TGenericGF::BuildTables() {
   FZeroPoly = TGenericGFPoly::Create(*this, {0});
 }
 
-std::int32_t TGenericGF::Power(std::int32_t i) {
-  EnsureTables();
-  return FAntilogs[static_cast<std::size_t>(i)];
-}
-
-std::int32_t TGenericGF::Multiply(std::int32_t a, std::int32_t b) {
-  EnsureTables();
-  if (a == 0 || b == 0) return 0;
-  const auto la = FLogarithms[static_cast<std::size_t>(a)];
-  const auto lb = FLogarithms[static_cast<std::size_t>(b)];
-  return FAntilogs[static_cast<std::size_t>((la + lb) % (FFieldSize - 1))];
-}
-
 std::int32_t TGenericGF::Inverse(std::int32_t a) {
   EnsureTables();
   if (a == 0) return 0;

@@ -31,8 +31,17 @@ public:
   static std::unique_ptr<TGenericGF> CreateQRField();
 
   // alpha^i for i in 0..FieldSize-1 (unchecked).
-  std::int32_t Power(std::int32_t i);
-  std::int32_t Multiply(std::int32_t a, std::int32_t b);
+  std::int32_t Power(std::int32_t i) {
+    EnsureTables();
+    return FAntilogs[static_cast<std::size_t>(i)];
+  }
+  std::int32_t Multiply(std::int32_t a, std::int32_t b) {
+    EnsureTables();
+    if (a == 0 || b == 0) return 0;
+    const auto la = FLogarithms[static_cast<std::size_t>(a)];
+    const auto lb = FLogarithms[static_cast<std::size_t>(b)];
+    return FAntilogs[static_cast<std::size_t>((la + lb) % (FFieldSize - 1))];
+  }
   std::int32_t Inverse(std::int32_t a);  // 0 for 0
   static std::int32_t Add(std::int32_t a, std::int32_t b) { return a ^ b; }
 

@@ -222,19 +222,27 @@ void TMatrixUtil::VersionInfoBits(std::int32_t Version, TBitArray& Bits) {
   if (Bits.BitCount() != 18) FFailed = true;
 }
 
+std::array<TMatrixUtil::TCell, 30> TMatrixUtil::FormatInfoCellsFor(std::int32_t Side) {
+  std::array<TCell, 30> cells{};
+  for (std::int32_t k = 0; k < 15; ++k) {
+    const auto i = static_cast<std::size_t>(k);
+    cells[i] = {static_cast<std::uint8_t>(FormatInfoX[k]), static_cast<std::uint8_t>(FormatInfoY[k])};
+    // The second copy: row 8 from the right edge leftward, then column 8 from
+    // row Side - 7 down to the bottom.
+    cells[15 + i] = k < 8 ? TCell{static_cast<std::uint8_t>(Side - 1 - k), 8}
+                          : TCell{8, static_cast<std::uint8_t>(Side - 15 + k)};
+  }
+  return cells;
+}
+
 void TMatrixUtil::PlaceFormatInfo(const TErrorCorrectionLevel& Level, std::int32_t Mask,
                                   TByteMatrix& Matrix) {
   TBitArray f;
   FormatInfoBits(Level, Mask, f);
-  const std::int32_t n = Matrix.ColumnCount();
-  for (std::int32_t k = 0; k < 15; ++k) {
-    const bool b = f.GetBit(14 - k);
-    Matrix.SetCell(FormatInfoX[k], FormatInfoY[k], b);
-    if (k < 8) {
-      Matrix.SetCell(n - 1 - k, 8, b);
-    } else {
-      Matrix.SetCell(8, n - 15 + k, b);
-    }
+  const auto cells = FormatInfoCellsFor(Matrix.ColumnCount());
+  for (std::size_t i = 0; i < cells.size(); ++i) {
+    const bool b = f.GetBit(14 - static_cast<std::int32_t>(i % 15));
+    Matrix.SetCell(cells[i].X, cells[i].Y, b);
   }
 }
 
@@ -266,10 +274,10 @@ bool TMatrixUtil::MaskCondition(std::int32_t Mask, std::int32_t X, std::int32_t 
   }
 }
 
-void TMatrixUtil::PlaceDataBits(const TBitArray& Bits, std::int32_t Mask, TByteMatrix& Matrix) {
+std::vector<TMatrixUtil::TCell> TMatrixUtil::DataCellsInWalkOrder(const TByteMatrix& Matrix) {
   const std::int32_t n = Matrix.ColumnCount();
-  const std::int32_t bitCount = Bits.BitCount();
-  std::int32_t k = 0;
+  std::vector<TCell> cells;
+  cells.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
   std::int32_t x = n - 1;
   std::int32_t y = n - 1;
   std::int32_t direction = -1;
@@ -277,17 +285,25 @@ void TMatrixUtil::PlaceDataBits(const TBitArray& Bits, std::int32_t Mask, TByteM
     if (x == 6) x = 5;  // the vertical timing pattern's column is never visited
     while (y >= 0 && y < n) {
       for (std::int32_t cx = x; cx >= x - 1; --cx) {
-        if (!IsEmptyCell(Matrix.GetCell(cx, y))) continue;
-        bool bit = false;
-        if (k < bitCount) bit = Bits.GetBit(k++);
-        if (MaskCondition(Mask, cx, y)) bit = !bit;
-        Matrix.SetCell(cx, y, bit);
+        if (IsEmptyCell(Matrix.GetCell(cx, y))) cells.push_back({static_cast<std::uint8_t>(cx), static_cast<std::uint8_t>(y)});
       }
       y += direction;
     }
     direction = -direction;
     y += direction;
     x -= 2;
+  }
+  return cells;
+}
+
+void TMatrixUtil::PlaceDataBits(const TBitArray& Bits, std::int32_t Mask, TByteMatrix& Matrix) {
+  const std::int32_t bitCount = Bits.BitCount();
+  std::int32_t k = 0;
+  for (const TCell c : DataCellsInWalkOrder(Matrix)) {
+    bool bit = false;  // cells left over after the last bit take 0
+    if (k < bitCount) bit = Bits.GetBit(k++);
+    if (MaskCondition(Mask, c.X, c.Y)) bit = !bit;
+    Matrix.SetCell(c.X, c.Y, bit);
   }
   if (k != bitCount) FFailed = true;
 }

@@ -9,7 +9,9 @@
 #include "ByteMatrix.h"
 #include "Version.h"
 
+#include <array>
 #include <cstdint>
+#include <vector>
 
 namespace korvane {
 
@@ -57,6 +59,18 @@ public:
   static bool IsEmptyCell(std::int32_t Value) { return Value == -1; }
   // Whether data mask Mask inverts the data bit of cell (X, Y).
   static bool MaskCondition(std::int32_t Mask, std::int32_t X, std::int32_t Y);
+
+  // The cells of Matrix still empty, in the order the data walk fills them:
+  // column pairs from the right edge leftward (column 6 skipped), the first
+  // pair upward and each next pair the other way, right cell before left.
+  struct TCell {
+    std::uint8_t X, Y;
+  };
+  static std::vector<TCell> DataCellsInWalkOrder(const TByteMatrix& Matrix);
+  // Where the format information goes in a symbol of side Side: bit k of the
+  // format word (k = 0 the least significant) to cell k of the first copy
+  // and cell 15 + k of the second.
+  static std::array<TCell, 30> FormatInfoCellsFor(std::int32_t Side);
 
   // Set by any failed consistency check of a build; nothing else reads it.
   bool Failed() const { return FFailed; }

@@ -1,5 +1,7 @@
 #include "ReedSolomonEncoder.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 TReedSolomonEncoder::TReedSolomonEncoder(TGenericGF& field)
@@ -21,15 +23,21 @@ void TReedSolomonEncoder::FillECCodewords(TIntegerArray& values, std::int32_t ec
   if (ecCount <= 0) return;
   const std::int32_t dataCount = static_cast<std::int32_t>(values.size()) - ecCount;
   if (dataCount <= 0) return;
-  const TGenericGFPoly* generator = GeneratorOfDegree(ecCount);
-  const TGenericGFPoly* info = TGenericGFPoly::Create(
-      FGaloisField, TIntegerArray(values.begin(), values.begin() + dataCount));
-  info = info->MultiplyByTerm(ecCount, 1);
-  const TIntegerArray& r = info->DivideBy(generator)[1]->Terms();
-  const std::size_t start = static_cast<std::size_t>(dataCount);
-  const std::size_t zeros = static_cast<std::size_t>(ecCount) - r.size();
-  for (std::size_t i = 0; i < zeros; ++i) values[start + i] = 0;
-  for (std::size_t i = 0; i < r.size(); ++i) values[start + zeros + i] = r[i];
+  // The remainder of data(x) * x^ecCount divided by the generator, by a
+  // shift register: each data codeword enters at the top, and the register
+  // takes away the generator times what leaves it.
+  const TIntegerArray& g = GeneratorOfDegree(ecCount)->Terms();  // g[0] = 1
+  const auto ec = static_cast<std::size_t>(ecCount);
+  const auto data = static_cast<std::size_t>(dataCount);
+  TIntegerArray r(ec, 0);
+  for (std::size_t i = 0; i < data; ++i) {
+    const std::int32_t factor = values[i] ^ r[0];
+    std::copy(r.begin() + 1, r.end(), r.begin());
+    r[ec - 1] = 0;
+    if (factor == 0) continue;
+    for (std::size_t j = 0; j < ec; ++j) r[j] ^= FGaloisField.Multiply(g[j + 1], factor);
+  }
+  std::copy(r.begin(), r.end(), values.begin() + dataCount);
 }
 
 }  // namespace korvane
