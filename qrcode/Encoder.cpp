@@ -13,6 +13,7 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding,
   TBitArray dataBits;
   TBitArray headerBits;
   const TDataMode mode = ChooseMode(Text, Encoding);
+  FSettledEncoding = Encoding;
   FilterText(Text, mode, Encoding, FilteredText);
   AppendData(FilteredText, mode, dataBits, Encoding);
   AppendModeIndicator(mode, headerBits);

@@ -85,9 +85,13 @@ public:
   // Set by internal consistency checks that cannot fire for texts that went
   // through ChooseMode and FilterText; nothing in the program reads it.
   bool InternalError() const { return FInternalError; }
+  // The encoding index the last Encode went on with after ChooseMode (index
+  // 0 becomes 3 or 4 when byte mode is chosen); 0 before the first Encode.
+  std::int32_t SettledEncoding() const { return FSettledEncoding; }
 
 protected:
   bool FInternalError = false;
+  std::int32_t FSettledEncoding = 0;
 };
 
 // Makes a fresh encoder of one registered kind.

@@ -63,6 +63,7 @@ void TQuillexQRCode::Update() {
           FElements[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = m.GetCell(i, j) == 1;
         }
       }
+      FSymbolInfo = {record.FSymbolVersion, record.FMask, record.FEncodingMode, encoder->SettledEncoding()};
     }
   }
   FTotalRows = static_cast<std::int32_t>(FElements.size()) + 2 * FQuietZone;

@@ -41,6 +41,19 @@ public:
   std::int32_t QuietZone() const { return FQuietZone; }
   std::uint8_t ErrorCorrectionLevel() const { return FErrorCorrectionLevel; }
 
+  // What the last successful update built: the symbol's version and mask,
+  // its data mode and the encoding index the encoder went on with after
+  // ChooseMode (index 0 becomes 3 or 4 when byte mode is chosen). Version 0
+  // and mask -1 until the first update that succeeds; a failed update keeps
+  // them, as it keeps the grid.
+  struct TSymbolInfo {
+    std::int32_t Version = 0;
+    std::int32_t Mask = -1;
+    TDataMode Mode = TDataMode::dmTerminator;
+    std::int32_t Encoding = 0;
+  };
+  const TSymbolInfo& SymbolInfo() const { return FSymbolInfo; }
+
   // Each setter stores a changed value and re-encodes (outside a bracket).
   // An update that fails raises EQRMatrixTooLarge and keeps the last grid.
   void SetData(const std::u16string& Value);
@@ -90,6 +103,7 @@ private:
   TNotifyEvent FOnAfterUpdate;
   TNotifyEvent FOnBeforeUpdate;
   std::int32_t FUpdateCount = 0;
+  TSymbolInfo FSymbolInfo;
 };
 
 // The base encoder's kind, for the registry.

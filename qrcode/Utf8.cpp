@@ -47,4 +47,59 @@ std::string ToUtf8(const std::u16string& Text) {
   return s;
 }
 
+bool FromUtf8(std::string_view Text, std::u16string& Result, std::size_t* ErrorOffset) {
+  Result.clear();
+  Result.reserve(Text.size());
+  const auto byteAt = [&](std::size_t i) { return static_cast<std::uint8_t>(Text[i]); };
+  std::size_t i = 0;
+  while (i < Text.size()) {
+    const std::uint8_t lead = byteAt(i);
+    if (lead < 0x80) {
+      Result.push_back(lead);
+      ++i;
+      continue;
+    }
+    // The lead byte gives the length and the bits it carries; the bounds of
+    // the second byte rule out overlong forms, surrogates and values past
+    // U+10FFFF (Unicode, Table 3-7).
+    std::size_t length = 0;
+    char32_t cp = 0;
+    std::uint8_t low = 0x80;
+    std::uint8_t high = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+      length = 2;
+      cp = lead & 0x1F;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+      length = 3;
+      cp = lead & 0x0F;
+      if (lead == 0xE0) low = 0xA0;
+      if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+      length = 4;
+      cp = lead & 0x07;
+      if (lead == 0xF0) low = 0x90;
+      if (lead == 0xF4) high = 0x8F;
+    }
+    bool valid = length != 0 && Text.size() - i >= length;
+    for (std::size_t k = 1; valid && k < length; ++k) {
+      const std::uint8_t b = byteAt(i + k);
+      valid = k == 1 ? b >= low && b <= high : b >= 0x80 && b <= 0xBF;
+      cp = (cp << 6) | (b & 0x3F);
+    }
+    if (!valid) {
+      if (ErrorOffset != nullptr) *ErrorOffset = i;
+      return false;
+    }
+    if (cp < 0x10000) {
+      Result.push_back(static_cast<char16_t>(cp));
+    } else {
+      cp -= 0x10000;
+      Result.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+      Result.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    }
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace korvane

@@ -2,7 +2,9 @@
 
 #include "Types.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace korvane {
 
@@ -12,5 +14,13 @@ namespace korvane {
 // bytes by its value.
 void AppendUtf8(const std::u16string& Text, TByteArray& Bytes);
 std::string ToUtf8(const std::u16string& Text);
+
+// Decodes UTF-8 into UTF-16, strictly: overlong forms, surrogates written in
+// UTF-8, values above U+10FFFF, stray continuation bytes and sequences cut
+// short are all refused. Characters above U+FFFF become surrogate pairs.
+// Returns false on the first invalid sequence; Result then holds the text
+// decoded before it and, when ErrorOffset is given, it receives the byte
+// offset at which that sequence starts.
+bool FromUtf8(std::string_view Text, std::u16string& Result, std::size_t* ErrorOffset = nullptr);
 
 }  // namespace korvane

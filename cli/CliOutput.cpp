@@ -1,0 +1,104 @@
+#include "CliOutput.h"
+
+#include "CliOptions.h"
+#include "qrcode/Utf8.h"
+
+namespace korvane::cli {
+
+std::string RenderTxt(const TQuillexQRCode& Symbol) {
+  std::string out;
+  out.reserve(static_cast<std::size_t>(Symbol.Rows()) * static_cast<std::size_t>(Symbol.Columns() + 1));
+  for (std::int32_t row = 0; row < Symbol.Rows(); ++row) {
+    for (std::int32_t column = 0; column < Symbol.Columns(); ++column) {
+      out += Symbol.IsBlack(row, column) ? '#' : '.';
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string RenderUtf8(const TQuillexQRCode& Symbol) {
+  static constexpr std::string_view kUpperHalf = "\u2580";
+  static constexpr std::string_view kLowerHalf = "\u2584";
+  static constexpr std::string_view kFullBlock = "\u2588";
+  std::string out;
+  for (std::int32_t row = 0; row < Symbol.Rows(); row += 2) {
+    for (std::int32_t column = 0; column < Symbol.Columns(); ++column) {
+      const bool upper = Symbol.IsBlack(row, column);
+      // IsBlack answers false below the last row.
+      const bool lower = Symbol.IsBlack(row + 1, column);
+      if (upper && lower) {
+        out += kFullBlock;
+      } else if (upper) {
+        out += kUpperHalf;
+      } else if (lower) {
+        out += kLowerHalf;
+      } else {
+        out += ' ';
+      }
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+std::string_view ModeName(TDataMode Mode) {
+  switch (Mode) {
+    case TDataMode::dmTerminator: return "terminator";
+    case TDataMode::dmNumeric: return "numeric";
+    case TDataMode::dmAlphanumeric: return "alphanumeric";
+    case TDataMode::dmStructuredAppend: return "structured-append";
+    case TDataMode::dmByte: return "byte";
+    case TDataMode::dmECI: return "eci";
+    case TDataMode::dmKanji: return "kanji";
+    case TDataMode::dmFNC1FirstPosition: return "fnc1-first";
+    case TDataMode::dmFNC1SecondPosition: return "fnc1-second";
+    case TDataMode::dmHanzi: return "hanzi";
+  }
+  return "unknown";
+}
+
+std::string EscapeForLine(std::string_view Text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(Text.size());
+  for (const char ch : Text) {
+    const auto b = static_cast<unsigned char>(ch);
+    switch (ch) {
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (b < 0x20 || b == 0x7F) {
+          out += "\\x";
+          out += kHex[b >> 4];
+          out += kHex[b & 0x0F];
+        } else {
+          out += ch;
+        }
+    }
+  }
+  return out;
+}
+
+std::string FormatInfo(const TQuillexQRCode& Symbol) {
+  const TQuillexQRCode::TSymbolInfo& info = Symbol.SymbolInfo();
+  std::string out;
+  const auto line = [&](std::string_view key, std::string_view value) {
+    out += key;
+    out += ": ";
+    out += value;
+    out += '\n';
+  };
+  line("version", std::to_string(info.Version));
+  line("level", std::string(1, LevelLetter(Symbol.ErrorCorrectionLevel())));
+  line("modules", std::to_string(Symbol.Rows() - 2 * Symbol.QuietZone()));
+  line("mask", std::to_string(info.Mask));
+  line("mode", ModeName(info.Mode));
+  line("encoding", std::to_string(info.Encoding));
+  line("filtered", EscapeForLine(ToUtf8(Symbol.FilteredText())));
+  return out;
+}
+
+}  // namespace korvane::cli

@@ -1,0 +1,34 @@
+#pragma once
+
+// What korvane-cli prints for a symbol: the module grid as text or as
+// Unicode half blocks, or a short account of what was encoded.
+
+#include "qrcode/QuillexQRCode.h"
+
+#include <string>
+#include <string_view>
+
+namespace korvane::cli {
+
+// The grid with its quiet zone, one line per row: '#' dark, '.' light.
+std::string RenderTxt(const TQuillexQRCode& Symbol);
+
+// The grid with its quiet zone, two rows per line: U+2580 upper half dark,
+// U+2584 lower half dark, U+2588 both dark, a space for both light. An odd
+// last row is drawn as upper halves.
+std::string RenderUtf8(const TQuillexQRCode& Symbol);
+
+// "key: value" lines for the last successful update: version, level,
+// modules (side without quiet zone), mask, mode, encoding (the index the
+// encoder settled on) and filtered (the text result, last).
+std::string FormatInfo(const TQuillexQRCode& Symbol);
+
+// The name of a data mode in lower case: numeric, alphanumeric, byte, ...
+std::string_view ModeName(TDataMode Mode);
+
+// Text made fit for one line: backslash, newline, carriage return and tab
+// become \\, \n, \r and \t, other control characters \xHH; everything else,
+// UTF-8 included, stays as it is.
+std::string EscapeForLine(std::string_view Text);
+
+}  // namespace korvane::cli

@@ -1,0 +1,172 @@
+// korvane-cli: encodes a text as a QR Code symbol and prints it, or prints
+// what was encoded. Exit status 0 on success, 1 when the text does not fit
+// (or input or output fails), 2 on wrong usage or a text that is not UTF-8.
+
+#include "CliOptions.h"
+#include "CliOutput.h"
+
+#include "encoders/URLEncoder.h"
+#include "encoders/Win1251Encoder.h"
+#include "qrcode/Exceptions.h"
+#include "qrcode/QuillexQRCode.h"
+#include "qrcode/Utf8.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace korvane::cli {
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+// Writes all of Text to the file descriptor; false (errno set) on failure.
+bool WriteAll(int Fd, std::string_view Text) {
+  while (!Text.empty()) {
+    const ssize_t n = ::write(Fd, Text.data(), Text.size());
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    Text.remove_prefix(static_cast<std::size_t>(n));
+  }
+  return true;
+}
+
+void Error(std::string_view Message) {
+  std::string line(kProgramName);
+  line += ": ";
+  line += Message;
+  line += '\n';
+  WriteAll(STDERR_FILENO, line);
+}
+
+int UsageError(std::string_view Message) {
+  Error(Message);
+  WriteAll(STDERR_FILENO, "Try '" + std::string(kProgramName) + " --help' for more information.\n");
+  return kExitUsage;
+}
+
+// Reads standard input to its end; false (errno set) on a read error.
+bool ReadAll(int Fd, std::string& Text) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(Fd, buffer, sizeof buffer);
+    if (n == 0) return true;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    Text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+// Characters, not code units: a surrogate pair counts once.
+std::size_t CharacterCount(const std::u16string& Text) {
+  std::size_t count = 0;
+  for (const char16_t c : Text) {
+    if (c < 0xDC00 || c > 0xDFFF) ++count;
+  }
+  return count;
+}
+
+int Run(const std::vector<std::string>& Args) {
+  const TParseResult parsed = ParseArguments(Args);
+  if (const auto* error = std::get_if<TUsageError>(&parsed)) return UsageError(error->Message);
+  const TCliOptions& options = std::get<TCliOptions>(parsed);
+
+  if (options.Help || options.Version) {
+    if (!WriteAll(STDOUT_FILENO, options.Help ? HelpText() : VersionText())) {
+      Error(std::string("cannot write standard output: ") + std::strerror(errno));
+      return kExitFailure;
+    }
+    return kExitSuccess;
+  }
+
+  std::string bytes;
+  if (options.TextFromStdin()) {
+    if (!ReadAll(STDIN_FILENO, bytes)) {
+      Error(std::string("cannot read standard input: ") + std::strerror(errno));
+      return kExitFailure;
+    }
+  } else {
+    bytes = *options.Text;
+  }
+  std::u16string text;
+  std::size_t badOffset = 0;
+  if (!FromUtf8(bytes, text, &badOffset)) {
+    return UsageError("the text " +
+                      std::string(options.TextFromStdin() ? "on standard input" : "argument") +
+                      " is not valid UTF-8 (invalid byte sequence at byte offset " +
+                      std::to_string(badOffset) + ")");
+  }
+
+  TQuillexQRCode symbol;
+  symbol.RegisterEncoder(kWin1251Encoding, &CreateWin1251Encoder);
+  symbol.RegisterEncoder(kURLEncoding, &CreateURLEncoder);
+  try {
+    symbol.BeginUpdate();
+    symbol.SetData(text);
+    symbol.SetEncoding(options.Encoding);
+    symbol.SetErrorCorrectionLevel(options.Level);
+    symbol.SetQuietZone(options.QuietZone);
+    symbol.EndUpdate(true);
+  } catch (const EQRMatrixTooLarge& e) {
+    std::string message = e.what();
+    if (!message.ends_with('.')) message += '.';
+    Error(message);
+    return kExitFailure;
+  }
+
+  // Only the URL form changes the text on purpose; any other difference is
+  // characters the chosen encoding cannot carry.
+  if (symbol.SymbolInfo().Encoding != kURLEncoding && symbol.FilteredText() != text) {
+    const std::size_t before = CharacterCount(text);
+    const std::size_t after = CharacterCount(symbol.FilteredText());
+    const std::string encoding = std::to_string(options.Encoding);
+    if (after < before) {
+      const std::size_t lost = before - after;
+      Error("warning: " + std::to_string(lost) +
+            (lost == 1 ? " character cannot be written with encoding " + encoding + " and was"
+                       : " characters cannot be written with encoding " + encoding + " and were") +
+            " left out of the symbol");
+    } else {
+      Error("warning: encoding " + encoding + " changed the text (see --info)");
+    }
+  }
+
+  std::string out;
+  if (options.Info) {
+    out = FormatInfo(symbol);
+  } else {
+    const TOutputType type =
+        options.Type.value_or(::isatty(STDOUT_FILENO) ? TOutputType::Utf8 : TOutputType::Txt);
+    out = type == TOutputType::Utf8 ? RenderUtf8(symbol) : RenderTxt(symbol);
+  }
+  if (!WriteAll(STDOUT_FILENO, out)) {
+    Error(std::string("cannot write standard output: ") + std::strerror(errno));
+    return kExitFailure;
+  }
+  return kExitSuccess;
+}
+
+}  // namespace
+}  // namespace korvane::cli
+
+int main(int argc, char** argv) {
+  try {
+    return korvane::cli::Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  } catch (const std::exception& e) {
+    // Out of memory, for one, on a huge standard input.
+    korvane::cli::Error(e.what());
+    return 1;
+  }
+}

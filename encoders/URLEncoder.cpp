@@ -1,0 +1,60 @@
+#include "URLEncoder.h"
+
+#include "qrcode/Types.h"
+#include "qrcode/Utf8.h"
+
+namespace korvane {
+
+bool IsURLSafeByte(std::uint8_t B) {
+  return B == '!' || B == '#' || B == '$' || (B >= '&' && B <= ';') || B == '=' ||
+         (B >= '?' && B <= 'Z') || B == '_' || (B >= 'a' && B <= 'z') || B == '~';
+}
+
+std::u16string URLEncodeText(const std::u16string& Text) {
+  // The prefix runs up to and including the colon of the first "://".
+  const std::size_t separator = Text.find(u"://");
+  const std::size_t prefixLength = separator == std::u16string::npos ? 0 : separator + 1;
+
+  std::u16string result = Text.substr(0, prefixLength);
+  TByteArray rest;
+  AppendUtf8(Text.substr(prefixLength), rest);
+  result.reserve(result.size() + 3 * rest.size());
+  for (std::uint8_t b : rest) {
+    if (IsURLSafeByte(b)) {
+      result.push_back(b);
+    } else if (b == ' ') {
+      result.push_back(u'+');
+    } else {
+      result.push_back(u'%');
+      result.push_back(HexDigits[b / 16]);
+      result.push_back(HexDigits[b % 16]);
+    }
+  }
+  return result;
+}
+
+void TURLEncoder::FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding,
+                             std::u16string& Filtered) {
+  if (Encoding != kURLEncoding) {
+    TEncoder::FilterText(Text, Mode, Encoding, Filtered);
+    return;
+  }
+  Filtered = URLEncodeText(Text);
+}
+
+void TURLEncoder::AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits,
+                             std::int32_t Encoding) {
+  if (Encoding != kURLEncoding) {
+    TEncoder::AppendData(Text, Mode, Bits, Encoding);
+    return;
+  }
+  // Text is the URL form, ASCII but for a prefix kept as typed.
+  TByteArray bytes;
+  AppendUtf8(Text, bytes);
+  Bits.Reserve(Bits.BitCount() + 8 * static_cast<std::int32_t>(bytes.size()));
+  for (std::uint8_t b : bytes) Bits.AppendBits(b, 8);
+}
+
+std::unique_ptr<TEncoder> CreateURLEncoder() { return std::make_unique<TURLEncoder>(); }
+
+}  // namespace korvane
