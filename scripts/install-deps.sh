@@ -15,6 +15,14 @@ PACKAGES=(
   libzbar-dev          # decoder used by the tests
   libqrencode-dev      # benchmark peer
   libqrcodegencpp-dev  # benchmark peer
+  qt6-base-dev         # the window (widgets, test library, uic and moc)
+  qt6-translations-l10n  # Qt's own texts in Russian
+  libjpeg62-turbo-dev  # JPEG pictures (libjpeg interface 62)
+  libpng-dev           # PNG pictures
+  emf2svg              # tests: a real reader of the EMF pictures
+  librsvg2-bin         # tests: draws SVG (and converted EMF) for zbar
+  clang-14             # fuzz targets (libFuzzer): scripts/fuzz.sh
+  libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes for clang-14
 )
 
 missing=()

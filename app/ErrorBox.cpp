@@ -1,0 +1,40 @@
+#include "ErrorBox.h"
+
+#include <QMessageBox>
+
+namespace {
+
+std::function<void(const QString&)>& Sink() {
+  static std::function<void(const QString&)> sink;
+  return sink;
+}
+
+}  // namespace
+
+QString ErrorBoxText(const QString& message) {
+  return message.endsWith(u'.') ? message : message + u'.';
+}
+
+void ShowException(const std::exception& error) {
+  const QString text = ErrorBoxText(QString::fromUtf8(error.what()));
+  if (Sink()) {
+    Sink()(text);
+    return;
+  }
+  QMessageBox box(QMessageBox::Critical, QGuiApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                  QApplication::activeWindow());
+  box.exec();
+}
+
+void SetErrorSink(std::function<void(const QString& text)> sink) { Sink() = std::move(sink); }
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+  try {
+    return QApplication::notify(receiver, event);
+  } catch (const std::exception& error) {
+    ShowException(error);
+    return false;
+  }
+}

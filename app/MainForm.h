@@ -1,0 +1,69 @@
+#pragma once
+
+// The main window. The text box feeds the symbol object, which re-encodes on
+// every change; the preview draws the symbol through the drawing layer, and
+// saving writes it through the shared picture writer:
+//
+//   mmoText, edtQuietZone --RegenerateSymbol--> TQuillexQRCode (FSymbol)
+//   FSymbol --DrawSymbol (stretched bitmap, black on white)--> pbPreview
+//   FSymbol --SaveSymbolToFile (dot size, corner thickness)--> picture file
+//
+// Everything runs on the user-interface thread; an exception from a handler
+// ends in the error box (ErrorBox.h) and the program goes on.
+
+#include "SaveDialog.h"
+
+#include "qrcode/QuillexQRCode.h"
+
+#include <QWidget>
+
+#include <memory>
+
+class QPainter;
+
+namespace Ui {
+class TfrmMain;
+}
+
+class TfrmMain final : public QWidget {
+  Q_OBJECT
+
+public:
+  // Dialog is the save dialog to use; null makes the real one.
+  explicit TfrmMain(QWidget* parent = nullptr, std::unique_ptr<TSaveDialog> Dialog = nullptr);
+  ~TfrmMain() override;
+
+  // The symbol object, for whoever needs to look at what is shown.
+  korvane::TQuillexQRCode& Symbol() { return FSymbol; }
+  TSaveDialog& SaveDialog() { return *dlgSaveToFile; }
+
+  // The handlers, named after control and event.
+  void mmoTextChange();
+  void edtQuietZoneChange();
+  void edtCornerThicknessChange();
+  void pbPreviewPaint(QPainter& Painter);
+  void btnSaveToFileClick();
+  void pbPreviewCopy();
+
+  // The memo's text as the symbol gets it: lines separated by CR LF.
+  std::u16string MemoText() const;
+  static constexpr int kMaxMemoLength = 1500;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
+private:
+  void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
+  void RegenerateSymbol();
+  std::int32_t QuietZoneSetting() const;
+  std::int32_t CornerThickness() const;
+  std::int32_t ScaleToSave() const;
+
+  std::unique_ptr<Ui::TfrmMain> ui;
+  std::unique_ptr<TSaveDialog> dlgSaveToFile;
+  korvane::TQuillexQRCode FSymbol;
+  bool FAltRepaintDone = false;
+  bool FEncodedOnce = false;
+  QString FQuietZoneText;  // the quiet-zone text last acted on
+};

@@ -1,0 +1,71 @@
+#include "SaveDialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace {
+
+// A file dialog that accepts a name only in a folder that exists.
+class TPathMustExistDialog final : public QFileDialog {
+public:
+  using QFileDialog::QFileDialog;
+
+protected:
+  void accept() override {
+    const QStringList files = selectedFiles();
+    if (!files.isEmpty() && !QFileInfo(files.first()).absoluteDir().exists()) {
+      QMessageBox::warning(this, windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : windowTitle(),
+                           QFileDialog::tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+                               .arg(QFileInfo(files.first()).absolutePath()));
+      return;
+    }
+    QFileDialog::accept();
+  }
+};
+
+}  // namespace
+
+const QStringList& SaveFilters() {
+  static const QStringList filters = {
+      QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("Metfile (*.emf)"), QStringLiteral("JPEG (*.jpeg; *.jpg)"),
+      QStringLiteral("PNG (*.png)"),    QStringLiteral("SVG (*.svg)"),
+  };
+  return filters;
+}
+
+TQtSaveDialog::TQtSaveDialog(QWidget* Parent) : FDialog(std::make_unique<TPathMustExistDialog>(Parent)) {
+  FDialog->setAcceptMode(QFileDialog::AcceptSave);
+  FDialog->setFileMode(QFileDialog::AnyFile);
+  // Qt's own dialog: the same on every desktop, and in Russian with Qt's
+  // translations loaded.
+  FDialog->setOption(QFileDialog::DontUseNativeDialog);
+  FDialog->setNameFilters(SaveFilters());
+  FDialog->selectNameFilter(SaveFilters().first());
+}
+
+TQtSaveDialog::~TQtSaveDialog() = default;
+
+bool TQtSaveDialog::Execute() {
+  if (!FFileName.isEmpty()) FDialog->selectFile(FFileName);
+  if (FDialog->exec() != QDialog::Accepted || FDialog->selectedFiles().isEmpty()) return false;
+  FFileName = FDialog->selectedFiles().first();
+  return true;
+}
+
+void TQtSaveDialog::SetFileName(const QString& Name) { FFileName = Name; }
+
+int TQtSaveDialog::FilterIndex() const {
+  return static_cast<int>(SaveFilters().indexOf(FDialog->selectedNameFilter())) + 1;
+}
+
+bool TQtSaveDialog::ConfirmOverwrite(const QString& Name) {
+  // The same question the dialog asks for a name the user picked.
+  const auto answer = QMessageBox::warning(
+      FDialog->parentWidget(), FDialog->windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : FDialog->windowTitle(),
+      QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(Name).fileName()),
+      QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+  return answer == QMessageBox::Yes;
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+// The save dialog of the main window, behind a small interface so that the
+// save handler can be exercised with a stand-in.
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+class QFileDialog;
+class QWidget;
+
+class TSaveDialog {
+public:
+  virtual ~TSaveDialog() = default;
+
+  // Runs the dialog modally: true when the user confirmed a name (after any
+  // question about replacing an existing file), false when cancelled.
+  virtual bool Execute() = 0;
+  virtual QString FileName() const = 0;
+  // The name the dialog offers the next time it opens.
+  virtual void SetFileName(const QString& Name) = 0;
+  // The chosen filter entry, counted from 1.
+  virtual int FilterIndex() const = 0;
+  // Asks whether the existing file Name may be replaced.
+  virtual bool ConfirmOverwrite(const QString& Name) = 0;
+};
+
+// The filter entries, in order: indices 1 to 5.
+const QStringList& SaveFilters();
+
+// The dialog the user sees: the filters above, starting on the first; a
+// question before replacing a file; only names in existing folders are
+// accepted. It keeps its last name and filter while the program runs.
+class TQtSaveDialog final : public TSaveDialog {
+public:
+  explicit TQtSaveDialog(QWidget* Parent);
+  ~TQtSaveDialog() override;
+
+  bool Execute() override;
+  QString FileName() const override { return FFileName; }
+  void SetFileName(const QString& Name) override;
+  int FilterIndex() const override;
+  bool ConfirmOverwrite(const QString& Name) override;
+
+private:
+  std::unique_ptr<QFileDialog> FDialog;
+  QString FFileName;
+};

@@ -1,0 +1,142 @@
+#include "Bitmap.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+namespace korvane {
+
+std::size_t TBitmap::RowBytesFor(TPixelFormat Format, std::int32_t Width) {
+  const auto w = static_cast<std::size_t>(std::max(Width, 0));
+  return Format == TPixelFormat::pf1bit ? (w + 7) / 8 : w * 3;
+}
+
+bool TBitmap::IsLight(TColor Color) {
+  // Rec. 601 brightness, 0..255000; the midpoint decides.
+  const std::uint32_t brightness = 299u * RedOf(Color) + 587u * GreenOf(Color) + 114u * BlueOf(Color);
+  return brightness >= 127500u;
+}
+
+void TBitmap::SetSize(std::int32_t NewWidth, std::int32_t NewHeight) {
+  if (NewWidth < 0 || NewHeight < 0) {
+    throw std::invalid_argument("A bitmap cannot have a negative width or height");
+  }
+  if (NewWidth == FWidth && NewHeight == FHeight) return;
+  const std::size_t rowBytes = RowBytesFor(FPixelFormat, NewWidth);
+  std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(NewHeight), 0xFF);
+  // 0xFF is white in both formats, including the spare bits of a monochrome row.
+  const std::size_t shared = std::min(rowBytes, FRowBytes);
+  for (std::int32_t y = 0; y < std::min(NewHeight, FHeight); ++y) {
+    std::memcpy(pixels.data() + static_cast<std::size_t>(y) * rowBytes, ScanLine(y), shared);
+  }
+  FPixels = std::move(pixels);
+  FRowBytes = rowBytes;
+  const std::int32_t oldWidth = FWidth;
+  FWidth = NewWidth;
+  FHeight = NewHeight;
+  // A monochrome row cut inside a byte keeps stale bits past the new width.
+  if (FPixelFormat == TPixelFormat::pf1bit && NewWidth < oldWidth && NewWidth % 8 != 0) {
+    const auto spare = static_cast<std::uint8_t>(0xFFu >> (NewWidth % 8));
+    for (std::int32_t y = 0; y < FHeight; ++y) ScanLine(y)[FRowBytes - 1] |= spare;
+  }
+}
+
+void TBitmap::SetMonochrome(bool Value) {
+  const TPixelFormat format = Value ? TPixelFormat::pf1bit : TPixelFormat::pf24bit;
+  if (format == FPixelFormat) return;
+  TBitmap converted;
+  converted.FPixelFormat = format;
+  converted.SetSize(FWidth, FHeight);
+  for (std::int32_t y = 0; y < FHeight; ++y) {
+    for (std::int32_t x = 0; x < FWidth; ++x) converted.SetPixel(x, y, Pixel(x, y));
+  }
+  *this = std::move(converted);
+}
+
+TColor TBitmap::Pixel(std::int32_t X, std::int32_t Y) const {
+  if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return clNone;
+  const std::uint8_t* row = ScanLine(Y);
+  if (FPixelFormat == TPixelFormat::pf1bit) {
+    return (row[X / 8] >> (7 - X % 8) & 1) != 0 ? clWhite : clBlack;
+  }
+  const std::uint8_t* p = row + static_cast<std::size_t>(X) * 3;
+  return RGB(p[0], p[1], p[2]);
+}
+
+void TBitmap::SetPixel(std::int32_t X, std::int32_t Y, TColor Color) {
+  if (X < 0 || Y < 0 || X >= FWidth || Y >= FHeight) return;
+  FillSpan(Y, X, X + 1, Color);
+}
+
+void TBitmap::FillSpan(std::int32_t Y, std::int32_t Left, std::int32_t Right, TColor Color) {
+  std::uint8_t* row = ScanLine(Y);
+  if (FPixelFormat == TPixelFormat::pf24bit) {
+    const std::uint8_t rgb[3] = {RedOf(Color), GreenOf(Color), BlueOf(Color)};
+    for (std::int32_t x = Left; x < Right; ++x) {
+      std::memcpy(row + static_cast<std::size_t>(x) * 3, rgb, 3);
+    }
+    return;
+  }
+  const bool light = IsLight(Color);
+  auto setBit = [row, light](std::int32_t x) {
+    const auto mask = static_cast<std::uint8_t>(0x80u >> (x % 8));
+    if (light) {
+      row[x / 8] |= mask;
+    } else {
+      row[x / 8] &= static_cast<std::uint8_t>(~mask);
+    }
+  };
+  std::int32_t x = Left;
+  for (; x < Right && x % 8 != 0; ++x) setBit(x);
+  const std::int32_t wholeBytes = (Right - x) / 8;
+  if (wholeBytes > 0) {
+    std::memset(row + x / 8, light ? 0xFF : 0x00, static_cast<std::size_t>(wholeBytes));
+    x += wholeBytes * 8;
+  }
+  for (; x < Right; ++x) setBit(x);
+}
+
+void TBitmapCanvas::PaintRect(const TRect& Rect, TColor Color) {
+  // The rectangle in bitmap pixels, clipped to the bitmap.
+  const std::int64_t left = std::max<std::int64_t>(std::int64_t{Rect.Left} - FOriginX, 0);
+  const std::int64_t right = std::min<std::int64_t>(std::int64_t{Rect.Right} - FOriginX, FBitmap.Width());
+  const std::int64_t top = std::max<std::int64_t>(std::int64_t{Rect.Top} - FOriginY, 0);
+  const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{Rect.Bottom} - FOriginY, FBitmap.Height());
+  if (left >= right || top >= bottom) return;
+  for (std::int64_t y = top; y < bottom; ++y) {
+    FBitmap.FillSpan(static_cast<std::int32_t>(y), static_cast<std::int32_t>(left),
+                     static_cast<std::int32_t>(right), Color);
+  }
+}
+
+void TBitmapCanvas::PaintBitmap(const TRect& Rect, const TBitmap& Bitmap) {
+  const std::int64_t targetW = Rect.Width();
+  const std::int64_t targetH = Rect.Height();
+  const std::int64_t sourceW = Bitmap.Width();
+  const std::int64_t sourceH = Bitmap.Height();
+  // The target rectangle in bitmap pixels, and the part of it inside the bitmap.
+  const std::int64_t rectLeft = std::int64_t{Rect.Left} - FOriginX;
+  const std::int64_t rectTop = std::int64_t{Rect.Top} - FOriginY;
+  const std::int64_t left = std::max<std::int64_t>(rectLeft, 0);
+  const std::int64_t right = std::min<std::int64_t>(rectLeft + targetW, FBitmap.Width());
+  const std::int64_t top = std::max<std::int64_t>(rectTop, 0);
+  const std::int64_t bottom = std::min<std::int64_t>(rectTop + targetH, FBitmap.Height());
+  if (left >= right || top >= bottom) return;
+
+  const std::int64_t firstColumn = NearestSource(left - rectLeft, sourceW, targetW);
+  const std::int64_t lastColumn = NearestSource(right - 1 - rectLeft, sourceW, targetW);
+  for (std::int64_t y = top; y < bottom; ++y) {
+    const auto sourceY = static_cast<std::int32_t>(NearestSource(y - rectTop, sourceH, targetH));
+    // One span of target pixels for each source pixel of the row.
+    for (std::int64_t k = firstColumn; k <= lastColumn; ++k) {
+      const std::int64_t spanLeft = std::max(left, rectLeft + StretchedStart(k, sourceW, targetW));
+      const std::int64_t spanRight = std::min(right, rectLeft + StretchedStart(k + 1, sourceW, targetW));
+      if (spanLeft >= spanRight) continue;
+      FBitmap.FillSpan(static_cast<std::int32_t>(y), static_cast<std::int32_t>(spanLeft),
+                       static_cast<std::int32_t>(spanRight),
+                       Bitmap.Pixel(static_cast<std::int32_t>(k), sourceY));
+    }
+  }
+}
+
+}  // namespace korvane

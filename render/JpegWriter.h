@@ -1,0 +1,27 @@
+#pragma once
+
+// JPEG files through libjpeg (library interface 62): jpeg_set_defaults,
+// quality 90 with baseline tables forced, three components (RGB in, the
+// library's YCbCr out), sequential, a JFIF file at 96 pixels per inch.
+// Rows go to the compressor one at a time, top to bottom, each converted to
+// 24 bits on the way; a monochrome picture is never held in 24 bits whole.
+
+#include "Bitmap.h"
+#include "PictureSink.h"
+#include "RasterPicture.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace korvane {
+
+inline constexpr int kJpegQuality = 90;
+
+// Raises std::runtime_error with libjpeg's message when the library fails
+// (a picture wider or taller than 65,500 pixels, an empty picture, no
+// memory), and lets through whatever Sink or Picture raises.
+void WriteJpeg(TByteSink& Sink, const TRasterPicture& Picture);
+// The file of Bitmap, appended to Out.
+void WriteJpeg(std::vector<std::uint8_t>& Out, const TBitmap& Bitmap);
+
+}  // namespace korvane

@@ -1,0 +1,287 @@
+#include "PictureFile.h"
+
+#include "BmpWriter.h"
+#include "EmfWriter.h"
+#include "JpegWriter.h"
+#include "Metafile.h"
+#include "PngWriter.h"
+#include "QRGraphics.h"
+#include "SvgWriter.h"
+
+#include "qrcode/Exceptions.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstring>
+#include <ostream>
+#include <random>
+#include <vector>
+
+namespace korvane {
+
+const char* const kPictureExtensions = ".bmp, .emf, .jpg, .jpeg, .png or .svg";
+
+namespace {
+
+char LowerAscii(char C) { return C >= 'A' && C <= 'Z' ? static_cast<char>(C - 'A' + 'a') : C; }
+
+std::string LowerAscii(std::string_view Text) {
+  std::string lower(Text);
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](char c) { return LowerAscii(c); });
+  return lower;
+}
+
+std::error_code SystemError(int Errno) { return std::error_code(Errno, std::system_category()); }
+
+void CheckSettings(const TQuillexQRCode& Symbol, std::int32_t Scale, std::int32_t CornerThickness) {
+  if (Scale < kMinDotSize || Scale > kMaxDotSize) {
+    throw std::out_of_range("The dot size must be from " + std::to_string(kMinDotSize) + " to " +
+                            std::to_string(kMaxDotSize) + ", not " + std::to_string(Scale));
+  }
+  if (CornerThickness < kMinCornerThickness || CornerThickness > kMaxCornerThickness) {
+    throw std::out_of_range("The corner thickness must be from " + std::to_string(kMinCornerThickness) + " to " +
+                            std::to_string(kMaxCornerThickness) + ", not " + std::to_string(CornerThickness));
+  }
+  if (Symbol.Rows() <= 0 || Symbol.Columns() <= 0) {
+    throw EInvalidOperation("There is no symbol to save: nothing has been encoded yet");
+  }
+}
+
+// Writes to a file descriptor through a buffer; a failed write raises
+// EPictureFileError with the system's reason.
+class TDescriptorSink final : public TByteSink {
+public:
+  TDescriptorSink(int Descriptor, std::string Target) : FDescriptor(Descriptor), FTarget(std::move(Target)) {
+    FBuffer.reserve(kBufferSize);
+  }
+
+  void Write(const std::uint8_t* Data, std::size_t Size) override {
+    while (Size > 0) {
+      const std::size_t part = std::min(Size, kBufferSize - FBuffer.size());
+      FBuffer.insert(FBuffer.end(), Data, Data + part);
+      Data += part;
+      Size -= part;
+      if (FBuffer.size() == kBufferSize) Flush();
+    }
+  }
+
+  void Flush() {
+    std::size_t done = 0;
+    while (done < FBuffer.size()) {
+      const ssize_t written = ::write(FDescriptor, FBuffer.data() + done, FBuffer.size() - done);
+      if (written < 0 && errno == EINTR) continue;
+      if (written < 0) throw EPictureFileError(FTarget, SystemError(errno));
+      if (written == 0) throw EPictureFileError(FTarget, SystemError(EIO));
+      done += static_cast<std::size_t>(written);
+    }
+    FBuffer.clear();
+  }
+
+private:
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+  int FDescriptor;
+  std::string FTarget;
+  std::vector<std::uint8_t> FBuffer;
+};
+
+// A new file that replaces Path only when Commit succeeds: it is written as
+// a temporary file beside the target, created exclusively so that nothing
+// else's file is ever touched, and renamed over the target at the end. The
+// destructor removes the temporary file unless it was committed.
+class TReplacingFile final {
+public:
+  explicit TReplacingFile(const std::filesystem::path& Path) : FTarget(Path), FShownAs(QuotedPath(Path)) {
+    namespace fs = std::filesystem;
+    std::error_code ignored;
+    // Replace the file a symbolic link points to, not the link.
+    if (fs::is_symlink(fs::symlink_status(Path, ignored))) {
+      const fs::path resolved = fs::canonical(Path, ignored);
+      if (!ignored) FTarget = resolved;
+    }
+    const std::string name = FTarget.filename().string();
+    if (name.empty()) Fail(FTarget.empty() ? ENOENT : EISDIR);
+    struct stat existing {};
+    const bool exists = ::stat(FTarget.c_str(), &existing) == 0;
+    if (exists && S_ISDIR(existing.st_mode)) Fail(EISDIR);
+    // A file the user may not write is not replaced behind its back, even
+    // though the folder would allow the rename.
+    if (exists && ::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
+
+    const fs::path folder = FTarget.has_parent_path() ? FTarget.parent_path() : fs::path(".");
+    std::random_device seed;
+    std::mt19937_64 random(static_cast<std::uint64_t>(seed()) << 32 | seed());
+    for (int attempt = 0; attempt < 100 && FDescriptor < 0; ++attempt) {
+      FTemporary = folder / ("." + ShortName(name) + "." + RandomTag(random) + ".tmp");
+      FDescriptor = ::open(FTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      if (FDescriptor < 0 && errno != EEXIST) Fail(errno);
+    }
+    if (FDescriptor < 0) Fail(EEXIST);
+    // A replaced file keeps its permissions.
+    if (exists && S_ISREG(existing.st_mode)) (void)::fchmod(FDescriptor, existing.st_mode & 07777);
+    FSink.emplace(FDescriptor, FShownAs);
+  }
+
+  ~TReplacingFile() {
+    if (FDescriptor >= 0) ::close(FDescriptor);
+    if (!FCommitted && !FTemporary.empty()) ::unlink(FTemporary.c_str());
+  }
+
+  TReplacingFile(const TReplacingFile&) = delete;
+  TReplacingFile& operator=(const TReplacingFile&) = delete;
+
+  TByteSink& Sink() { return *FSink; }
+
+  // Puts the whole file on the disk, then in the target's place.
+  void Commit() {
+    FSink->Flush();
+    if (::fsync(FDescriptor) != 0) Fail(errno);
+    const int descriptor = FDescriptor;
+    FDescriptor = -1;
+    if (::close(descriptor) != 0) Fail(errno);
+    if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0) Fail(errno);
+    FCommitted = true;
+    // Make the rename itself durable; the file is in place whatever this gives.
+    const std::filesystem::path folder = FTarget.has_parent_path() ? FTarget.parent_path() : ".";
+    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (directory >= 0) {
+      (void)::fsync(directory);
+      ::close(directory);
+    }
+  }
+
+private:
+  [[noreturn]] void Fail(int Errno) const { throw EPictureFileError(FShownAs, SystemError(Errno)); }
+
+  // At most 200 bytes of Name, not cutting a UTF-8 sequence, so that the
+  // temporary name stays within the 255 bytes a file name may have.
+  static std::string ShortName(const std::string& Name) {
+    std::size_t length = std::min<std::size_t>(Name.size(), 200);
+    while (length > 0 && length < Name.size() && (static_cast<unsigned char>(Name[length]) & 0xC0) == 0x80) {
+      --length;
+    }
+    return Name.substr(0, length);
+  }
+
+  static std::string RandomTag(std::mt19937_64& Random) {
+    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string tag(8, '0');
+    for (char& c : tag) c = kLetters[Random() % (sizeof kLetters - 1)];
+    return tag;
+  }
+
+  std::filesystem::path FTarget;
+  std::string FShownAs;
+  std::filesystem::path FTemporary;
+  int FDescriptor = -1;
+  bool FCommitted = false;
+  std::optional<TDescriptorSink> FSink;
+};
+
+}  // namespace
+
+std::string PictureExtension(std::string_view FileName) {
+  const std::size_t slash = FileName.rfind('/');
+  const std::size_t dot = FileName.rfind('.');
+  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "";
+  return LowerAscii(FileName.substr(dot));
+}
+
+std::optional<TPictureFormat> PictureFormatForExtension(std::string_view Extension) {
+  if (Extension.empty() || Extension.front() != '.') return std::nullopt;
+  return PictureFormatByName(Extension.substr(1));
+}
+
+std::optional<TPictureFormat> PictureFormatByName(std::string_view Name) {
+  const std::string lower = LowerAscii(Name);
+  if (lower == "bmp") return TPictureFormat::pfBmp;
+  if (lower == "emf") return TPictureFormat::pfEmf;
+  if (lower == "jpg" || lower == "jpeg") return TPictureFormat::pfJpeg;
+  if (lower == "png") return TPictureFormat::pfPng;
+  if (lower == "svg") return TPictureFormat::pfSvg;
+  return std::nullopt;
+}
+
+const char* PictureFormatName(TPictureFormat Format) {
+  switch (Format) {
+    case TPictureFormat::pfBmp: return "bmp";
+    case TPictureFormat::pfEmf: return "emf";
+    case TPictureFormat::pfJpeg: return "jpg";
+    case TPictureFormat::pfPng: return "png";
+    case TPictureFormat::pfSvg: return "svg";
+  }
+  throw std::logic_error("Unreachable");
+}
+
+std::string QuotedPath(const std::filesystem::path& Path) { return "\"" + Path.string() + "\""; }
+
+EUnsupportedPictureFormat::EUnsupportedPictureFormat(const std::filesystem::path& Path,
+                                                     const std::string& Extension)
+    : std::invalid_argument("Cannot save " + QuotedPath(Path) + ": " +
+                            (Extension.empty() ? std::string("the file name has no extension")
+                                               : "unsupported file extension \"" + Extension + "\"") +
+                            "; use " + kPictureExtensions),
+      FExtension(Extension) {}
+
+void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
+                        std::int32_t Scale, std::int32_t CornerThickness) {
+  CheckSettings(Symbol, Scale, CornerThickness);
+  switch (Format) {
+    case TPictureFormat::pfBmp:
+      WriteBmp(Sink, SymbolRasterPicture(Symbol, Scale, clWhite, clBlack, CornerThickness));
+      return;
+    case TPictureFormat::pfJpeg:
+      WriteJpeg(Sink, SymbolRasterPicture(Symbol, Scale, clWhite, clBlack, CornerThickness));
+      return;
+    case TPictureFormat::pfPng:
+      WritePng(Sink, SymbolRasterPicture(Symbol, Scale, clWhite, clBlack, CornerThickness));
+      return;
+    case TPictureFormat::pfEmf:
+    case TPictureFormat::pfSvg: {
+      TMetafile metafile;
+      SymbolToMetafile(metafile, Scale, Symbol, clWhite, clBlack, kDrawStretchedBitmap, CornerThickness);
+      if (Format == TPictureFormat::pfEmf) {
+        WriteEmf(Sink, metafile);
+      } else {
+        WriteSvg(Sink, metafile);
+      }
+      return;
+    }
+  }
+  throw std::logic_error("Unreachable");
+}
+
+void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path, std::int32_t Scale,
+                      std::int32_t CornerThickness) {
+  const std::string extension = PictureExtension(Path.native());
+  const std::optional<TPictureFormat> format = PictureFormatForExtension(extension);
+  if (!format) throw EUnsupportedPictureFormat(Path, extension);
+  SaveSymbolToFile(Symbol, Path, *format, Scale, CornerThickness);
+}
+
+void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path, TPictureFormat Format,
+                      std::int32_t Scale, std::int32_t CornerThickness) {
+  CheckSettings(Symbol, Scale, CornerThickness);
+  TReplacingFile file(Path);
+  WriteSymbolPicture(file.Sink(), Symbol, Format, Scale, CornerThickness);
+  file.Commit();
+}
+
+void SaveSymbolToDescriptor(const TQuillexQRCode& Symbol, int Descriptor, const std::string& Name,
+                            TPictureFormat Format, std::int32_t Scale, std::int32_t CornerThickness) {
+  TDescriptorSink sink(Descriptor, Name);
+  WriteSymbolPicture(sink, Symbol, Format, Scale, CornerThickness);
+  sink.Flush();
+}
+
+void SaveSymbolToStream(const TQuillexQRCode& Symbol, std::ostream& Out, TPictureFormat Format,
+                        std::int32_t Scale, std::int32_t CornerThickness) {
+  TStreamSink sink(Out);
+  WriteSymbolPicture(sink, Symbol, Format, Scale, CornerThickness);
+  if (!Out.flush()) throw EPictureFileError("the output stream", std::make_error_code(std::errc::io_error));
+}
+
+}  // namespace korvane

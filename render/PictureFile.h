@@ -1,0 +1,111 @@
+#pragma once
+
+// Saving the symbol as a picture file: the one function that the window and
+// the command-line tool both call.
+//
+// The picture is black on white, every module Scale x Scale pixels (the dot
+// size, 1 to 100) with a margin of CornerThickness pixels (0 to 100) round it
+// for the corner line: (Columns * Scale + 2t) x (Rows * Scale + 2t).
+//
+//   format  extensions     contents
+//   BMP     .bmp           Windows bitmap, 1 bit a pixel, black and white
+//   EMF     .emf           enhanced metafile: background, one rectangle a
+//                          run of dark modules row by row, two corner bars
+//   JPEG    .jpg .jpeg     libjpeg, quality 90, baseline, JFIF, 3 components
+//   PNG     .png           1-bit greyscale
+//   SVG     .svg           one <rect> a run of dark modules, exact pixels
+//
+// The extension of a name is its part from the last "." after the last "/",
+// the dot included, compared with only "A" to "Z" lowered: "qr.BMP" is a
+// bitmap, "qr." has the extension "." and "qr" none. Both are refused.
+//
+// Saving never leaves a partial file: the picture goes to a new temporary
+// file in the target's folder, which is flushed to the disk and then renamed
+// over the target. On any failure the temporary file is removed and a file
+// that was there keeps its content. A file that exists but may not be
+// written is not replaced. Raster pictures are drawn in bands of
+// rows, so even the largest picture (a version-40 symbol with quiet zone 100
+// at dot size 100 and corner 100: 37,900 x 37,900 pixels) needs only a few
+// MiB in every format.
+
+#include "PictureSink.h"
+
+#include "qrcode/QuillexQRCode.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+enum class TPictureFormat : std::uint8_t { pfBmp, pfEmf, pfJpeg, pfPng, pfSvg };
+
+// The supported extensions, for messages: ".bmp, .emf, .jpg, .jpeg, .png or .svg".
+extern const char* const kPictureExtensions;
+
+inline constexpr std::int32_t kMinDotSize = 1;
+inline constexpr std::int32_t kMaxDotSize = 100;
+inline constexpr std::int32_t kMinCornerThickness = 0;
+inline constexpr std::int32_t kMaxCornerThickness = 100;
+
+// The lower-cased extension of a file name as described above ("" for none).
+std::string PictureExtension(std::string_view FileName);
+// The format an extension (as PictureExtension gives it) selects, if any.
+std::optional<TPictureFormat> PictureFormatForExtension(std::string_view Extension);
+// The format named by a word such as "bmp", "jpg", "jpeg", "PNG" (as a
+// command-line option gives it: any case, no dot), if any.
+std::optional<TPictureFormat> PictureFormatByName(std::string_view Name);
+// "bmp", "emf", "jpg", "png" or "svg".
+const char* PictureFormatName(TPictureFormat Format);
+
+// A file name whose extension selects no format. Its message says which
+// extensions are supported, for example
+//   Cannot save "qr.txt": ".txt" is not a picture format this program writes;
+//   use .bmp, .emf, .jpg, .jpeg, .png or .svg
+class EUnsupportedPictureFormat : public std::invalid_argument {
+public:
+  EUnsupportedPictureFormat(const std::filesystem::path& Path, const std::string& Extension);
+  // The lower-cased extension, "" when the name has none.
+  const std::string& Extension() const { return FExtension; }
+
+private:
+  std::string FExtension;
+};
+
+// "\"<path>\"", the way messages show a path.
+std::string QuotedPath(const std::filesystem::path& Path);
+
+// Writes the picture of Symbol in Format to Sink. Raises std::out_of_range
+// for a dot size or corner thickness outside the ranges above and
+// EInvalidOperation when the symbol has no modules (nothing was ever
+// encoded); otherwise whatever the sink raises.
+void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
+                        std::int32_t Scale, std::int32_t CornerThickness);
+
+// Saves the picture of Symbol in the format that Path's extension selects.
+// Raises EUnsupportedPictureFormat (before touching the disk) for any other
+// extension, EPictureFileError naming Path and the system's reason when the
+// file cannot be created, written or renamed, and the errors of
+// WriteSymbolPicture. Symbolic links are followed: the file they point to is
+// replaced.
+void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
+                      std::int32_t Scale, std::int32_t CornerThickness);
+// The same in the given format, whatever the extension.
+void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
+                      TPictureFormat Format, std::int32_t Scale, std::int32_t CornerThickness);
+
+// Writes the picture to an open file descriptor (for example 1, standard
+// output) owned by the caller; Name is how messages call it ("standard
+// output"). Raises EPictureFileError with the system's reason when a write
+// fails. A failure can leave part of the picture written.
+void SaveSymbolToDescriptor(const TQuillexQRCode& Symbol, int Descriptor, const std::string& Name,
+                            TPictureFormat Format, std::int32_t Scale, std::int32_t CornerThickness);
+// Writes the picture to a stream; raises EPictureFileError when the stream fails.
+void SaveSymbolToStream(const TQuillexQRCode& Symbol, std::ostream& Out, TPictureFormat Format,
+                        std::int32_t Scale, std::int32_t CornerThickness);
+
+}  // namespace korvane

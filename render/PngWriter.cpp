@@ -1,0 +1,122 @@
+#include "PngWriter.h"
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+#include <png.h>
+
+namespace korvane {
+
+namespace {
+
+constexpr png_uint_32 kPixelsPerMetre = 3780;  // 96 pixels per inch
+
+// What libpng's callbacks reach. libpng reports a failure by calling the
+// error function, which must not return: ours records the message and
+// longjmps to png_jmpbuf, armed by each step. The steps are small functions
+// whose locals are all trivial, so the longjmp skips no destructor; the
+// exception is raised only after they have returned.
+struct TPngContext {
+  png_structp Png = nullptr;
+  png_infop Info = nullptr;
+  char Message[256]{};
+  TByteSink* Sink = nullptr;
+  std::exception_ptr SinkError;
+};
+
+[[noreturn]] void Error(png_structp Png, png_const_charp Message) {
+  auto* context = static_cast<TPngContext*>(png_get_error_ptr(Png));
+  std::snprintf(context->Message, sizeof context->Message, "%s", Message);
+  png_longjmp(Png, 1);
+}
+
+void Warning(png_structp, png_const_charp) {}  // warnings are not shown anywhere
+
+// An exception from the sink cannot pass through libpng's C frames: it is
+// kept, and the library is stopped with png_error.
+void WriteData(png_structp Png, png_bytep Data, png_size_t Size) {
+  auto* context = static_cast<TPngContext*>(png_get_io_ptr(Png));
+  bool written = false;
+  try {
+    context->Sink->Write(Data, Size);
+    written = true;
+  } catch (...) {
+    context->SinkError = std::current_exception();
+  }
+  if (!written) png_error(Png, "writing failed");
+}
+
+void FlushData(png_structp) {}
+
+// The steps. Each returns false when libpng failed.
+
+bool Start(TPngContext& Context, const TRasterPicture& Picture) {
+  if (setjmp(png_jmpbuf(Context.Png))) return false;
+  png_set_write_fn(Context.Png, &Context, WriteData, FlushData);
+  const bool mono = Picture.PixelFormat == TPixelFormat::pf1bit;
+  png_set_IHDR(Context.Png, Context.Info, static_cast<png_uint_32>(Picture.Width),
+               static_cast<png_uint_32>(Picture.Height), mono ? 1 : 8,
+               mono ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_pHYs(Context.Png, Context.Info, kPixelsPerMetre, kPixelsPerMetre, PNG_RESOLUTION_METER);
+  png_write_info(Context.Png, Context.Info);
+  return true;
+}
+
+bool WriteRow(TPngContext& Context, const std::uint8_t* Row) {
+  if (setjmp(png_jmpbuf(Context.Png))) return false;
+  png_write_row(Context.Png, Row);
+  return true;
+}
+
+bool Finish(TPngContext& Context) {
+  if (setjmp(png_jmpbuf(Context.Png))) return false;
+  png_write_end(Context.Png, nullptr);
+  return true;
+}
+
+[[noreturn]] void RaiseFailure(const TPngContext& Context) {
+  if (Context.SinkError) std::rethrow_exception(Context.SinkError);
+  throw std::runtime_error(std::string("Cannot make the PNG picture: ") + Context.Message);
+}
+
+struct TWriterGuard {
+  TPngContext& Context;
+  ~TWriterGuard() { png_destroy_write_struct(&Context.Png, &Context.Info); }
+};
+
+}  // namespace
+
+void WritePng(TByteSink& Sink, const TRasterPicture& Picture) {
+  TPngContext context;
+  context.Sink = &Sink;
+  context.Png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &context, Error, Warning);
+  if (context.Png == nullptr) throw std::bad_alloc();
+  const TWriterGuard guard{context};
+  context.Info = png_create_info_struct(context.Png);
+  if (context.Info == nullptr) throw std::bad_alloc();
+  if (!Start(context, Picture)) RaiseFailure(context);
+
+  TBitmap band;
+  const std::int32_t bandRows = BandRowCount(Picture);
+  for (std::int32_t first = 0; first < Picture.Height; first += bandRows) {
+    const std::int32_t count = std::min(bandRows, Picture.Height - first);
+    Picture.DrawBand(band, first, count);
+    for (std::int32_t y = 0; y < count; ++y) {
+      if (!WriteRow(context, band.ScanLine(y))) RaiseFailure(context);
+    }
+  }
+  if (!Finish(context)) RaiseFailure(context);
+}
+
+void WritePng(std::vector<std::uint8_t>& Out, const TBitmap& Bitmap) {
+  TVectorSink sink(Out);
+  WritePng(sink, PictureOfBitmap(Bitmap));
+}
+
+}  // namespace korvane

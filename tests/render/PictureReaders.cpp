@@ -1,0 +1,241 @@
+#include "PictureReaders.h"
+
+#include <jpeglib.h>
+#include <png.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+extern char** environ;
+
+namespace korvane::test {
+
+namespace {
+
+std::uint32_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return static_cast<std::uint32_t>(b.at(at) | b.at(at + 1) << 8);
+}
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return U16(b, at) | U16(b, at + 2) << 16;
+}
+std::int32_t I32(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
+
+std::uint8_t Grey(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue) {
+  return static_cast<std::uint8_t>((299 * Red + 587 * Green + 114 * Blue + 500) / 1000);
+}
+
+// libjpeg's state for one decoding; its failures longjmp back to Decode.
+struct TJpegReader {
+  jpeg_decompress_struct Info{};
+  jpeg_error_mgr Errors{};
+  std::jmp_buf Jump{};
+  char Message[JMSG_LENGTH_MAX]{};
+  TGreyImage Image;
+  TJpegFacts Facts;
+};
+
+[[noreturn]] void JpegErrorExit(j_common_ptr Info) {
+  auto* reader = static_cast<TJpegReader*>(Info->client_data);
+  (*Info->err->format_message)(Info, reader->Message);
+  std::longjmp(reader->Jump, 1);
+}
+
+bool DecodeJpeg(TJpegReader& Reader, const std::vector<std::uint8_t>& File) {
+  if (setjmp(Reader.Jump)) return false;
+  Reader.Info.err = jpeg_std_error(&Reader.Errors);
+  Reader.Errors.error_exit = JpegErrorExit;
+  jpeg_create_decompress(&Reader.Info);
+  Reader.Info.client_data = &Reader;
+  jpeg_mem_src(&Reader.Info, File.data(), static_cast<unsigned long>(File.size()));
+  jpeg_read_header(&Reader.Info, TRUE);
+  Reader.Facts.Components = Reader.Info.num_components;
+  Reader.Facts.Jfif = Reader.Info.saw_JFIF_marker != 0;
+  Reader.Facts.Progressive = Reader.Info.progressive_mode != 0;
+  Reader.Info.out_color_space = JCS_GRAYSCALE;
+  jpeg_start_decompress(&Reader.Info);
+  Reader.Image.Width = static_cast<int>(Reader.Info.output_width);
+  Reader.Image.Height = static_cast<int>(Reader.Info.output_height);
+  Reader.Image.Pixels.resize(static_cast<std::size_t>(Reader.Image.Width) * Reader.Image.Height);
+  while (Reader.Info.output_scanline < Reader.Info.output_height) {
+    JSAMPROW row = Reader.Image.Pixels.data() + static_cast<std::size_t>(Reader.Info.output_scanline) * Reader.Image.Width;
+    jpeg_read_scanlines(&Reader.Info, &row, 1);
+  }
+  jpeg_finish_decompress(&Reader.Info);
+  return true;
+}
+
+// Whether the first frame header is SOF0 (baseline sequential).
+bool FirstFrameIsBaseline(const std::vector<std::uint8_t>& File) {
+  std::size_t at = 2;
+  while (at + 4 <= File.size() && File[at] == 0xFF) {
+    const std::uint8_t marker = File[at + 1];
+    if (marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC) {
+      return marker == 0xC0;
+    }
+    at += 2 + (std::size_t{File[at + 2]} << 8 | File[at + 3]);
+  }
+  return false;
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& Path) {
+  std::ifstream in(Path, std::ios::binary);
+  if (!in) throw std::runtime_error("cannot open " + Path.string());
+  return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+void WriteFileBytes(const std::filesystem::path& Path, const std::vector<std::uint8_t>& Bytes) {
+  std::ofstream out(Path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(Bytes.data()), static_cast<std::streamsize>(Bytes.size()));
+  if (!out) throw std::runtime_error("cannot write " + Path.string());
+}
+
+std::string ReadFileText(const std::filesystem::path& Path) {
+  const auto bytes = ReadFileBytes(Path);
+  return std::string(bytes.begin(), bytes.end());
+}
+
+TGreyImage ReadBmp(const std::vector<std::uint8_t>& File) {
+  if (File.size() < 54 || File[0] != 'B' || File[1] != 'M') throw std::runtime_error("not a BMP file");
+  const std::uint32_t offBits = U32(File, 10);
+  const std::uint32_t infoSize = U32(File, 14);
+  const std::int32_t width = I32(File, 18);
+  const std::int32_t height = I32(File, 22);
+  const std::uint32_t bitCount = U16(File, 28);
+  if (infoSize < 40 || U16(File, 26) != 1 || U32(File, 30) != 0 || width < 0 || (bitCount != 1 && bitCount != 24)) {
+    throw std::runtime_error("unsupported BMP");
+  }
+  const int rows = std::abs(height);
+  const std::size_t stride = (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
+  if (offBits + stride * rows > File.size()) throw std::runtime_error("BMP file cut short");
+  std::uint8_t palette[2] = {0, 0};
+  if (bitCount == 1) {
+    const std::size_t at = 14 + infoSize;
+    for (std::size_t i = 0; i < 2; ++i) palette[i] = Grey(File.at(at + 4 * i + 2), File.at(at + 4 * i + 1), File.at(at + 4 * i));
+  }
+  TGreyImage image;
+  image.Width = width;
+  image.Height = rows;
+  image.Pixels.resize(static_cast<std::size_t>(width) * rows);
+  for (int y = 0; y < rows; ++y) {
+    // A positive height stores the bottom row first.
+    const std::size_t fileRow = height > 0 ? static_cast<std::size_t>(rows - 1 - y) : static_cast<std::size_t>(y);
+    const std::uint8_t* line = File.data() + offBits + fileRow * stride;
+    for (int x = 0; x < width; ++x) {
+      image.Pixels[static_cast<std::size_t>(y) * width + x] =
+          bitCount == 1 ? palette[line[x / 8] >> (7 - x % 8) & 1] : Grey(line[3 * x + 2], line[3 * x + 1], line[3 * x]);
+    }
+  }
+  return image;
+}
+
+TGreyImage ReadJpeg(const std::vector<std::uint8_t>& File, TJpegFacts* Facts) {
+  auto reader = std::make_unique<TJpegReader>();
+  const bool ok = DecodeJpeg(*reader, File);
+  jpeg_destroy_decompress(&reader->Info);
+  if (!ok) throw std::runtime_error(std::string("libjpeg: ") + reader->Message);
+  reader->Facts.Baseline = FirstFrameIsBaseline(File);
+  if (Facts != nullptr) *Facts = reader->Facts;
+  return std::move(reader->Image);
+}
+
+TGreyImage ReadPng(const std::vector<std::uint8_t>& File, TPngFacts* Facts) {
+  if (File.size() < 33) throw std::runtime_error("not a PNG file");
+  if (Facts != nullptr) {
+    Facts->BitDepth = File[24];  // IHDR follows the 8-byte signature
+    Facts->ColorType = File[25];
+  }
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, File.data(), File.size())) {
+    throw std::runtime_error(std::string("libpng: ") + png.message);
+  }
+  png.format = PNG_FORMAT_GRAY;
+  TGreyImage image;
+  image.Width = static_cast<int>(png.width);
+  image.Height = static_cast<int>(png.height);
+  image.Pixels.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image.Pixels.data(), 0, nullptr)) {
+    const std::string message = png.message;
+    png_image_free(&png);
+    throw std::runtime_error("libpng: " + message);
+  }
+  return image;
+}
+
+int RunProgram(const std::vector<std::string>& Arguments) {
+  std::vector<char*> argv;
+  for (const std::string& a : Arguments) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  pid_t pid = 0;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) return -1;
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+  return WEXITSTATUS(status);
+}
+
+TGreyImage RenderEmf(const std::filesystem::path& Emf, int Width, int Height) {
+  std::filesystem::path svgPath = Emf;
+  svgPath += ".svg";
+  if (RunProgram({"emf2svg-conv", "-i", Emf.string(), "-o", svgPath.string()}) != 0) {
+    throw std::runtime_error("emf2svg-conv failed on " + Emf.string());
+  }
+  const std::string size = "width=\"" + std::to_string(Width) + "\" height=\"" + std::to_string(Height) + "\"";
+  const std::string svg = std::regex_replace(ReadFileText(svgPath), std::regex("width=\"[0-9.]+\" height=\"[0-9.]+\""),
+                                             size, std::regex_constants::format_first_only);
+  WriteFileBytes(svgPath, std::vector<std::uint8_t>(svg.begin(), svg.end()));
+  return RenderSvg(svgPath);
+}
+
+TGreyImage RenderSvg(const std::filesystem::path& Svg) {
+  std::filesystem::path pngPath = Svg;
+  pngPath += ".png";
+  if (RunProgram({"rsvg-convert", Svg.string(), "-o", pngPath.string()}) != 0) {
+    throw std::runtime_error("rsvg-convert failed on " + Svg.string());
+  }
+  return ReadPng(ReadFileBytes(pngPath));
+}
+
+TScratchFolder::TScratchFolder() {
+  std::string pattern = (std::filesystem::temp_directory_path() / "korvane-render-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+  FPath = pattern;
+}
+
+TScratchFolder::~TScratchFolder() {
+  namespace fs = std::filesystem;
+  std::error_code ignored;
+  // Folders a test made read-only must be writable again to be emptied.
+  for (auto it = fs::recursive_directory_iterator(FPath, ignored); it != fs::recursive_directory_iterator();
+       it.increment(ignored)) {
+    if (it->is_directory(ignored)) fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, ignored);
+  }
+  fs::remove_all(FPath, ignored);
+}
+
+std::vector<std::string> TScratchFolder::Entries() const {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(FPath)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+}  // namespace korvane::test

@@ -1,0 +1,69 @@
+#pragma once
+
+// Test support for the picture tests: reading the files back (BMP by hand,
+// JPEG through libjpeg, PNG through libpng) into grey pictures for zbar,
+// running the outside converters, and a scratch folder.
+
+#include "support/ZbarDecode.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace korvane::test {
+
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& Path);
+void WriteFileBytes(const std::filesystem::path& Path, const std::vector<std::uint8_t>& Bytes);
+std::string ReadFileText(const std::filesystem::path& Path);
+
+// A BMP of 1 or 24 bits a pixel, BI_RGB, either row order. Raises
+// std::runtime_error on anything else or on a file cut short.
+TGreyImage ReadBmp(const std::vector<std::uint8_t>& File);
+
+struct TJpegFacts {
+  int Components = 0;
+  bool Jfif = false;
+  bool Progressive = false;
+  bool Baseline = false;  // a SOF0 frame
+};
+// Decodes to grey; raises std::runtime_error with libjpeg's message.
+TGreyImage ReadJpeg(const std::vector<std::uint8_t>& File, TJpegFacts* Facts = nullptr);
+
+struct TPngFacts {
+  int BitDepth = 0;
+  int ColorType = 0;  // PNG_COLOR_TYPE_*
+};
+// Decodes to 8-bit grey; raises std::runtime_error with libpng's message.
+TGreyImage ReadPng(const std::vector<std::uint8_t>& File, TPngFacts* Facts = nullptr);
+
+// Runs a program (looked up in PATH) with its arguments, without a shell;
+// gives its exit status, or -1 when it could not run or was killed.
+int RunProgram(const std::vector<std::string>& Arguments);
+
+// Draws a picture file with real outside readers and gives it in grey:
+// an EMF through emf2svg-conv and then rsvg-convert (emf2svg takes the size
+// from the inclusive bounds, one pixel short, so the SVG is given Width x
+// Height first), an SVG through rsvg-convert. The intermediate files go
+// beside the input. Raises std::runtime_error when a program fails.
+TGreyImage RenderEmf(const std::filesystem::path& Emf, int Width, int Height);
+TGreyImage RenderSvg(const std::filesystem::path& Svg);
+
+// A new empty folder under the system's temporary folder, removed with all
+// it holds when the object goes.
+class TScratchFolder final {
+public:
+  TScratchFolder();
+  ~TScratchFolder();
+  TScratchFolder(const TScratchFolder&) = delete;
+  TScratchFolder& operator=(const TScratchFolder&) = delete;
+  const std::filesystem::path& Path() const { return FPath; }
+  std::filesystem::path operator/(const std::string& Name) const { return FPath / Name; }
+  // The names of the entries, sorted.
+  std::vector<std::string> Entries() const;
+
+private:
+  std::filesystem::path FPath;
+};
+
+}  // namespace korvane::test

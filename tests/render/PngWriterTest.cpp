@@ -1,0 +1,81 @@
+// The PNG writer: a 1-bit greyscale file holding exactly the bitmap's pixels.
+
+#include "PictureReaders.h"
+#include "SymbolFixtures.h"
+
+#include "render/PngWriter.h"
+#include "render/QRGraphics.h"
+
+#include <png.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace korvane {
+namespace {
+
+class PngWriterTest : public ::testing::Test {
+protected:
+  void SetUp() override { test::EncodeSymbol(FSymbol, test::kInitialText, 4); }
+  TQuillexQRCode FSymbol;
+};
+
+TEST_F(PngWriterTest, OneBitGreyFileHoldsTheBitmapExactly) {
+  TBitmap bitmap;
+  SymbolToBitmap(bitmap, 3, FSymbol, clWhite, clBlack, 5);
+  std::vector<std::uint8_t> file;
+  TVectorSink sink(file);
+  WritePng(sink, SymbolRasterPicture(FSymbol, 3, clWhite, clBlack, 5));
+  test::TPngFacts facts;
+  const test::TGreyImage image = test::ReadPng(file, &facts);
+  EXPECT_EQ(facts.BitDepth, 1);
+  EXPECT_EQ(facts.ColorType, PNG_COLOR_TYPE_GRAY);
+  ASSERT_EQ(image.Width, 109);
+  ASSERT_EQ(image.Height, 109);
+  for (int y = 0; y < 109; ++y) {
+    for (int x = 0; x < 109; ++x) {
+      ASSERT_EQ(image.Pixels[static_cast<std::size_t>(y * 109 + x)], bitmap.Pixel(x, y) == clBlack ? 0 : 255)
+          << "pixel (" << x << ", " << y << ")";
+    }
+  }
+  EXPECT_EQ(test::DecodeWithZbar(image), std::vector<std::string>{test::kInitialPayload});
+}
+
+TEST_F(PngWriterTest, ColourBitmapBecomesRgb) {
+  TBitmap bitmap;
+  SymbolToBitmap(bitmap, 2, FSymbol, RGB(255, 255, 0), RGB(0, 0, 128), 0);
+  std::vector<std::uint8_t> file;
+  WritePng(file, bitmap);
+  test::TPngFacts facts;
+  const test::TGreyImage image = test::ReadPng(file, &facts);
+  EXPECT_EQ(facts.BitDepth, 8);
+  EXPECT_EQ(facts.ColorType, PNG_COLOR_TYPE_RGB);
+  EXPECT_EQ(image.Width, 66);
+  EXPECT_EQ(test::DecodeWithZbar(image), std::vector<std::string>{test::kInitialPayload});
+}
+
+TEST_F(PngWriterTest, SinkFailureComesOutAsTheSinksException) {
+  const TRasterPicture picture = SymbolRasterPicture(FSymbol, 40, clWhite, clBlack, 1);
+  std::vector<std::uint8_t> whole;
+  TVectorSink wholeSink(whole);
+  WritePng(wholeSink, picture);
+  // At the first byte, in the headers, half-way, and at the very last write.
+  for (std::size_t limit : {std::size_t{0}, std::size_t{40}, whole.size() / 2, whole.size() - 1}) {
+    test::TFailingSink sink(limit);
+    EXPECT_THROW(WritePng(sink, picture), EPictureFileError) << "after " << limit << " bytes";
+  }
+}
+
+TEST_F(PngWriterTest, EmptyPictureIsRefusedWithLibpngsMessage) {
+  std::vector<std::uint8_t> file;
+  try {
+    WritePng(file, TBitmap());
+    FAIL() << "no exception";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("Cannot make the PNG picture: "), std::string::npos) << e.what();
+  }
+}
+
+}  // namespace
+}  // namespace korvane
