@@ -122,6 +122,23 @@ private slots:
     QCOMPARE(PreviewPixel(*Window, 299, 299), qRgb(0, 0, 0));
   }
 
+  // Run on its own under QT_SCALE_FACTOR too: every preview pixel is black
+  // or white (nothing smoothed) and the picture fills the device pixels.
+  void previewIsCrispAtAnyScale() {
+    const QPixmap shot = Window->findChild<TPreviewBox*>("pbPreview")->grab();
+    const QImage image = shot.toImage();
+    QCOMPARE(image.width(), qRound(300 * shot.devicePixelRatio()));
+    int black = 0;
+    for (int y = 0; y < image.height(); ++y) {
+      for (int x = 0; x < image.width(); ++x) {
+        const QRgb p = image.pixel(x, y) & 0xFFFFFF;
+        QVERIFY2(p == 0 || p == 0xFFFFFF, qPrintable(QStringLiteral("grey at %1,%2").arg(x).arg(y)));
+        black += p == 0;
+      }
+    }
+    QVERIFY(black > image.width() * image.height() / 5);
+  }
+
   void typingAndPastingEncodeOncePerChange() {
     Memo()->moveCursor(QTextCursor::End);
     QTest::keyClicks(Memo(), "abc");
