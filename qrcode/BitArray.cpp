@@ -21,19 +21,53 @@ void TBitArray::AppendBit(bool Bit) {
   ++FBitCount;
 }
 
+namespace {
+
+// The bits of v in the opposite order: bit i goes to bit 31 - i.
+std::uint32_t Reversed(std::uint32_t v) {
+  v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
+  v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
+  v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
+  v = ((v >> 8) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8);
+  return (v >> 16) | (v << 16);
+}
+
+}  // namespace
+
 void TBitArray::AppendBits(std::uint32_t Value, std::int32_t NumBits) {
   if (NumBits < 0 || NumBits > 32) return;
+  if (NumBits == 0) return;
   Reserve(FBitCount + NumBits);
-  // Room is reserved: set the 1 bits in place (storage bits start as 0).
-  for (std::int32_t i = NumBits - 1; i >= 0; --i, ++FBitCount) {
-    if ((Value >> i) & 1u) FWords[static_cast<std::size_t>(FBitCount) >> 5] |= 1u << (FBitCount & 31);
-  }
+  // The stream runs from the low bit of each storage word up, and the value
+  // goes in top bit first: reversed, its low NumBits bits are in stream
+  // order. They land in at most two words (storage bits there are still 0).
+  const std::uint32_t bits = Reversed(Value) >> (32 - NumBits);
+  const auto word = static_cast<std::size_t>(FBitCount) >> 5;
+  const int offset = FBitCount & 31;
+  FWords[word] |= bits << offset;
+  if (offset + NumBits > 32) FWords[word + 1] |= bits >> (32 - offset);
+  FBitCount += NumBits;
 }
 
 void TBitArray::AppendBitArray(const TBitArray& Other) {
+  if (&Other == this) {
+    const TBitArray copy = Other;
+    AppendBitArray(copy);
+    return;
+  }
   const std::int32_t n = Other.BitCount();
   Reserve(FBitCount + n);
-  for (std::int32_t i = 0; i < n; ++i) AppendBit(Other.GetBit(i));
+  // Whole storage words of Other, already in stream order; its bits past
+  // its end are 0, so the last word needs no trimming.
+  const auto words = (static_cast<std::size_t>(n) + 31) / 32;
+  const int offset = FBitCount & 31;
+  auto at = static_cast<std::size_t>(FBitCount) >> 5;
+  for (std::size_t i = 0; i < words; ++i, ++at) {
+    const std::uint32_t w = Other.FWords[i];
+    FWords[at] |= w << offset;
+    if (offset != 0 && at + 1 < FWords.size()) FWords[at + 1] |= w >> (32 - offset);
+  }
+  FBitCount += n;
 }
 
 void TBitArray::CopyToBytes(std::int32_t BitOffset, TByteArray& Bytes, std::int32_t Offset,

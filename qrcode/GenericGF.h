@@ -43,6 +43,12 @@ public:
     return FAntilogs[static_cast<std::size_t>((la + lb) % (FFieldSize - 1))];
   }
   std::int32_t Inverse(std::int32_t a);  // 0 for 0
+  // The i with alpha^i = a, for a in 1..FieldSize-1 (unchecked).
+  std::int32_t Log(std::int32_t a) {
+    EnsureTables();
+    return FLogarithms[static_cast<std::size_t>(a)];
+  }
+  std::int32_t FieldSize() const { return FFieldSize; }
   static std::int32_t Add(std::int32_t a, std::int32_t b) { return a ^ b; }
 
   // coefficient * x^degree; null for a negative degree, the zero polynomial

@@ -260,20 +260,6 @@ void TMatrixUtil::PlaceVersionInfo(std::int32_t Version, TByteMatrix& Matrix) {
   }
 }
 
-bool TMatrixUtil::MaskCondition(std::int32_t Mask, std::int32_t X, std::int32_t Y) {
-  switch (Mask) {
-    case 0: return (X + Y) % 2 == 0;
-    case 1: return Y % 2 == 0;
-    case 2: return X % 3 == 0;
-    case 3: return (X + Y) % 3 == 0;
-    case 4: return (Y / 2 + X / 3) % 2 == 0;
-    case 5: return (X * Y) % 2 + (X * Y) % 3 == 0;
-    case 6: return ((X * Y) % 2 + (X * Y) % 3) % 2 == 0;
-    case 7: return ((X * Y) % 3 + (X + Y) % 2) % 2 == 0;
-    default: return false;
-  }
-}
-
 std::vector<TMatrixUtil::TCell> TMatrixUtil::DataCellsInWalkOrder(const TByteMatrix& Matrix) {
   const std::int32_t n = Matrix.ColumnCount();
   std::vector<TCell> cells;

@@ -57,8 +57,22 @@ public:
   // Bit positions up to and including the highest 1 bit; 0 for 0.
   static std::int32_t SignificantBitCount(std::uint32_t Value);
   static bool IsEmptyCell(std::int32_t Value) { return Value == -1; }
-  // Whether data mask Mask inverts the data bit of cell (X, Y).
-  static bool MaskCondition(std::int32_t Mask, std::int32_t X, std::int32_t Y);
+  // Whether data mask Mask inverts the data bit of cell (X, Y) (ISO/IEC
+  // 18004, Table 10, with row i = Y and column j = X); false for a mask
+  // outside 0..7. Every mask repeats every 12 rows and every 12 columns.
+  static constexpr bool MaskCondition(std::int32_t Mask, std::int32_t X, std::int32_t Y) {
+    switch (Mask) {
+      case 0: return (X + Y) % 2 == 0;
+      case 1: return Y % 2 == 0;
+      case 2: return X % 3 == 0;
+      case 3: return (X + Y) % 3 == 0;
+      case 4: return (Y / 2 + X / 3) % 2 == 0;
+      case 5: return (X * Y) % 2 + (X * Y) % 3 == 0;
+      case 6: return ((X * Y) % 2 + (X * Y) % 3) % 2 == 0;
+      case 7: return ((X * Y) % 3 + (X + Y) % 2) % 2 == 0;
+      default: return false;
+    }
+  }
 
   // The cells of Matrix still empty, in the order the data walk fills them:
   // column pairs from the right edge leftward (column 6 skipped), the first

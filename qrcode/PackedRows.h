@@ -13,9 +13,11 @@
 
 namespace korvane::detail {
 
-// One line of up to 256 cells; bits at or above the line's length are 0.
+// One line of up to 64 * Words cells; bits at or above the line's length
+// are 0. The rules pick the fewest words that hold a line of the symbol.
+template <std::size_t Words>
 struct TBitLine {
-  std::array<std::uint64_t, 4> W{};
+  std::array<std::uint64_t, Words> W{};
 
   bool Get(std::int32_t i) const { return (W[static_cast<std::size_t>(i) >> 6] >> (i & 63)) & 1u; }
   void Set(std::int32_t i) { W[static_cast<std::size_t>(i) >> 6] |= std::uint64_t{1} << (i & 63); }
@@ -30,9 +32,9 @@ struct TBitLine {
     TBitLine r;
     const std::size_t words = static_cast<std::size_t>(k) >> 6;
     const int bits = k & 63;
-    for (std::size_t i = 0; i + words < 4; ++i) {
+    for (std::size_t i = 0; i + words < Words; ++i) {
       std::uint64_t v = W[i + words] >> bits;
-      if (bits != 0 && i + words + 1 < 4) v |= W[i + words + 1] << (64 - bits);
+      if (bits != 0 && i + words + 1 < Words) v |= W[i + words + 1] << (64 - bits);
       r.W[i] = v;
     }
     return r;
@@ -42,7 +44,7 @@ struct TBitLine {
     TBitLine r;
     const std::size_t words = static_cast<std::size_t>(k) >> 6;
     const int bits = k & 63;
-    for (std::size_t i = words; i < 4; ++i) {
+    for (std::size_t i = words; i < Words; ++i) {
       std::uint64_t v = W[i - words] << bits;
       if (bits != 0 && i > words) v |= W[i - words - 1] >> (64 - bits);
       r.W[i] = v;
@@ -50,26 +52,51 @@ struct TBitLine {
     return r;
   }
   friend TBitLine operator&(TBitLine a, const TBitLine& b) {
-    for (std::size_t i = 0; i < 4; ++i) a.W[i] &= b.W[i];
+    for (std::size_t i = 0; i < Words; ++i) a.W[i] &= b.W[i];
     return a;
   }
   friend TBitLine operator|(TBitLine a, const TBitLine& b) {
-    for (std::size_t i = 0; i < 4; ++i) a.W[i] |= b.W[i];
+    for (std::size_t i = 0; i < Words; ++i) a.W[i] |= b.W[i];
     return a;
   }
   friend TBitLine operator^(TBitLine a, const TBitLine& b) {
-    for (std::size_t i = 0; i < 4; ++i) a.W[i] ^= b.W[i];
+    for (std::size_t i = 0; i < Words; ++i) a.W[i] ^= b.W[i];
     return a;
   }
   TBitLine operator~() const {
     TBitLine r;
-    for (std::size_t i = 0; i < 4; ++i) r.W[i] = ~W[i];
+    for (std::size_t i = 0; i < Words; ++i) r.W[i] = ~W[i];
     return r;
+  }
+  bool None() const {
+    std::uint64_t any = 0;
+    for (const auto w : W) any |= w;
+    return any == 0;
   }
   std::int32_t Count() const {
     std::int32_t n = 0;
-    for (const auto w : W) n += std::popcount(w);
+    for (const auto w : W) n += PopCount(w);
     return n;
+  }
+  // Set bits of one word, inline: the baseline x86-64 build has no popcount
+  // instruction and would call a library routine for std::popcount.
+  static std::int32_t PopCount(std::uint64_t v) {
+    v = v - ((v >> 1) & 0x5555555555555555ull);
+    v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+    v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
+    return static_cast<std::int32_t>((v * 0x0101010101010101ull) >> 56);
+  }
+  // Bits 0 .. 11 of Tile repeated every 12 cells along the first n cells.
+  static TBitLine Tiled(std::uint16_t Tile, std::int32_t n) {
+    TBitLine r;
+    for (std::int32_t i = 0; i < n; i += 12) {
+      const std::uint64_t part = Tile;
+      r.W[static_cast<std::size_t>(i) >> 6] |= part << (i & 63);
+      if ((i & 63) > 52 && (static_cast<std::size_t>(i) >> 6) + 1 < Words) {
+        r.W[(static_cast<std::size_t>(i) >> 6) + 1] |= part >> (64 - (i & 63));
+      }
+    }
+    return r & Ones(n);
   }
   // A line whose bits 0 .. n-1 are set.
   static TBitLine Ones(std::int32_t n) {
@@ -80,12 +107,14 @@ struct TBitLine {
 };
 
 // The rows and the columns of a matrix as bit lines; cells that are not 1
-// count as light.
+// count as light. Both extents must fit in 64 * Words.
+template <std::size_t Words>
 struct TPackedSymbol {
+  using TLine = TBitLine<Words>;
   std::int32_t ColumnCount = 0;  // the length of each row
   std::int32_t RowCount = 0;     // the length of each column
-  std::vector<TBitLine> Rows;
-  std::vector<TBitLine> Columns;
+  std::vector<TLine> Rows;
+  std::vector<TLine> Columns;
 
   explicit TPackedSymbol(const TByteMatrix& Matrix)
       : ColumnCount(Matrix.ColumnCount()), RowCount(Matrix.RowCount()) {
@@ -103,5 +132,14 @@ struct TPackedSymbol {
     }
   }
 };
+
+// Calls f.template operator()<Words>() with the fewest words (1 to 3) that
+// hold Cells cells: the side of any symbol, at most 177.
+template <typename F>
+decltype(auto) WithLineWords(std::int32_t Cells, F&& f) {
+  if (Cells <= 64) return f.template operator()<1>();
+  if (Cells <= 128) return f.template operator()<2>();
+  return f.template operator()<3>();
+}
 
 }  // namespace korvane::detail

@@ -29,13 +29,25 @@ void TReedSolomonEncoder::FillECCodewords(TIntegerArray& values, std::int32_t ec
   const TIntegerArray& g = GeneratorOfDegree(ecCount)->Terms();  // g[0] = 1
   const auto ec = static_cast<std::size_t>(ecCount);
   const auto data = static_cast<std::size_t>(dataCount);
+  // Products by the generator's coefficients are taken as sums of
+  // logarithms; an antilog table of twice the length spares the modulo.
+  const std::int32_t order = FGaloisField.FieldSize() - 1;
+  TIntegerArray antilogs(2 * static_cast<std::size_t>(order));
+  for (std::size_t i = 0; i < antilogs.size(); ++i) {
+    antilogs[i] = FGaloisField.Power(static_cast<std::int32_t>(i % static_cast<std::size_t>(order)));
+  }
+  TIntegerArray gLog(ec);  // -1 for a zero coefficient
+  for (std::size_t j = 0; j < ec; ++j) gLog[j] = g[j + 1] == 0 ? -1 : FGaloisField.Log(g[j + 1]);
   TIntegerArray r(ec, 0);
   for (std::size_t i = 0; i < data; ++i) {
     const std::int32_t factor = values[i] ^ r[0];
     std::copy(r.begin() + 1, r.end(), r.begin());
     r[ec - 1] = 0;
     if (factor == 0) continue;
-    for (std::size_t j = 0; j < ec; ++j) r[j] ^= FGaloisField.Multiply(g[j + 1], factor);
+    const std::int32_t factorLog = FGaloisField.Log(factor);
+    for (std::size_t j = 0; j < ec; ++j) {
+      if (gLog[j] >= 0) r[j] ^= antilogs[static_cast<std::size_t>(gLog[j] + factorLog)];
+    }
   }
   std::copy(r.begin(), r.end(), values.begin() + dataCount);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 #include <stdexcept>
 
 namespace korvane {
@@ -125,17 +126,35 @@ void TBitmapCanvas::PaintBitmap(const TRect& Rect, const TBitmap& Bitmap) {
 
   const std::int64_t firstColumn = NearestSource(left - rectLeft, sourceW, targetW);
   const std::int64_t lastColumn = NearestSource(right - 1 - rectLeft, sourceW, targetW);
+  // The target pixels of each source column, the same in every row.
+  struct Span {
+    std::int32_t Column, Left, Right;
+  };
+  std::vector<Span> spans;
+  spans.reserve(static_cast<std::size_t>(lastColumn - firstColumn + 1));
+  for (std::int64_t k = firstColumn; k <= lastColumn; ++k) {
+    const std::int64_t spanLeft = std::max(left, rectLeft + StretchedStart(k, sourceW, targetW));
+    const std::int64_t spanRight = std::min(right, rectLeft + StretchedStart(k + 1, sourceW, targetW));
+    if (spanLeft < spanRight) {
+      spans.push_back({static_cast<std::int32_t>(k), static_cast<std::int32_t>(spanLeft),
+                       static_cast<std::int32_t>(spanRight)});
+    }
+  }
+  std::int32_t drawnSourceY = -1;
   for (std::int64_t y = top; y < bottom; ++y) {
     const auto sourceY = static_cast<std::int32_t>(NearestSource(y - rectTop, sourceH, targetH));
-    // One span of target pixels for each source pixel of the row.
-    for (std::int64_t k = firstColumn; k <= lastColumn; ++k) {
-      const std::int64_t spanLeft = std::max(left, rectLeft + StretchedStart(k, sourceW, targetW));
-      const std::int64_t spanRight = std::min(right, rectLeft + StretchedStart(k + 1, sourceW, targetW));
-      if (spanLeft >= spanRight) continue;
-      FBitmap.FillSpan(static_cast<std::int32_t>(y), static_cast<std::int32_t>(spanLeft),
-                       static_cast<std::int32_t>(spanRight),
-                       Bitmap.Pixel(static_cast<std::int32_t>(k), sourceY));
+    if (sourceY == drawnSourceY && FBitmap.PixelFormat() == TPixelFormat::pf24bit) {
+      // Target rows from the same source row are alike: copy the one above.
+      const auto offset = static_cast<std::size_t>(left) * 3;
+      std::memcpy(FBitmap.ScanLine(static_cast<std::int32_t>(y)) + offset,
+                  FBitmap.ScanLine(static_cast<std::int32_t>(y - 1)) + offset,
+                  static_cast<std::size_t>(right - left) * 3);
+      continue;
     }
+    for (const Span& span : spans) {
+      FBitmap.FillSpan(static_cast<std::int32_t>(y), span.Left, span.Right, Bitmap.Pixel(span.Column, sourceY));
+    }
+    drawnSourceY = sourceY;
   }
 }
 
