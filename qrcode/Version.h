@@ -24,6 +24,12 @@ public:
 
   // Index must be 0..3 (unchecked; other values give FormatBits 0).
   void AssignIndex(std::uint8_t Index);
+  // A level made and given Index, as AssignIndex does.
+  static TErrorCorrectionLevel FromIndex(std::uint8_t Index) {
+    TErrorCorrectionLevel level;
+    level.AssignIndex(Index);
+    return level;
+  }
   void CopyFrom(const TErrorCorrectionLevel& Other);
 
   std::int32_t FormatBits() const { return FFormatBits; }

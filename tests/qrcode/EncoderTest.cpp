@@ -12,11 +12,7 @@
 namespace korvane {
 namespace {
 
-TErrorCorrectionLevel Level(std::uint8_t index) {
-  TErrorCorrectionLevel l;
-  l.AssignIndex(index);
-  return l;
-}
+constexpr auto Level = &TErrorCorrectionLevel::FromIndex;
 
 // Bits written as a string of 0s and 1s; spaces are for the reader.
 TBitArray FromString(const std::string& s) {

@@ -10,11 +10,7 @@
 namespace korvane {
 namespace {
 
-TErrorCorrectionLevel Level(std::uint8_t index) {
-  TErrorCorrectionLevel l;
-  l.AssignIndex(index);
-  return l;
-}
+constexpr auto Level = &TErrorCorrectionLevel::FromIndex;
 
 std::string Bits(const TBitArray& bits) {
   std::string s;

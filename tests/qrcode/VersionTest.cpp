@@ -5,11 +5,7 @@
 namespace korvane {
 namespace {
 
-TErrorCorrectionLevel Level(std::uint8_t index) {
-  TErrorCorrectionLevel l;
-  l.AssignIndex(index);
-  return l;
-}
+constexpr auto Level = &TErrorCorrectionLevel::FromIndex;
 
 // Codeword capacity of each version, ISO/IEC 18004 Table 1.
 constexpr std::int32_t kTotalCodewords[40] = {
