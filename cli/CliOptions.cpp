@@ -23,6 +23,13 @@ std::optional<std::int32_t> ParseNumber(std::string_view Text, std::int32_t Min,
   return value;
 }
 
+std::string WholeNumber(std::int32_t Min, std::int32_t Max) {
+  return "a whole number from " + std::to_string(Min) + " to " + std::to_string(Max);
+}
+
+// The picture types -t takes, for messages; "jpeg" is taken as well.
+constexpr std::string_view kPictureTypeNames = "bmp, emf, jpg, png or svg";
+
 std::string InvalidValue(std::string_view Value, std::string_view Option, std::string_view Expected) {
   std::string message = "invalid value '";
   message += Value;
@@ -71,16 +78,41 @@ const TOptionSpec kOptions[] = {
      }},
     {'t', "type", true,
      [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       const auto type = OutputTypeByName(v);
-       if (!type) {
+       // The last -t counts, whichever kind it names.
+       if (const auto type = OutputTypeByName(v)) {
+         o.Type = *type;
+         o.PictureType.reset();
+       } else if (const auto format = PictureFormatByName(v)) {
+         o.PictureType = *format;
+         o.Type.reset();
+       } else {
          std::string names;
-         for (std::size_t k = 0; k < kOutputTypes.size(); ++k) {
-           if (k > 0) names += k + 1 == kOutputTypes.size() ? " or " : ", ";
-           names += kOutputTypes[k].second;
+         for (const auto& [type, name] : kOutputTypes) {
+           names += name;
+           names += ", ";
          }
-         return InvalidValue(v, opt, names);
+         return InvalidValue(v, opt, names + std::string(kPictureTypeNames));
        }
-       o.Type = *type;
+       return std::nullopt;
+     }},
+    {'o', "output", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard output");
+       o.OutputPath = std::string(v);
+       return std::nullopt;
+     }},
+    {'s', "scale", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       const auto n = ParseNumber(v, kMinDotSize, kMaxDotSize);
+       if (!n) return InvalidValue(v, opt, WholeNumber(kMinDotSize, kMaxDotSize));
+       o.Scale = *n;
+       return std::nullopt;
+     }},
+    {'c', "corner", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       const auto n = ParseNumber(v, kMinCornerThickness, kMaxCornerThickness);
+       if (!n) return InvalidValue(v, opt, WholeNumber(kMinCornerThickness, kMaxCornerThickness));
+       o.Corner = *n;
        return std::nullopt;
      }},
     {0, "info", false,
@@ -101,15 +133,15 @@ const TOptionSpec kOptions[] = {
 };
 
 const TOptionSpec* FindLong(std::string_view Name) {
-  for (const auto& spec : kOptions) {
-    if (spec.Long == Name) return &spec;
+  for (const auto& entry : kOptions) {
+    if (entry.Long == Name) return &entry;
   }
   return nullptr;
 }
 
 const TOptionSpec* FindShort(char Name) {
-  for (const auto& spec : kOptions) {
-    if (spec.Short != 0 && spec.Short == Name) return &spec;
+  for (const auto& entry : kOptions) {
+    if (entry.Short != 0 && entry.Short == Name) return &entry;
   }
   return nullptr;
 }
@@ -121,6 +153,60 @@ std::string Quoted(std::string_view Prefix, std::string_view Text, std::string_v
   s += '\'';
   s += Suffix;
   return s;
+}
+
+// "(.bmp, .emf, .jpg, .jpeg, .png, .svg)": the supported extensions as a list.
+std::string ExtensionList() {
+  std::string list = kPictureExtensions;
+  const auto last = list.rfind(" or ");
+  if (last != std::string::npos) list.replace(last, 4, ", ");
+  return "(" + list + ")";
+}
+
+// Settles -o, -t, -s and -c into Options.Picture; gives a message when they
+// do not go together.
+std::optional<std::string> SettlePicture(TCliOptions& Options) {
+  if (!Options.OutputPath) {
+    if (Options.PictureType) {
+      return std::string("-t ") + PictureFormatName(*Options.PictureType) +
+             " writes a picture: add -o FILE, or -o - for standard output";
+    }
+    if (Options.Scale) return "-s (--scale) only applies to a picture: add -o FILE";
+    if (Options.Corner) return "-c (--corner) only applies to a picture: add -o FILE";
+    return std::nullopt;
+  }
+  TPictureOutput picture;
+  picture.Path = *Options.OutputPath;
+  picture.Scale = Options.Scale.value_or(kDefaultScale);
+  picture.Corner = Options.Corner.value_or(kDefaultCorner);
+  if (Options.Type) {
+    return std::string("-t ") + std::string(OutputTypeName(*Options.Type)) +
+           " is text for the terminal; with -o use a picture type: " + std::string(kPictureTypeNames);
+  }
+  if (Options.PictureType) {
+    picture.Format = *Options.PictureType;
+  } else if (picture.ToStandardOutput()) {
+    return "-o - writes the picture to standard output and needs its format: add -t " +
+           std::string(kPictureTypeNames);
+  } else {
+    const std::string extension = PictureExtension(picture.Path);
+    if (extension.empty() || extension == ".") {
+      return "cannot tell the picture format of " + QuotedPath(picture.Path) + ": add an extension " +
+             ExtensionList() + " or use -t";
+    }
+    const auto format = PictureFormatForExtension(extension);
+    if (!format) {
+      return "unsupported picture extension \"" + extension + "\" in " + QuotedPath(picture.Path) + ": use " +
+             kPictureExtensions + ", or choose the format with -t";
+    }
+    picture.Format = *format;
+  }
+  if (Options.Info && picture.ToStandardOutput()) {
+    return "--info and -o - would both write to standard output: write the picture to a file, or leave out "
+           "--info";
+  }
+  Options.Picture = std::move(picture);
+  return std::nullopt;
 }
 
 }  // namespace
@@ -135,26 +221,26 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
     } else if (!optionsEnded && arg.starts_with("--")) {
       const auto eq = arg.find('=');
       const std::string_view option = arg.substr(0, eq);
-      const TOptionSpec* spec = FindLong(option.substr(2));
-      if (spec == nullptr) return TUsageError{Quoted("unknown option ", option)};
+      const TOptionSpec* entry = FindLong(option.substr(2));
+      if (entry == nullptr) return TUsageError{Quoted("unknown option ", option)};
       std::string_view value;
       if (eq != std::string_view::npos) {
-        if (!spec->TakesValue) return TUsageError{Quoted("option ", option, " takes no value")};
+        if (!entry->TakesValue) return TUsageError{Quoted("option ", option, " takes no value")};
         value = arg.substr(eq + 1);
-      } else if (spec->TakesValue) {
+      } else if (entry->TakesValue) {
         if (i + 1 == Args.size()) return TUsageError{Quoted("option ", option, " needs a value")};
         value = Args[++i];
       }
-      if (auto error = spec->Apply(options, value, option)) return TUsageError{std::move(*error)};
+      if (auto error = entry->Apply(options, value, option)) return TUsageError{std::move(*error)};
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       // Short options may be grouped (-h), and a value may follow at once
       // (-e5) or as the next argument (-e 5).
       for (std::size_t j = 1; j < arg.size(); ++j) {
         const std::string option{'-', arg[j]};
-        const TOptionSpec* spec = FindShort(arg[j]);
-        if (spec == nullptr) return TUsageError{Quoted("unknown option ", option)};
+        const TOptionSpec* entry = FindShort(arg[j]);
+        if (entry == nullptr) return TUsageError{Quoted("unknown option ", option)};
         std::string_view value;
-        if (spec->TakesValue) {
+        if (entry->TakesValue) {
           if (j + 1 < arg.size()) {
             value = arg.substr(j + 1);
           } else if (i + 1 < Args.size()) {
@@ -164,7 +250,7 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
           }
           j = arg.size();
         }
-        if (auto error = spec->Apply(options, value, option)) return TUsageError{std::move(*error)};
+        if (auto error = entry->Apply(options, value, option)) return TUsageError{std::move(*error)};
       }
     } else if (options.Text) {
       return TUsageError{
@@ -173,6 +259,7 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
       options.Text = std::string(arg);
     }
   }
+  if (auto error = SettlePicture(options)) return TUsageError{std::move(*error)};
   return options;
 }
 
@@ -194,7 +281,7 @@ char LevelLetter(std::uint8_t Level) { return Level < 4 ? "LMQH"[Level] : '?'; }
 
 std::string HelpText() {
   return R"(Usage: korvane-cli [OPTIONS] [TEXT]
-Encode TEXT (UTF-8) as a QR Code symbol and print it.
+Encode TEXT (UTF-8) as a QR Code symbol and print it, or save it as a picture.
 Without TEXT, or with TEXT "-", the text is read from standard input,
 every byte of it, a final newline included.
 
@@ -206,18 +293,42 @@ Options:
                          6 URL form   7 byte Windows-1251
   -l, --level L        error-correction level L, M, Q or H (default L)
   -q, --quiet-zone N   light margin in modules, 0 to 100 (default 4)
-  -t, --type TYPE      output: txt ('#' dark, '.' light, one line a row)
+  -t, --type TYPE      text output: txt ('#' dark, '.' light, one line a row)
                        or utf8 (half blocks, two rows a line); default utf8
-                       when standard output is a terminal, else txt
+                       when standard output is a terminal, else txt.
+                       With -o, the picture format: bmp, emf, jpg (or jpeg),
+                       png or svg, whatever the file name's extension
+  -o, --output FILE    save the symbol as a picture, black on white, instead
+                       of printing it; the format follows the extension
+                       (.bmp, .emf, .jpg, .jpeg, .png, .svg, any case) unless
+                       -t names it. "-o -" writes the picture to standard
+                       output and needs -t; bmp, emf, jpg and png are not
+                       written to a terminal. A picture type with -t but no
+                       -o is refused. An existing FILE is replaced only once
+                       the new picture is complete
+  -s, --scale N        pixels a module in the picture, 1 to 100 (default 1)
+  -c, --corner N       thickness of the corner line in pixels, 0 to 100
+                       (default 1): a margin round the symbol, dark along
+                       the lower right. The picture is modules x scale +
+                       2 x corner pixels wide and high (the quiet zone's
+                       modules included)
       --info           print what was encoded (version, mask, mode, level,
-                       modules, encoding, filtered text) instead of the symbol
+                       modules, encoding, filtered text) instead of the
+                       symbol; with -o FILE the picture is saved as well
+                       (not with -o -, which needs standard output)
   -h, --help           print this help and exit
       --version        print the version and exit
 
 Put "--" before a TEXT that begins with "-".
 
-Exit status: 0 success, 1 the text does not fit into a symbol (or input
-or output failed), 2 wrong usage or a text that is not valid UTF-8.
+Examples:
+  korvane-cli "Hello"                    print the symbol on the terminal
+  korvane-cli -o qr.png -s 8 "Hello"     save it as a PNG, 8 pixels a module
+  korvane-cli -o - -t svg "Hello" > qr.svg
+
+Exit status: 0 success, 1 the text does not fit into a symbol (or reading
+standard input failed), 2 wrong usage or a text that is not valid UTF-8,
+3 the output could not be written (the picture file or standard output).
 )";
 }
 

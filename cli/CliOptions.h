@@ -8,6 +8,12 @@
 // TCliOptions, or into a TUsageError whose message names the problem. It
 // does no input or output of its own. A new option is one more entry in the
 // option table of CliOptions.cpp plus its field here.
+//
+// Options that only make sense together are checked here too: -o, -t, -s
+// and -c are settled into one TPictureOutput, or into a usage error that
+// says how to put the command right.
+
+#include "render/PictureFile.h"
 
 #include <cstdint>
 #include <optional>
@@ -25,11 +31,35 @@ enum class TOutputType {
   Utf8,  // two module rows per line in Unicode half blocks, for a terminal
 };
 
+// The file name that -o takes for standard output.
+inline constexpr std::string_view kStandardOutputName = "-";
+
+// The window's defaults for saving.
+inline constexpr std::int32_t kDefaultScale = 1;
+inline constexpr std::int32_t kDefaultCorner = 1;
+
+// Where and how the picture goes, as -o, -t, -s and -c settle it.
+struct TPictureOutput {
+  std::string Path;  // kStandardOutputName: standard output
+  TPictureFormat Format = TPictureFormat::pfPng;
+  std::int32_t Scale = kDefaultScale;    // pixels a module, kMinDotSize..kMaxDotSize
+  std::int32_t Corner = kDefaultCorner;  // corner line, kMinCornerThickness..kMaxCornerThickness
+
+  bool ToStandardOutput() const { return Path == kStandardOutputName; }
+};
+
 struct TCliOptions {
   std::int32_t Encoding = 0;        // encoding index 0..7
   std::uint8_t Level = 0;           // 0..3: L, M, Q, H
   std::int32_t QuietZone = 4;       // 0..100 modules
   std::optional<TOutputType> Type;  // none: utf8 on a terminal, txt elsewhere
+  // The options as given; ParseArguments settles them into Picture.
+  std::optional<TPictureFormat> PictureType;  // -t bmp, emf, jpg, jpeg, png or svg
+  std::optional<std::string> OutputPath;      // -o
+  std::optional<std::int32_t> Scale;          // -s
+  std::optional<std::int32_t> Corner;         // -c
+  // Set when -o was given: the picture to write instead of the text output.
+  std::optional<TPictureOutput> Picture;
   bool Info = false;
   bool Help = false;
   bool Version = false;
@@ -47,7 +77,7 @@ using TParseResult = std::variant<TCliOptions, TUsageError>;
 
 TParseResult ParseArguments(const std::vector<std::string>& Args);
 
-// The name of an output type as the -t option takes it, and back.
+// The name of a text output type as the -t option takes it, and back.
 std::string_view OutputTypeName(TOutputType Type);
 std::optional<TOutputType> OutputTypeByName(std::string_view Name);
 

@@ -1,6 +1,7 @@
-// korvane-cli: encodes a text as a QR Code symbol and prints it, or prints
-// what was encoded. Exit status 0 on success, 1 when the text does not fit
-// (or input or output fails), 2 on wrong usage or a text that is not UTF-8.
+// korvane-cli: encodes a text as a QR Code symbol and prints it, saves it as
+// a picture, or prints what was encoded. Exit status 0 on success, 1 when the
+// text does not fit (or input fails), 2 on wrong usage or a text that is not
+// UTF-8, 3 when the output cannot be written.
 
 #include "CliOptions.h"
 #include "CliOutput.h"
@@ -10,10 +11,12 @@
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
+#include "render/PictureFile.h"
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -27,6 +30,9 @@ namespace {
 constexpr int kExitSuccess = 0;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr int kExitWrite = 3;
+
+constexpr std::string_view kStandardOutput = "standard output";
 
 // Writes all of Text to the file descriptor; false (errno set) on failure.
 bool WriteAll(int Fd, std::string_view Text) {
@@ -53,6 +59,12 @@ int UsageError(std::string_view Message) {
   Error(Message);
   WriteAll(STDERR_FILENO, "Try '" + std::string(kProgramName) + " --help' for more information.\n");
   return kExitUsage;
+}
+
+// Reports that standard output failed with Errno.
+int WriteError(int Errno) {
+  Error("cannot write " + std::string(kStandardOutput) + ": " + std::strerror(Errno));
+  return kExitWrite;
 }
 
 // Reads standard input to its end; false (errno set) on a read error.
@@ -84,11 +96,15 @@ int Run(const std::vector<std::string>& Args) {
   const TCliOptions& options = std::get<TCliOptions>(parsed);
 
   if (options.Help || options.Version) {
-    if (!WriteAll(STDOUT_FILENO, options.Help ? HelpText() : VersionText())) {
-      Error(std::string("cannot write standard output: ") + std::strerror(errno));
-      return kExitFailure;
-    }
+    if (!WriteAll(STDOUT_FILENO, options.Help ? HelpText() : VersionText())) return WriteError(errno);
     return kExitSuccess;
+  }
+  // Refused before the text is read: a terminal shows binary pictures as
+  // garbage and may take some of their bytes for control sequences.
+  if (options.Picture && options.Picture->ToStandardOutput() && options.Picture->Format != TPictureFormat::pfSvg &&
+      ::isatty(STDOUT_FILENO)) {
+    return UsageError(std::string("will not write a ") + PictureFormatName(options.Picture->Format) +
+                      " picture to a terminal: redirect standard output to a file or a pipe, or use -o FILE");
   }
 
   std::string bytes;
@@ -143,6 +159,22 @@ int Run(const std::vector<std::string>& Args) {
     }
   }
 
+  if (options.Picture) {
+    const TPictureOutput& picture = *options.Picture;
+    try {
+      if (picture.ToStandardOutput()) {
+        SaveSymbolToDescriptor(symbol, STDOUT_FILENO, std::string(kStandardOutput), picture.Format, picture.Scale,
+                               picture.Corner);
+      } else {
+        SaveSymbolToFile(symbol, picture.Path, picture.Format, picture.Scale, picture.Corner);
+      }
+    } catch (const EPictureFileError& e) {
+      Error("cannot write " + e.Target() + ": " + e.code().message());
+      return kExitWrite;
+    }
+    if (!options.Info) return kExitSuccess;
+  }
+
   std::string out;
   if (options.Info) {
     out = FormatInfo(symbol);
@@ -151,10 +183,7 @@ int Run(const std::vector<std::string>& Args) {
         options.Type.value_or(::isatty(STDOUT_FILENO) ? TOutputType::Utf8 : TOutputType::Txt);
     out = type == TOutputType::Utf8 ? RenderUtf8(symbol) : RenderTxt(symbol);
   }
-  if (!WriteAll(STDOUT_FILENO, out)) {
-    Error(std::string("cannot write standard output: ") + std::strerror(errno));
-    return kExitFailure;
-  }
+  if (!WriteAll(STDOUT_FILENO, out)) return WriteError(errno);
   return kExitSuccess;
 }
 
@@ -162,6 +191,11 @@ int Run(const std::vector<std::string>& Args) {
 }  // namespace korvane::cli
 
 int main(int argc, char** argv) {
+  // A reader that goes away and a file-size limit make writes fail with
+  // EPIPE and EFBIG, reported like any other failed write (and a picture file
+  // left as it was), instead of ending the program on the spot.
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   try {
     return korvane::cli::Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   } catch (const std::exception& e) {

@@ -1,28 +1,30 @@
 // korvane-cli as a user runs it: the built program is started with
-// arguments and standard input, and its output, messages and exit status
-// are checked; the symbols it prints are compared with the symbol object's
-// grid and read back by zbar.
+// arguments and standard input, and its output, messages, exit status and
+// picture files are checked; the symbols it prints or saves are compared
+// with the symbol object's grid and read back by zbar.
 
 #include "encoders/URLEncoder.h"
 #include "encoders/Win1251Encoder.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
 
+#include "render/PictureReaders.h"
 #include "support/ZbarDecode.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <filesystem>
 #include <map>
 #include <optional>
-#include <regex>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -40,6 +42,7 @@ enum class TStdout {
   Pipe,      // captured through a pipe: not a terminal
   Terminal,  // captured through a pseudo-terminal
   Full,      // /dev/full: every write fails
+  Closed,    // a pipe whose reading end is closed: every write fails with EPIPE
 };
 
 struct TRun {
@@ -77,8 +80,9 @@ std::pair<TFd, TFd> MakePipe() {
 
 // Starts korvane-cli with Args. Input, when given, is written to its
 // standard input through a pipe; otherwise standard input is /dev/null.
+// FileSizeLimit, when given, is the program's RLIMIT_FSIZE in bytes.
 TRun RunCli(const std::vector<std::string>& Args, const std::optional<std::string>& Input = std::nullopt,
-            TStdout Stdout = TStdout::Pipe) {
+            TStdout Stdout = TStdout::Pipe, std::optional<rlim_t> FileSizeLimit = std::nullopt) {
   // The program may exit without reading its input: writing to the pipe must
   // then fail with EPIPE instead of killing the test. The child gets the
   // default action back below.
@@ -98,34 +102,41 @@ TRun RunCli(const std::vector<std::string>& Args, const std::optional<std::strin
   } else if (Stdout == TStdout::Full) {
     outWrite = TFd(::open("/dev/full", O_WRONLY | O_CLOEXEC));
     outRead.Reset();
+  } else if (Stdout == TStdout::Closed) {
+    outRead.Reset();
   }
   TFd devNull;
   if (!Input) devNull = TFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, Input ? inRead.Get() : devNull.Get(), STDIN_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, outWrite.Get(), STDOUT_FILENO);
-  posix_spawn_file_actions_adddup2(&actions, errWrite.Get(), STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  sigset_t defaults;
-  sigemptyset(&defaults);
-  sigaddset(&defaults, SIGPIPE);
-  posix_spawnattr_setsigdefault(&attributes, &defaults);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
 
   std::vector<std::string> argStrings{KORVANE_CLI_PATH};
   argStrings.insert(argStrings.end(), Args.begin(), Args.end());
   std::vector<char*> argv;
   for (auto& a : argStrings) argv.push_back(a.data());
   argv.push_back(nullptr);
+  const int childIn = Input ? inRead.Get() : devNull.Get();
+  const int childOut = outWrite.Get();
+  const int childErr = errWrite.Get();
 
-  pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, KORVANE_CLI_PATH, &actions, &attributes, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  posix_spawnattr_destroy(&attributes);
-  if (spawned != 0) throw std::runtime_error("cannot start korvane-cli");
+  const pid_t pid = ::fork();
+  if (pid < 0) throw std::runtime_error("cannot start korvane-cli");
+  if (pid == 0) {
+    // The child: only async-signal-safe calls from here to exec. The
+    // program gets the default signal actions and sets its own.
+    const auto attach = [](int Fd, int Target) {
+      return Fd == Target ? ::fcntl(Fd, F_SETFD, 0) == 0 : ::dup2(Fd, Target) == Target;
+    };
+    if (!attach(childIn, STDIN_FILENO) || !attach(childOut, STDOUT_FILENO) || !attach(childErr, STDERR_FILENO)) {
+      ::_exit(127);
+    }
+    ::signal(SIGPIPE, SIG_DFL);
+    ::signal(SIGXFSZ, SIG_DFL);
+    if (FileSizeLimit) {
+      const rlimit limit{*FileSizeLimit, *FileSizeLimit};
+      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
+    }
+    ::execve(KORVANE_CLI_PATH, argv.data(), environ);
+    ::_exit(127);
+  }
 
   // Only the child keeps its ends.
   inRead.Reset();
@@ -228,6 +239,27 @@ std::vector<std::string> DecodeTxt(const std::string& Txt) {
     grid.push_back(row);
   }
   return test::DecodeWithZbar(test::RenderGrey(grid, 3));
+}
+
+// A terminal ends its lines with "\r\n".
+std::string WithoutCarriageReturns(std::string Text) {
+  std::erase(Text, '\r');
+  return Text;
+}
+
+// "korvane-cli X.Y.Z\n" with whole numbers X, Y and Z.
+bool IsVersionLine(std::string_view Line) {
+  const std::string_view prefix = "korvane-cli ";
+  if (!Line.starts_with(prefix) || !Line.ends_with('\n')) return false;
+  Line = Line.substr(prefix.size(), Line.size() - prefix.size() - 1);
+  int numbers = 0;
+  for (std::size_t start = 0;; ++numbers) {
+    const std::size_t dot = std::min(Line.find('.', start), Line.size());
+    const std::string_view part = Line.substr(start, dot - start);
+    if (part.empty() || part.find_first_not_of("0123456789") != std::string_view::npos) return false;
+    if (dot == Line.size()) return numbers + 1 == 3;
+    start = dot + 1;
+  }
 }
 
 const std::string kHint = "Try 'korvane-cli --help' for more information.\n";
@@ -359,7 +391,7 @@ TEST(CliTest, Utf8OutputPacksTwoRowsIntoEachLine) {
     const TRun run = RunCli(c.Args, std::nullopt, c.Stdout);
     ASSERT_EQ(run.ExitCode, 0);
     std::string out = run.Out;
-    if (c.Stdout == TStdout::Terminal) out = std::regex_replace(out, std::regex("\r\n"), "\n");
+    if (c.Stdout == TStdout::Terminal) out = WithoutCarriageReturns(out);
     const TSymbol symbol(u"utf8 output", 0, 0, c.QuietZone);
     std::string expected;
     for (std::int32_t row = 0; row < symbol.Object.Rows(); row += 2) {
@@ -393,7 +425,7 @@ TEST(CliTest, RefusesWrongUsageWithExitStatus2) {
       {{"--quiet-zone", "99999999999999999999", "x"}, "invalid value '99999999999999999999' for --quiet-zone"},
       {{"-l", "X", "x"}, "invalid value 'X' for -l: expected L, M, Q or H"},
       {{"--level=LM", "x"}, "invalid value 'LM' for --level"},
-      {{"-t", "png", "x"}, "invalid value 'png' for -t: expected txt or utf8"},
+      {{"-t", "gif", "x"}, "invalid value 'gif' for -t: expected txt, utf8, bmp, emf, jpg, png or svg"},
       {{"--info=yes", "x"}, "option '--info' takes no value"},
       {{"hello", "world"}, "too many arguments: 'world'"},
       {{"\xC0\xAF"}, "the text argument is not valid UTF-8 (invalid byte sequence at byte offset 0)"},
@@ -467,19 +499,297 @@ TEST(CliTest, HelpAndVersion) {
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err, "");
     EXPECT_TRUE(run.Out.starts_with("Usage: korvane-cli [OPTIONS] [TEXT]\n")) << run.Out;
-    for (const char* option : {"--encoding", "--level", "--quiet-zone", "--type", "--info", "--version"}) {
+    for (const char* option : {"--encoding", "--level", "--quiet-zone", "--type", "--output", "--scale", "--corner",
+                               "--info", "--version"}) {
       EXPECT_NE(run.Out.find(option), std::string::npos) << option;
     }
   }
   const TRun version = RunCli({"--version"});
   EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_TRUE(std::regex_match(version.Out, std::regex("korvane-cli [0-9]+\\.[0-9]+\\.[0-9]+\n"))) << version.Out;
+  EXPECT_TRUE(IsVersionLine(version.Out)) << version.Out;
 }
 
-TEST(CliTest, ReportsAFailedWrite) {
-  const TRun run = RunCli({"text"}, std::nullopt, TStdout::Full);
-  EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err, "korvane-cli: cannot write standard output: No space left on device\n");
+TEST(CliTest, ReportsAFailedWriteToStandardOutputWithExitStatus3) {
+  const struct {
+    std::vector<std::string> Args;
+    TStdout Stdout;
+    std::string Reason;
+  } cases[] = {
+      {{"text"}, TStdout::Full, "No space left on device"},
+      {{"--info", "text"}, TStdout::Closed, "Broken pipe"},
+      {{"-o", "-", "-t", "png", "text"}, TStdout::Full, "No space left on device"},
+      {{"-o", "-", "-t", "bmp", "-s", "100", "text"}, TStdout::Closed, "Broken pipe"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.front() + " " + c.Reason);
+    const TRun run = RunCli(c.Args, std::nullopt, c.Stdout);
+    EXPECT_EQ(run.ExitCode, 3) << "killed by SIGPIPE instead of reporting it?";
+    EXPECT_EQ(run.Err, "korvane-cli: cannot write standard output: " + c.Reason + "\n");
+  }
+}
+
+// ---- Pictures ----
+
+namespace fs = std::filesystem;
+
+constexpr char kPictureText[] = "Korvane picture 42";
+
+// The side of the picture of kPictureText in pixels.
+int PictureSide(std::int32_t Scale, std::int32_t Corner, std::int32_t QuietZone = 4) {
+  const TSymbol symbol(u"Korvane picture 42", 0, 0, QuietZone);
+  return symbol.Object.Columns() * Scale + 2 * Corner;
+}
+
+bool StartsWith(const std::vector<std::uint8_t>& Bytes, std::string_view Magic, std::size_t Offset = 0) {
+  return Bytes.size() >= Offset + Magic.size() &&
+         std::equal(Magic.begin(), Magic.end(), Bytes.begin() + static_cast<std::ptrdiff_t>(Offset),
+                    [](char a, std::uint8_t b) { return static_cast<std::uint8_t>(a) == b; });
+}
+
+TEST(CliTest, SavesEveryPictureFormatThatZbarReadsBack) {
+  enum class TKind { Bmp, Emf, Jpeg, Png, Svg };
+  const struct {
+    std::string Name;
+    std::vector<std::string> Extra;
+    TKind Kind;
+  } cases[] = {
+      {"qr.bmp", {}, TKind::Bmp},
+      {"qr.emf", {}, TKind::Emf},
+      {"qr.jpg", {}, TKind::Jpeg},
+      {"QR.JPEG", {}, TKind::Jpeg},
+      {"qr.png", {}, TKind::Png},
+      {"qr.svg", {}, TKind::Svg},
+      {"qr.picture", {"-t", "png"}, TKind::Png},  // -t chooses the format
+      {"qr.png", {"--type=BMP"}, TKind::Bmp},    // even against the extension
+  };
+  constexpr int kScale = 4;
+  constexpr int kCorner = 3;
+  const int side = PictureSide(kScale, kCorner);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const test::TScratchFolder folder;
+    const fs::path path = folder / c.Name;
+    std::vector<std::string> args = {"-o", path.string(), "-s", std::to_string(kScale), "-c", std::to_string(kCorner)};
+    args.insert(args.end(), c.Extra.begin(), c.Extra.end());
+    args.push_back(kPictureText);
+    const TRun run = RunCli(args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Out, "") << "a picture replaces the text output";
+    EXPECT_EQ(run.Err, "");
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{c.Name}) << "nothing else is left in the folder";
+
+    const std::vector<std::uint8_t> bytes = test::ReadFileBytes(path);
+    test::TGreyImage image;
+    switch (c.Kind) {
+      case TKind::Bmp:
+        EXPECT_TRUE(StartsWith(bytes, "BM"));
+        image = test::ReadBmp(bytes);
+        break;
+      case TKind::Jpeg: {
+        test::TJpegFacts facts;
+        image = test::ReadJpeg(bytes, &facts);
+        EXPECT_TRUE(StartsWith(bytes, "\xFF\xD8\xFF"));
+        EXPECT_TRUE(facts.Jfif && facts.Baseline && !facts.Progressive);
+        break;
+      }
+      case TKind::Png: {
+        test::TPngFacts facts;
+        EXPECT_TRUE(StartsWith(bytes, "\x89PNG\r\n\x1A\n"));
+        image = test::ReadPng(bytes, &facts);
+        EXPECT_EQ(facts.BitDepth, 1);
+        break;
+      }
+      case TKind::Emf:
+        // The header record (type 1) with its " EMF" signature.
+        EXPECT_TRUE(StartsWith(bytes, std::string_view("\x01\0\0\0", 4)));
+        EXPECT_TRUE(StartsWith(bytes, " EMF", 40));
+        image = test::RenderEmf(path, side, side);
+        break;
+      case TKind::Svg: {
+        const std::string text = test::ReadFileText(path);
+        EXPECT_NE(text.find("<svg"), std::string::npos);
+        EXPECT_TRUE(text.ends_with("</svg>\n") || text.ends_with("</svg>")) << "a complete document";
+        image = test::RenderSvg(path);
+        break;
+      }
+    }
+    EXPECT_EQ(image.Width, side);
+    EXPECT_EQ(image.Height, side);
+    EXPECT_EQ(test::DecodeWithZbar(image), std::vector<std::string>{kPictureText});
+  }
+}
+
+TEST(CliTest, ScaleAndCornerSetThePictureSize) {
+  const struct {
+    std::vector<std::string> Args;
+    std::int32_t Scale;
+    std::int32_t Corner;
+    std::int32_t QuietZone;
+  } cases[] = {
+      {{}, 1, 1, 4},  // the window's defaults
+      {{"-s", "3"}, 3, 1, 4},
+      {{"--scale=7", "--corner=0"}, 7, 0, 4},
+      {{"-c", "100"}, 1, 100, 4},
+      {{"-s100", "-c5"}, 100, 5, 4},
+      {{"-q", "0", "--scale", "2", "--corner", "3"}, 2, 3, 0},  // the quiet zone counts in modules
+  };
+  const test::TScratchFolder folder;
+  const fs::path path = folder / "qr.bmp";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    std::vector<std::string> args = {"-o", path.string()};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    args.push_back(kPictureText);
+    const TRun run = RunCli(args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const test::TGreyImage image = test::ReadBmp(test::ReadFileBytes(path));
+    const int side = PictureSide(c.Scale, c.Corner, c.QuietZone);
+    EXPECT_EQ(image.Width, side);
+    EXPECT_EQ(image.Height, side);
+    // The corner line closes the bottom-right corner; the top-left stays white.
+    EXPECT_EQ(image.Pixels.front(), c.QuietZone > 0 || c.Corner > 0 ? 255 : 0);
+    EXPECT_EQ(image.Pixels.back(), c.Corner > 0 ? 0 : 255);
+  }
+}
+
+TEST(CliTest, PictureOnStandardOutputEqualsTheFile) {
+  const test::TScratchFolder folder;
+  for (const std::string type : {"bmp", "emf", "jpg", "png", "svg"}) {
+    SCOPED_TRACE(type);
+    const fs::path path = folder / ("qr." + type);
+    const TRun toFile = RunCli({"-o", path.string(), "-s", "3", "-l", "Q", kPictureText});
+    ASSERT_EQ(toFile.ExitCode, 0) << toFile.Err;
+    const TRun toStdout = RunCli({"-s", "3", "--output=-", "-l", "Q", "-t", type, kPictureText});
+    ASSERT_EQ(toStdout.ExitCode, 0) << toStdout.Err;
+    EXPECT_EQ(toStdout.Err, "");
+    const std::vector<std::uint8_t> file = test::ReadFileBytes(path);
+    EXPECT_GT(file.size(), 100u);
+    EXPECT_TRUE(std::string(file.begin(), file.end()) == toStdout.Out);
+  }
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"qr.bmp", "qr.emf", "qr.jpg", "qr.png", "qr.svg"}));
+
+  // A terminal gets no binary picture, but an SVG is text.
+  const TRun png = RunCli({"-o", "-", "-t", "png", "text"}, std::nullopt, TStdout::Terminal);
+  EXPECT_EQ(png.ExitCode, 2);
+  EXPECT_EQ(png.Out, "");
+  EXPECT_EQ(png.Err, "korvane-cli: will not write a png picture to a terminal: redirect standard output to a file "
+                     "or a pipe, or use -o FILE\n" + kHint);
+  const TRun svg = RunCli({"-o", "-", "-t", "svg", "text"}, std::nullopt, TStdout::Terminal);
+  EXPECT_EQ(svg.ExitCode, 0);
+  EXPECT_NE(svg.Out.find("</svg>"), std::string::npos);
+}
+
+TEST(CliTest, InfoWithAPictureFileDoesBoth) {
+  const test::TScratchFolder folder;
+  const fs::path path = folder / "qr.png";
+  const TRun run = RunCli({"--info", "-o", path.string(), "-s", "4"}, kPictureText);
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(InfoFields(run.Out)["filtered"], kPictureText);
+  EXPECT_EQ(InfoFields(run.Out)["modules"], std::to_string(PictureSide(1, 0, 0)));
+  EXPECT_EQ(test::DecodeWithZbar(test::ReadPng(test::ReadFileBytes(path))), std::vector<std::string>{kPictureText});
+}
+
+TEST(CliTest, RefusesWrongPictureUsageWithExitStatus2) {
+  const test::TScratchFolder folder;
+  const std::string dir = folder.Path().string();
+  const struct {
+    std::vector<std::string> Args;
+    std::string Message;
+  } cases[] = {
+      {{"-o", dir + "/qr", "x"},
+       "cannot tell the picture format of \"" + dir + "/qr\": add an extension (.bmp, .emf, .jpg, .jpeg, .png, "
+       ".svg) or use -t"},
+      {{"-o", dir + "/qr.", "x"}, "cannot tell the picture format of \"" + dir + "/qr.\""},
+      {{"-o", dir + "/qr.gif", "x"},
+       "unsupported picture extension \".gif\" in \"" + dir + "/qr.gif\": use .bmp, .emf, .jpg, .jpeg, .png or "
+       ".svg, or choose the format with -t"},
+      {{"-o", "-", "x"},
+       "-o - writes the picture to standard output and needs its format: add -t bmp, emf, jpg, png or svg"},
+      {{"-t", "png", "x"}, "-t png writes a picture: add -o FILE, or -o - for standard output"},
+      {{"--type=jpeg", "x"}, "-t jpg writes a picture: add -o FILE"},
+      {{"-o", dir + "/qr.png", "-t", "txt", "x"},
+       "-t txt is text for the terminal; with -o use a picture type: bmp, emf, jpg, png or svg"},
+      {{"-s", "2", "x"}, "-s (--scale) only applies to a picture: add -o FILE"},
+      {{"--corner=0", "x"}, "-c (--corner) only applies to a picture: add -o FILE"},
+      {{"--info", "-o", "-", "-t", "png", "x"}, "--info and -o - would both write to standard output"},
+      {{"-o", "", "x"}, "invalid value '' for -o: expected a file name, or - for standard output"},
+      {{"x", "-o"}, "option '-o' needs a value"},
+      {{"-o", dir + "/qr.png", "-s", "0", "x"}, "invalid value '0' for -s: expected a whole number from 1 to 100"},
+      {{"-o", dir + "/qr.png", "--scale=101", "x"}, "invalid value '101' for --scale: expected a whole number from 1"},
+      {{"-o", dir + "/qr.png", "-s", "2x", "x"}, "invalid value '2x' for -s"},
+      {{"-o", dir + "/qr.png", "-c", "-1", "x"}, "invalid value '-1' for -c: expected a whole number from 0 to 100"},
+      {{"-o", dir + "/qr.png", "--corner", "101", "x"}, "invalid value '101' for --corner"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    const TRun run = RunCli(c.Args);
+    EXPECT_EQ(run.ExitCode, 2);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_TRUE(run.Err.starts_with("korvane-cli: " + c.Message)) << run.Err;
+    EXPECT_TRUE(run.Err.ends_with("\n" + kHint)) << run.Err;
+  }
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{});
+}
+
+TEST(CliTest, PictureThatCannotBeSavedExitsWith3) {
+  const test::TScratchFolder folder;
+  fs::create_directory(folder / "folder.png");
+  const struct {
+    fs::path Path;
+    std::vector<std::string> Extra;
+    std::string Reason;
+  } cases[] = {
+      {folder / "missing" / "qr.png", {}, "No such file or directory"},
+      {folder / "folder.png", {}, "Is a directory"},
+      {folder / "qr.png" / "x.png", {}, "Not a directory"},
+  };
+  test::WriteFileBytes(folder / "qr.png", {'o', 'l', 'd'});
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Reason);
+    const TRun run = RunCli({"-o", c.Path.string(), kPictureText});
+    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(run.Out, "");
+    EXPECT_EQ(run.Err, "korvane-cli: cannot write \"" + c.Path.string() + "\": " + c.Reason + "\n");
+  }
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"folder.png", "qr.png"}));
+  EXPECT_EQ(test::ReadFileText(folder / "qr.png"), "old");
+  EXPECT_TRUE(fs::is_empty(folder / "folder.png"));
+
+  // A text that does not fit leaves the file alone as well.
+  const TRun tooLong = RunCli({"-o", (folder / "qr.png").string(), "-l", "H", std::string(2000, 'k')});
+  EXPECT_EQ(tooLong.ExitCode, 1);
+  EXPECT_EQ(test::ReadFileText(folder / "qr.png"), "old");
+}
+
+TEST(CliTest, ReadOnlyFolderExitsWith3) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root may write into a read-only folder";
+  const test::TScratchFolder folder;
+  const fs::path readOnly = folder / "read-only";
+  fs::create_directory(readOnly);
+  fs::permissions(readOnly, fs::perms::owner_read | fs::perms::owner_exec);
+  const fs::path path = readOnly / "qr.png";
+  const TRun run = RunCli({"-o", path.string(), kPictureText});
+  EXPECT_EQ(run.ExitCode, 3);
+  EXPECT_EQ(run.Err, "korvane-cli: cannot write \"" + path.string() + "\": Permission denied\n");
+  EXPECT_TRUE(fs::is_empty(readOnly));
+}
+
+TEST(CliTest, FileSizeLimitKeepsTheOldFile) {
+  const test::TScratchFolder folder;
+  const fs::path path = folder / "big.bmp";
+  test::WriteFileBytes(path, {'o', 'l', 'd', ' ', 'p', 'i', 'c', 't', 'u', 'r', 'e'});
+  // About 1 MiB of bitmap against a limit of 1000 bytes: the limit is hit
+  // while the picture is being written. Without SIGXFSZ ignored the program
+  // would be killed (exit code -1 here) and leave its temporary file.
+  const TRun run = RunCli({"-o", path.string(), "-s", "100", kPictureText}, std::nullopt, TStdout::Pipe, 1000);
+  EXPECT_EQ(run.ExitCode, 3);
+  EXPECT_EQ(run.Err, "korvane-cli: cannot write \"" + path.string() + "\": File too large\n");
+  EXPECT_EQ(test::ReadFileText(path), "old picture");
+  EXPECT_EQ(folder.Entries(), std::vector<std::string>{"big.bmp"});
+  // The same picture saves without the limit.
+  const TRun unlimited = RunCli({"-o", path.string(), "-s", "100", kPictureText});
+  EXPECT_EQ(unlimited.ExitCode, 0);
+  EXPECT_EQ(test::ReadBmp(test::ReadFileBytes(path)).Width, PictureSide(100, 1));
 }
 
 }  // namespace
