@@ -1,0 +1,114 @@
+// The picture writers: a symbol of a short text saved with a dot size, a
+// corner thickness, a quiet zone and a format taken from the input, into a
+// fresh folder. Every file written must read back as a well-formed picture
+// of the right size, and nothing but the one file may be left in the folder.
+
+#include "FuzzInput.h"
+
+#include "render/PictureFile.h"
+#include "render/PictureReaders.h"
+
+#include "qrcode/Exceptions.h"
+#include "qrcode/QuillexQRCode.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+using namespace korvane;
+
+namespace {
+
+// Pictures up to this side keep an input within milliseconds; the dot size
+// is lowered to stay under it.
+constexpr std::int64_t kLargestSide = 3000;
+
+std::uint32_t ReadLE32(const std::vector<std::uint8_t>& b, std::size_t at) {
+  return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t{b[at + 3]} << 24);
+}
+
+// The record chain of an enhanced metafile: header first, sizes that add up
+// to the file, end-of-file record last, the header's bounds the picture's.
+void CheckEmf(const std::vector<std::uint8_t>& file, std::int32_t width, std::int32_t height) {
+  fuzz::Check(file.size() >= 108 && ReadLE32(file, 0) == 1, "EMF starts with its header");
+  fuzz::Check(ReadLE32(file, 48) == file.size(), "EMF header gives the file size");
+  fuzz::Check(ReadLE32(file, 16) == static_cast<std::uint32_t>(width - 1) &&
+                  ReadLE32(file, 20) == static_cast<std::uint32_t>(height - 1),
+              "EMF bounds are the picture");
+  std::size_t at = 0;
+  std::uint32_t type = 0;
+  std::uint32_t records = 0;
+  while (at < file.size()) {
+    fuzz::Check(at + 8 <= file.size(), "EMF record header inside the file");
+    type = ReadLE32(file, at);
+    const std::uint32_t size = ReadLE32(file, at + 4);
+    fuzz::Check(size >= 8 && size % 4 == 0 && at + size <= file.size(), "EMF record size");
+    at += size;
+    ++records;
+  }
+  fuzz::Check(type == 14, "EMF ends with EMR_EOF");
+  fuzz::Check(ReadLE32(file, 52) == records, "EMF header counts the records");
+}
+
+void CheckSvg(const std::string& text, std::int32_t width, std::int32_t height) {
+  const std::string size = "width=\"" + std::to_string(width) + "\" height=\"" + std::to_string(height) + "\"";
+  fuzz::Check(text.find("<svg ") != std::string::npos && text.find(size) != std::string::npos, "SVG size");
+  fuzz::Check(text.size() >= 7 && text.compare(text.size() - 7, 7, "</svg>\n") == 0, "SVG closes");
+}
+
+// The top-left pixel: dark only where a finder pattern reaches the corner.
+void CheckCorner(const test::TGreyImage& image, std::int32_t width, std::int32_t height, bool dark,
+                 const char* what) {
+  fuzz::Check(image.Width == width && image.Height == height, what);
+  const int pixel = image.Pixels.at(0);
+  fuzz::Check(dark ? pixel < 128 : pixel >= 128, "top-left pixel");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::TInputReader in(data, size);
+  const auto format = static_cast<TPictureFormat>(in.Byte() % 5);
+  std::int32_t scale = 1 + in.Byte() % 100;
+  const std::int32_t corner = in.Byte() % 101;
+  const std::int32_t quietZone = in.Byte() % 101;
+  const std::u16string text = in.Text(40);
+
+  TQuillexQRCode symbol;
+  symbol.BeginUpdate();
+  symbol.SetData(text);
+  symbol.SetQuietZone(quietZone);
+  symbol.EndUpdate(true);
+  while (scale > 1 && std::int64_t{symbol.Columns()} * scale + 2 * corner > kLargestSide) --scale;
+  const std::int32_t width = symbol.Columns() * scale + 2 * corner;
+  const std::int32_t height = symbol.Rows() * scale + 2 * corner;
+
+  char pattern[] = "/tmp/korvane-fuzz-XXXXXX";
+  fuzz::Check(::mkdtemp(pattern) != nullptr, "temporary folder");
+  const fs::path folder = pattern;
+  const fs::path target = folder / (std::string("picture.") + PictureFormatName(format));
+  SaveSymbolToFile(symbol, target, scale, corner);
+
+  std::size_t entries = 0;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    fuzz::Check(entry.path() == target, "only the picture is left in the folder");
+    ++entries;
+  }
+  fuzz::Check(entries == 1, "the picture was written");
+
+  const std::vector<std::uint8_t> file = test::ReadFileBytes(target);
+  const bool darkCorner = corner == 0 && quietZone == 0;  // a finder pattern at (0, 0)
+  switch (format) {
+    case TPictureFormat::pfBmp: CheckCorner(test::ReadBmp(file), width, height, darkCorner, "BMP size"); break;
+    case TPictureFormat::pfJpeg: CheckCorner(test::ReadJpeg(file), width, height, darkCorner, "JPEG size"); break;
+    case TPictureFormat::pfPng: CheckCorner(test::ReadPng(file), width, height, darkCorner, "PNG size"); break;
+    case TPictureFormat::pfEmf: CheckEmf(file, width, height); break;
+    case TPictureFormat::pfSvg: CheckSvg(std::string(file.begin(), file.end()), width, height); break;
+  }
+  fs::remove_all(folder);
+  return 0;
+}
