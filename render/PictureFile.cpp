@@ -19,6 +19,7 @@
 #include <cstring>
 #include <ostream>
 #include <random>
+#include <system_error>
 #include <vector>
 
 namespace korvane {
@@ -36,6 +37,44 @@ std::string LowerAscii(std::string_view Text) {
 }
 
 std::error_code SystemError(int Errno) { return std::error_code(Errno, std::system_category()); }
+
+// Reasons a save gives up that the system has no error number for.
+enum class TSaveRefusal { NotRegularFile = 1, NoTemporaryName };
+
+class TSaveRefusalCategory final : public std::error_category {
+public:
+  const char* name() const noexcept override { return "korvane.save"; }
+  std::string message(int Code) const override {
+    switch (static_cast<TSaveRefusal>(Code)) {
+      case TSaveRefusal::NotRegularFile: return "Not a regular file";
+      case TSaveRefusal::NoTemporaryName: return "No free name for a temporary file in its folder";
+    }
+    return "Unknown reason";
+  }
+};
+
+std::error_code RefusalError(TSaveRefusal Reason) {
+  static const TSaveRefusalCategory category;
+  return std::error_code(static_cast<int>(Reason), category);
+}
+
+std::string SystemRandomTag() {
+  static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  thread_local std::mt19937_64 random = [] {
+    std::random_device seed;
+    return std::mt19937_64(static_cast<std::uint64_t>(seed()) << 32 | seed());
+  }();
+  std::string tag(8, '0');
+  for (char& c : tag) c = kLetters[random() % (sizeof kLetters - 1)];
+  return tag;
+}
+
+std::function<std::string()>& TagSource() {
+  static std::function<std::string()> source;
+  return source;
+}
+
+std::string NextTemporaryTag() { return TagSource() ? TagSource()() : SystemRandomTag(); }
 
 void CheckSettings(const TQuillexQRCode& Symbol, std::int32_t Scale, std::int32_t CornerThickness) {
   if (Scale < kMinDotSize || Scale > kMaxDotSize) {
@@ -91,38 +130,48 @@ private:
 // A new file that replaces Path only when Commit succeeds: it is written as
 // a temporary file beside the target, created exclusively so that nothing
 // else's file is ever touched, and renamed over the target at the end. The
-// destructor removes the temporary file unless it was committed.
+// destructor removes the temporary file unless it was committed. The path is
+// taken as given: a symbolic link there is what the rename replaces.
 class TReplacingFile final {
 public:
   explicit TReplacingFile(const std::filesystem::path& Path) : FTarget(Path), FShownAs(QuotedPath(Path)) {
-    namespace fs = std::filesystem;
-    std::error_code ignored;
-    // Replace the file a symbolic link points to, not the link.
-    if (fs::is_symlink(fs::symlink_status(Path, ignored))) {
-      const fs::path resolved = fs::canonical(Path, ignored);
-      if (!ignored) FTarget = resolved;
-    }
     const std::string name = FTarget.filename().string();
     if (name.empty()) Fail(FTarget.empty() ? ENOENT : EISDIR);
     struct stat existing {};
-    const bool exists = ::stat(FTarget.c_str(), &existing) == 0;
-    if (exists && S_ISDIR(existing.st_mode)) Fail(EISDIR);
-    // A file the user may not write is not replaced behind its back, even
-    // though the folder would allow the rename.
-    if (exists && ::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
+    const bool exists = ::lstat(FTarget.c_str(), &existing) == 0;
+    if (exists && S_ISLNK(existing.st_mode)) {
+      // Only what the link points to tells whether replacing it is what the
+      // user meant; a link that leads nowhere (or nowhere visible) is simply
+      // replaced.
+      struct stat pointed {};
+      if (::stat(FTarget.c_str(), &pointed) == 0) CheckReplaceable(pointed);
+    } else if (exists) {
+      CheckReplaceable(existing);
+      // A file the user may not write is not replaced behind their back,
+      // even though the folder would allow the rename. (A link is not
+      // checked: the file it points to is left alone anyway.)
+      if (::faccessat(AT_FDCWD, FTarget.c_str(), W_OK, AT_EACCESS) != 0) Fail(errno);
+    }
 
-    const fs::path folder = FTarget.has_parent_path() ? FTarget.parent_path() : fs::path(".");
-    std::random_device seed;
-    std::mt19937_64 random(static_cast<std::uint64_t>(seed()) << 32 | seed());
-    for (int attempt = 0; attempt < 100 && FDescriptor < 0; ++attempt) {
-      FTemporary = folder / ("." + ShortName(name) + "." + RandomTag(random) + ".tmp");
+    const std::filesystem::path folder = FTarget.has_parent_path() ? FTarget.parent_path() : ".";
+    for (int attempt = 0; attempt < kAttempts && FDescriptor < 0; ++attempt) {
+      FTemporary = folder / ("." + ShortName(name) + "." + NextTemporaryTag() + ".tmp");
+      // O_EXCL never opens what is there, not even through a symbolic link
+      // (dangling or not): a name in use is left alone and another tried.
       FDescriptor = ::open(FTemporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
       if (FDescriptor < 0 && errno != EEXIST) Fail(errno);
     }
-    if (FDescriptor < 0) Fail(EEXIST);
-    // A replaced file keeps its permissions.
-    if (exists && S_ISREG(existing.st_mode)) (void)::fchmod(FDescriptor, existing.st_mode & 07777);
-    FSink.emplace(FDescriptor, FShownAs);
+    if (FDescriptor < 0) throw EPictureFileError(FShownAs, RefusalError(TSaveRefusal::NoTemporaryName));
+    try {
+      // A replaced file keeps its permissions.
+      if (exists && S_ISREG(existing.st_mode)) (void)::fchmod(FDescriptor, existing.st_mode & 07777);
+      FSink.emplace(FDescriptor, FShownAs);
+    } catch (...) {
+      // The destructor does not run for an object never made.
+      ::close(FDescriptor);
+      ::unlink(FTemporary.c_str());
+      throw;
+    }
   }
 
   ~TReplacingFile() {
@@ -154,7 +203,16 @@ public:
   }
 
 private:
+  static constexpr int kAttempts = 100;
+
   [[noreturn]] void Fail(int Errno) const { throw EPictureFileError(FShownAs, SystemError(Errno)); }
+
+  // Refuses what is at the path (or what a link there points to) unless it
+  // is a regular file.
+  void CheckReplaceable(const struct stat& Existing) const {
+    if (S_ISDIR(Existing.st_mode)) Fail(EISDIR);
+    if (!S_ISREG(Existing.st_mode)) throw EPictureFileError(FShownAs, RefusalError(TSaveRefusal::NotRegularFile));
+  }
 
   // At most 200 bytes of Name, not cutting a UTF-8 sequence, so that the
   // temporary name stays within the 255 bytes a file name may have.
@@ -164,13 +222,6 @@ private:
       --length;
     }
     return Name.substr(0, length);
-  }
-
-  static std::string RandomTag(std::mt19937_64& Random) {
-    static constexpr char kLetters[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-    std::string tag(8, '0');
-    for (char& c : tag) c = kLetters[Random() % (sizeof kLetters - 1)];
-    return tag;
   }
 
   std::filesystem::path FTarget;
@@ -269,6 +320,8 @@ void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path&
   WriteSymbolPicture(file.Sink(), Symbol, Format, Scale, CornerThickness);
   file.Commit();
 }
+
+void SetTemporaryTagSource(std::function<std::string()> Source) { TagSource() = std::move(Source); }
 
 void SaveSymbolToDescriptor(const TQuillexQRCode& Symbol, int Descriptor, const std::string& Name,
                             TPictureFormat Format, std::int32_t Scale, std::int32_t CornerThickness) {

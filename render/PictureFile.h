@@ -20,13 +20,26 @@
 // bitmap, "qr." has the extension "." and "qr" none. Both are refused.
 //
 // Saving never leaves a partial file: the picture goes to a new temporary
-// file in the target's folder, which is flushed to the disk and then renamed
-// over the target. On any failure the temporary file is removed and a file
-// that was there keeps its content. A file that exists but may not be
-// written is not replaced. Raster pictures are drawn in bands of
-// rows, so even the largest picture (a version-40 symbol with quiet zone 100
-// at dot size 100 and corner 100: 37,900 x 37,900 pixels) needs only a few
-// MiB in every format.
+// file in the folder of the path as given (".<name>.<8 random letters and
+// digits>.tmp", created exclusively, another name tried while one is taken),
+// which is flushed to the disk and then renamed over the target. On any
+// failure the temporary file is removed and a file that was there keeps its
+// content. What is at the path decides the rest:
+//
+//   at the path                          a save
+//   nothing                              creates the file
+//   a regular file                       replaces it, keeping its permissions;
+//                                        refuses when it may not be written
+//   a symbolic link to a regular file,   replaces the link itself: nothing is
+//   or one that leads nowhere            written where it points
+//   a folder, or a link to one           refuses: "Is a directory"
+//   anything else (a device, a pipe, a   refuses: "Not a regular file", so no
+//   socket, or a link to one)            device or link such as /dev/stdout
+//                                        is ever replaced
+//
+// Raster pictures are drawn in bands of rows, so even the largest picture (a
+// version-40 symbol with quiet zone 100 at dot size 100 and corner 100:
+// 37,900 x 37,900 pixels) needs only a few MiB in every format.
 
 #include "PictureSink.h"
 
@@ -34,6 +47,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <stdexcept>
@@ -90,13 +104,18 @@ void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureF
 // Raises EUnsupportedPictureFormat (before touching the disk) for any other
 // extension, EPictureFileError naming Path and the system's reason when the
 // file cannot be created, written or renamed, and the errors of
-// WriteSymbolPicture. Symbolic links are followed: the file they point to is
-// replaced.
+// WriteSymbolPicture. A symbolic link at Path is replaced by the picture,
+// as described above.
 void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
                       std::int32_t Scale, std::int32_t CornerThickness);
 // The same in the given format, whatever the extension.
 void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
                       TPictureFormat Format, std::int32_t Scale, std::int32_t CornerThickness);
+
+// Where the random part of temporary file names comes from: by default the
+// system's random source. A test installs its own to put files at the names
+// a save will try; an empty function brings the default back.
+void SetTemporaryTagSource(std::function<std::string()> Source);
 
 // Writes the picture to an open file descriptor (for example 1, standard
 // output) owned by the caller; Name is how messages call it ("standard

@@ -3,14 +3,15 @@
 #include "ErrorBox.h"
 #include "MainForm.h"
 #include "PreviewBox.h"
-
-#include "support/ZbarDecode.h"
+#include "WindowTestSupport.h"
 
 #include "qrcode/Utf8.h"
 
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -18,6 +19,10 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -51,25 +56,7 @@ private:
   QString FName;
 };
 
-// What zbar reads in the preview.
-std::string DecodePreview(TfrmMain& window) {
-  const QImage image =
-      window.findChild<TPreviewBox*>("pbPreview")->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
-  std::vector<std::uint8_t> grey;
-  for (int y = 0; y < image.height(); ++y) {
-    const uchar* line = image.constScanLine(y);
-    grey.insert(grey.end(), line, line + image.width());
-  }
-  // A light border round the preview, as paper would give it.
-  const int border = 20;
-  const int w = image.width() + 2 * border;
-  std::vector<std::uint8_t> framed(static_cast<std::size_t>(w * (image.height() + 2 * border)), 255);
-  for (int y = 0; y < image.height(); ++y) {
-    std::copy_n(grey.begin() + y * image.width(), image.width(), framed.begin() + (y + border) * w + border);
-  }
-  const auto found = korvane::test::DecodeWithZbar(framed, w, image.height() + 2 * border);
-  return found.size() == 1 ? found[0] : std::string();
-}
+using korvane::test::DecodePreview;
 
 QRgb PreviewPixel(TfrmMain& window, int x, int y) {
   return window.findChild<TPreviewBox*>("pbPreview")->grab().toImage().pixel(x, y);
@@ -77,7 +64,71 @@ QRgb PreviewPixel(TfrmMain& window, int x, int y) {
 
 std::string Utf8WithMark(const std::u16string& text) { return "\xEF\xBB\xBF" + korvane::ToUtf8(text); }
 
+void WriteFile(const QString& path, const QByteArray& content) {
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  QCOMPARE(file.write(content), content.size());
+}
+
+QByteArray ReadFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<unreadable>");
+}
+
+// Everything under a folder, hidden entries too, sorted: the relative path
+// and what it is, with the content of a file.
+QStringList FolderSnapshot(const QString& root) {
+  QStringList lines;
+  QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) {
+    const QFileInfo entry = it.nextFileInfo();
+    QString line = QDir(root).relativeFilePath(entry.filePath()) + QStringLiteral(": ");
+    if (entry.isSymLink()) {
+      line += QStringLiteral("link to ") + entry.symLinkTarget();
+    } else if (entry.isDir()) {
+      line += QStringLiteral("folder");
+    } else {
+      line += QStringLiteral("file ") + QString::fromLatin1(ReadFile(entry.filePath()).toHex());
+    }
+    lines << line;
+  }
+  lines.sort();
+  return lines;
+}
+
+// A soft file-size limit for this process while it lives, with SIGXFSZ
+// ignored so that a write over it fails with EFBIG instead of ending the
+// program; both are put back afterwards.
+class TFileSizeLimit final {
+public:
+  explicit TFileSizeLimit(rlim_t bytes) : FHandler(std::signal(SIGXFSZ, SIG_IGN)) {
+    FHad = getrlimit(RLIMIT_FSIZE, &FOld) == 0;
+    rlimit limit = FOld;
+    limit.rlim_cur = bytes;
+    FSet = FHad && setrlimit(RLIMIT_FSIZE, &limit) == 0;
+  }
+  ~TFileSizeLimit() {
+    if (FHad) setrlimit(RLIMIT_FSIZE, &FOld);
+    std::signal(SIGXFSZ, FHandler);
+  }
+  TFileSizeLimit(const TFileSizeLimit&) = delete;
+  TFileSizeLimit& operator=(const TFileSizeLimit&) = delete;
+  bool Set() const { return FSet; }
+
+private:
+  void (*FHandler)(int);
+  rlimit FOld{};
+  bool FHad = false;
+  bool FSet = false;
+};
+
+// How a save fault is arranged in the folder.
+enum class TSaveFault { MissingFolder, FolderAsTarget, LinkToAFolder, SizeLimit };
+
 }  // namespace
+
+Q_DECLARE_METATYPE(TSaveFault)
 
 class TMainFormTest : public QObject {
   Q_OBJECT
@@ -316,6 +367,72 @@ private slots:
     QCOMPARE(Errors.size(), 1);
     QVERIFY2(Errors[0].contains("missing/qr.bmp"), qPrintable(Errors[0]));
     QVERIFY(Errors[0].endsWith('.'));
+  }
+
+  // A save that fails ends in the error box, which names the path and the
+  // reason; the folder is left as it was: the old file intact, no temporary.
+  void saveFaults_data() {
+    QTest::addColumn<TSaveFault>("fault");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("missing folder") << TSaveFault::MissingFolder << "gone/qr.bmp" << "No such file or directory";
+    QTest::newRow("folder as the target") << TSaveFault::FolderAsTarget << "qr.bmp" << "Is a directory";
+    QTest::newRow("link to a folder") << TSaveFault::LinkToAFolder << "qr.bmp" << "Is a directory";
+    QTest::newRow("size limit midway") << TSaveFault::SizeLimit << "qr.bmp" << "File too large";
+  }
+  void saveFaults() {
+    QFETCH(TSaveFault, fault);
+    QFETCH(QString, target);
+    QFETCH(QString, reason);
+    QTemporaryDir dir;
+    QDir folder(dir.path());
+    WriteFile(dir.filePath("old.bmp"), "old picture");
+    switch (fault) {
+      case TSaveFault::MissingFolder: break;
+      case TSaveFault::FolderAsTarget:
+        QVERIFY(folder.mkdir(target));
+        WriteFile(dir.filePath(target + "/inside.bmp"), "old picture");
+        break;
+      case TSaveFault::LinkToAFolder:
+        QVERIFY(folder.mkdir("album"));
+        std::filesystem::create_directory_symlink("album", dir.filePath(target).toStdString());
+        break;
+      case TSaveFault::SizeLimit:
+        // Dot size 20: a bitmap of 662 x 662 pixels, 55 kB.
+        WriteFile(dir.filePath(target), "old picture");
+        Box("edtScaleToSave")->setValue(20);
+        break;
+    }
+    const QStringList before = FolderSnapshot(dir.path());
+    Dialog->NextName = dir.filePath(target);
+    if (fault == TSaveFault::SizeLimit) {
+      const TFileSizeLimit limit(20000);
+      QVERIFY(limit.Set());
+      ClickSave();
+    } else {
+      ClickSave();
+    }
+    QCOMPARE(Errors, QStringList{QStringLiteral("Cannot write \"%1\": %2.").arg(dir.filePath(target), reason)});
+    QCOMPARE(FolderSnapshot(dir.path()), before);
+  }
+
+  void savingOverALinkReplacesTheLinkNotTheFileItPointsTo() {
+    QTemporaryDir dir;
+    QDir folder(dir.path());
+    QVERIFY(folder.mkdir("elsewhere") && folder.mkdir("pictures"));
+    WriteFile(dir.filePath("elsewhere/real.bmp"), "someone else's file");
+    std::filesystem::create_symlink("../elsewhere/real.bmp", dir.filePath("pictures/qr.bmp").toStdString());
+    Dialog->NextName = dir.filePath("pictures/qr.bmp");
+    ClickSave();
+    QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n')));
+    const QFileInfo saved(dir.filePath("pictures/qr.bmp"));
+    QVERIFY(!saved.isSymLink());
+    QVERIFY(ReadFile(saved.filePath()).startsWith("BM"));
+    QCOMPARE(ReadFile(dir.filePath("elsewhere/real.bmp")), QByteArray("someone else's file"));
+    QCOMPARE(FolderSnapshot(dir.filePath("elsewhere")), QStringList{"real.bmp: file " +
+                                                                     QString::fromLatin1(QByteArray("someone else's file").toHex())});
+    QCOMPARE(QDir(dir.filePath("pictures")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"qr.bmp"});
   }
 
   void copyPutsThePictureOnTheClipboard() {

@@ -1,6 +1,7 @@
 // Saving the symbol to a file: the format chosen by the extension, every
-// format read back by zbar, and the failures, which never leave a partial
-// file or spoil the file that was there.
+// format read back by zbar, what happens to a file or a link that was there,
+// and the settings refused. The faults of the disk and the folder are in
+// PictureFileFaultTest.cpp.
 
 #include "PictureReaders.h"
 #include "SymbolFixtures.h"
@@ -11,15 +12,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -30,33 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 using enum TPictureFormat;
-
-// Runs Body in a child process, so that what it changes about the process
-// (limits, user) stays there; gives back the text Body returned.
-std::string InChild(const std::function<std::string()>& Body) {
-  int fds[2];
-  if (pipe(fds) != 0) return "<no pipe>";
-  const pid_t pid = fork();
-  if (pid == 0) {
-    close(fds[0]);
-    std::string result;
-    try {
-      result = Body();
-    } catch (const std::exception& e) {
-      result = std::string("<unexpected exception> ") + e.what();
-    }
-    (void)!write(fds[1], result.data(), result.size());
-    _exit(0);
-  }
-  close(fds[1]);
-  std::string out;
-  char buffer[512];
-  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
-  close(fds[0]);
-  int status = 0;
-  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return "<child failed>";
-  return out;
-}
 
 std::vector<std::uint8_t> Bytes(const std::string& Text) { return std::vector<std::uint8_t>(Text.begin(), Text.end()); }
 
@@ -179,88 +148,35 @@ TEST_F(PictureFileTest, ReplacingAFileKeepsItsPermissionsAndLeavesNothingElse) {
   EXPECT_EQ(FFolder.Entries(), std::vector<std::string>{"qr.png"});
 }
 
-TEST_F(PictureFileTest, SymbolicLinkIsFollowed) {
-  test::WriteFileBytes(FFolder / "real.svg", Bytes("old picture"));
-  fs::create_symlink("real.svg", FFolder / "link.svg");
-  ASSERT_EQ(SaveError(FFolder / "link.svg"), "");
-  EXPECT_TRUE(fs::is_symlink(FFolder / "link.svg"));
-  EXPECT_EQ(test::ReadFileText(FFolder / "real.svg").substr(0, 5), "<?xml");
-  EXPECT_EQ(FFolder.Entries(), (std::vector<std::string>{"link.svg", "real.svg"}));
-}
-
-TEST_F(PictureFileTest, MissingFolderOrFolderInTheWayIsReportedWithTheReason) {
-  fs::create_directory(FFolder / "taken.bmp");
-  const struct {
-    fs::path Path;
-    const char* Reason;
-  } cases[] = {
-      {FFolder / "missing" / "qr.png", "No such file or directory"},
-      {FFolder / "taken.bmp", "Is a directory"},
+TEST_F(PictureFileTest, SymbolicLinkIsReplacedNotFollowed) {
+  // Links to a file in another folder, to one there that may not be
+  // written, and to nothing.
+  const fs::path elsewhere = FFolder / "elsewhere";
+  const fs::path pictures = FFolder / "pictures";
+  fs::create_directory(elsewhere);
+  fs::create_directory(pictures);
+  test::WriteFileBytes(elsewhere / "real.svg", Bytes("someone else's file"));
+  test::WriteFileBytes(elsewhere / "locked.svg", Bytes("someone else's file"));
+  fs::permissions(elsewhere / "locked.svg", fs::perms::owner_read);
+  fs::create_symlink("../elsewhere/real.svg", pictures / "link.svg");
+  fs::create_symlink("../elsewhere/locked.svg", pictures / "locked.svg");
+  fs::create_symlink("../elsewhere/none.svg", pictures / "dangling.svg");
+  for (const char* name : {"link.svg", "locked.svg", "dangling.svg"}) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(SaveError(pictures / name), "");
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(pictures / name)));
+    EXPECT_EQ(test::ReadFileText(pictures / name).substr(0, 5), "<?xml");
+  }
+  EXPECT_EQ(test::ReadFileText(elsewhere / "real.svg"), "someone else's file");
+  EXPECT_EQ(test::ReadFileText(elsewhere / "locked.svg"), "someone else's file");
+  const auto names = [](const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Path.string());
-    EXPECT_EQ(SaveError(c.Path), "Cannot write \"" + c.Path.string() + "\": " + c.Reason);
-  }
-  EXPECT_EQ(FFolder.Entries(), std::vector<std::string>{"taken.bmp"});
-  EXPECT_TRUE(fs::is_empty(FFolder / "taken.bmp"));
-}
-
-TEST_F(PictureFileTest, FolderOrFileWithoutWritePermissionKeepsTheOldFile) {
-  // "locked" may not be written; "open" may, but its file may not.
-  const fs::path locked = FFolder / "locked";
-  const fs::path open = FFolder / "open";
-  fs::create_directory(locked);
-  fs::create_directory(open);
-  test::WriteFileBytes(locked / "qr.jpg", Bytes("old picture"));
-  test::WriteFileBytes(open / "qr.jpg", Bytes("old picture"));
-  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-  const fs::perms enter = fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
-  fs::permissions(locked, readOnly | enter);
-  fs::permissions(open, fs::perms::all);
-  fs::permissions(open / "qr.jpg", readOnly);
-  fs::permissions(FFolder.Path(), enter, fs::perm_options::add);
-  const std::string errors = InChild([&] {
-    // Permissions do not stop the superuser: save as nobody.
-    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) return std::string("<cannot drop root>");
-    std::string result;
-    for (const fs::path& path : {locked / "qr.jpg", open / "qr.jpg"}) {
-      try {
-        SaveSymbolToFile(FSymbol, path, 2, 1);
-        result += "saved\n";
-      } catch (const EPictureFileError& e) {
-        result += std::string(e.what()) + "\n";
-      }
-    }
-    return result;
-  });
-  EXPECT_EQ(errors, "Cannot write \"" + (locked / "qr.jpg").string() + "\": Permission denied\n" +
-                        "Cannot write \"" + (open / "qr.jpg").string() + "\": Permission denied\n");
-  for (const fs::path& folder : {locked, open}) {
-    EXPECT_EQ(test::ReadFileText(folder / "qr.jpg"), "old picture");
-    std::vector<std::string> left;
-    for (const auto& e : fs::directory_iterator(folder)) left.push_back(e.path().filename().string());
-    EXPECT_EQ(left, std::vector<std::string>{"qr.jpg"});
-  }
-}
-
-TEST_F(PictureFileTest, WriteFailingMidwayKeepsTheOldFileAndLeavesNoTemporary) {
-  const fs::path path = FFolder / "qr.bmp";
-  test::WriteFileBytes(path, Bytes("old picture"));
-  // Dot size 20: 660 x 660 pixels, a BMP of 55 kB, over the 20 kB limit.
-  const std::string error = InChild([&] {
-    std::signal(SIGXFSZ, SIG_IGN);
-    const rlimit limit{20000, 20000};
-    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string("<no limit>");
-    try {
-      SaveSymbolToFile(FSymbol, path, 20, 0);
-      return std::string("saved");
-    } catch (const EPictureFileError& e) {
-      return std::string(e.what()) + (e.code() == std::errc::file_too_large ? "" : " <other code>");
-    }
-  });
-  EXPECT_EQ(error, "Cannot write \"" + path.string() + "\": File too large");
-  EXPECT_EQ(test::ReadFileText(path), "old picture");
-  EXPECT_EQ(FFolder.Entries(), std::vector<std::string>{"qr.bmp"});
+  EXPECT_EQ(names(elsewhere), (std::vector<std::string>{"locked.svg", "real.svg"}));
+  EXPECT_EQ(names(pictures), (std::vector<std::string>{"dangling.svg", "link.svg", "locked.svg"}));
 }
 
 TEST_F(PictureFileTest, SettingsOutsideTheirRangesAndEmptySymbolsAreRefused) {

@@ -1,0 +1,393 @@
+// Faults while saving a picture file: the folder gone or not writable, the
+// disk full or a file-size limit hit midway, something other than a file at
+// the target, temporary names already taken. Whatever happens the folder is
+// left as it was (the old file intact, no temporary file beside it) and the
+// message names the path and the system's reason.
+
+#include "PictureReaders.h"
+#include "SymbolFixtures.h"
+
+#include "render/PictureFile.h"
+
+#include <gtest/gtest.h>
+
+#include <grp.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <fstream>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+namespace fs = std::filesystem;
+using enum TPictureFormat;
+
+void WriteText(const fs::path& Path, const std::string& Text) {
+  test::WriteFileBytes(Path, std::vector<std::uint8_t>(Text.begin(), Text.end()));
+}
+
+// Everything under Root, one sorted line an entry: its path below Root and
+// what it is, with the content of a regular file (its size when long).
+std::string Snapshot(const fs::path& Root) {
+  std::vector<std::string> lines;
+  std::error_code error;
+  for (auto it = fs::recursive_directory_iterator(Root, fs::directory_options::skip_permission_denied, error);
+       !error && it != fs::recursive_directory_iterator(); it.increment(error)) {
+    std::string line = it->path().lexically_relative(Root).string() + ": ";
+    switch (it->symlink_status(error).type()) {
+      case fs::file_type::regular:
+        try {
+          const std::string content = test::ReadFileText(it->path());
+          line += content.size() <= 64 ? "file \"" + content + "\"" : "file of " + std::to_string(content.size());
+        } catch (const std::exception&) {
+          line += "unreadable file";
+        }
+        break;
+      case fs::file_type::directory: line += "folder"; break;
+      case fs::file_type::symlink: line += "link to " + fs::read_symlink(it->path(), error).string(); break;
+      default: line += "special file"; break;
+    }
+    lines.push_back(line);
+  }
+  if (error) lines.push_back("<" + error.message() + ">");
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  return text;
+}
+
+// What the child process that arranged a fault and saved saw.
+struct TOutcome {
+  std::string Skip;     // why the fault cannot be made here; nothing was saved
+  std::string Path;     // the path saved to
+  std::string Message;  // what the save raised, "saved" when it did not
+  std::string Before;   // Snapshot of the scratch folder before the save
+  std::string After;    // and after it
+};
+
+// A fault and how it is arranged in the child process that then saves:
+// Arrange makes it under Root (changing the process as it needs: limits,
+// user, mounts) and gives the path to save to, or "skip:" and the reason
+// the fault cannot be made on this machine.
+struct TFault {
+  std::string Name;
+  std::function<std::string(const fs::path& Root, const TQuillexQRCode& Symbol)> Arrange;
+  std::string Reason;  // the system's words after the path
+  TPictureFormat Format = pfPng;
+  std::int32_t Scale = 2;
+};
+
+void PrintTo(const TFault& Fault, std::ostream* Out) { *Out << Fault.Name; }
+
+constexpr char kSkip[] = "skip:";
+constexpr char kSeparator = '\x1f';
+
+// Runs Fault in a child process, so that what it changes about the process
+// stays there.
+TOutcome RunInChild(const TFault& Fault, const fs::path& Root, const TQuillexQRCode& Symbol) {
+  int fds[2];
+  if (pipe(fds) != 0) return {"", "", "<no pipe>", "", ""};
+  const pid_t pid = fork();
+  if (pid == 0) {
+    close(fds[0]);
+    std::string result;
+    try {
+      const std::string path = Fault.Arrange(Root, Symbol);
+      if (path.starts_with(kSkip)) {
+        result = path.substr(sizeof kSkip - 1);
+      } else {
+        result = kSeparator + path + kSeparator;
+        const std::string before = Snapshot(Root);
+        try {
+          SaveSymbolToFile(Symbol, path, Fault.Format, Fault.Scale, 0);
+          result += "saved";
+        } catch (const std::exception& e) {
+          result += e.what();
+        }
+        result += kSeparator + before + kSeparator + Snapshot(Root);
+      }
+    } catch (const std::exception& e) {
+      result = kSeparator + std::string() + kSeparator + "<arranging failed: " + e.what() + ">";
+    }
+    (void)!write(fds[1], result.data(), result.size());
+    _exit(0);
+  }
+  close(fds[1]);
+  std::string out;
+  char buffer[4096];
+  for (ssize_t n; (n = read(fds[0], buffer, sizeof buffer)) > 0;) out.append(buffer, static_cast<std::size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  if (pid < 0 || waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return {"", "", "<child failed>", "", ""};
+  std::vector<std::string> fields(1);
+  for (char c : out) {
+    if (c == kSeparator) {
+      fields.emplace_back();
+    } else {
+      fields.back() += c;
+    }
+  }
+  fields.resize(5);
+  return {fields[0], fields[1], fields[2], fields[3], fields[4]};
+}
+
+// Permissions do not stop the superuser: such faults are made as nobody.
+std::string BecomeNobody() {
+  if (geteuid() != 0) return "";
+  if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+    return std::string(kSkip) + "cannot give up the superuser's rights";
+  }
+  return "";
+}
+
+void WriteWholeFile(const char* Path, const std::string& Text) {
+  std::ofstream out(Path);
+  out << Text;
+}
+
+// A mount namespace of this process's own, where mounts change nothing for
+// anyone else: as the superuser, or else inside a user namespace.
+std::string EnterOwnMounts() {
+  if (unshare(CLONE_NEWNS) != 0) {
+    const uid_t uid = geteuid();
+    const gid_t gid = getegid();
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string(kSkip) + "no mount namespace here";
+    WriteWholeFile("/proc/self/setgroups", "deny");
+    WriteWholeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
+    WriteWholeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
+  }
+  if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+    return std::string(kSkip) + "mounts cannot be made private here";
+  }
+  return "";
+}
+
+// The size of the picture the save will write.
+std::size_t PictureSize(const TQuillexQRCode& Symbol, TPictureFormat Format, std::int32_t Scale) {
+  std::vector<std::uint8_t> bytes;
+  TVectorSink sink(bytes);
+  WriteSymbolPicture(sink, Symbol, Format, Scale, 0);
+  return bytes.size();
+}
+
+TFault SizeLimitHitMidway(TPictureFormat Format) {
+  // Dot size 20: a picture of 660 x 660 pixels, allowed half of its bytes.
+  return {std::string("SizeLimitHitMidway_") + PictureFormatName(Format),
+          [Format](const fs::path& Root, const TQuillexQRCode& Symbol) {
+            const fs::path path = Root / (std::string("qr.") + PictureFormatName(Format));
+            WriteText(path, "old picture");
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlim_t half = PictureSize(Symbol, Format, 20) / 2;
+            const rlimit limit{half, half};
+            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string(kSkip) + "no file-size limit";
+            return path.string();
+          },
+          "File too large", Format, 20};
+}
+
+std::vector<TFault> Faults() {
+  std::vector<TFault> faults = {
+      {"FolderRemovedAfterChoosing",
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         fs::create_directory(Root / "pictures");
+         WriteText(Root / "pictures" / "qr.png", "old picture");
+         const fs::path chosen = Root / "pictures" / "qr.png";
+         fs::remove_all(Root / "pictures");
+         return chosen.string();
+       },
+       "No such file or directory"},
+      {"FolderIsAFile",
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         WriteText(Root / "notes", "old notes");
+         return (Root / "notes" / "qr.png").string();
+       },
+       "Not a directory"},
+      {"TargetIsAFolder",
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         fs::create_directory(Root / "qr.png");
+         WriteText(Root / "qr.png" / "inside.png", "old picture");
+         return (Root / "qr.png").string();
+       },
+       "Is a directory"},
+      {"TargetIsALinkToAFolder",
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         fs::create_directory(Root / "album");
+         fs::create_directory_symlink("album", Root / "qr.png");
+         return (Root / "qr.png").string();
+       },
+       "Is a directory"},
+      {"TargetIsAPipe",
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         if (mkfifo((Root / "qr.png").c_str(), 0600) != 0) return std::string(kSkip) + "no named pipe";
+         return (Root / "qr.png").string();
+       },
+       "Not a regular file"},
+      {"TargetIsALinkToADevice",
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         fs::create_symlink("/dev/null", Root / "qr.png");
+         return (Root / "qr.png").string();
+       },
+       "Not a regular file"},
+      {"NameTooLong",
+       // The temporary name is shortened and the picture written in full:
+       // only the rename fails, and the temporary file goes.
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         WriteText(Root / "qr.png", "old picture");
+         return (Root / (std::string(252, 'q') + ".png")).string();
+       },
+       "File name too long"},
+      {"FolderNotWritable",
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         fs::create_directory(Root / "locked");
+         WriteText(Root / "locked" / "qr.png", "old picture");
+         fs::permissions(Root / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+         fs::permissions(Root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+         const std::string refused = BecomeNobody();
+         return refused.empty() ? (Root / "locked" / "qr.png").string() : refused;
+       },
+       "Permission denied"},
+      {"FileNotWritable",
+       // The folder would allow the rename, but the file is protected.
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         fs::create_directory(Root / "open");
+         fs::permissions(Root / "open", fs::perms::all);
+         WriteText(Root / "open" / "qr.png", "old picture");
+         fs::permissions(Root / "open" / "qr.png",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         fs::permissions(Root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+         const std::string refused = BecomeNobody();
+         return refused.empty() ? (Root / "open" / "qr.png").string() : refused;
+       },
+       "Permission denied"},
+      {"ReadOnlyFileSystem",
+       // Refused even to the superuser.
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         const fs::path folder = Root / "pictures";
+         fs::create_directory(folder);
+         WriteText(folder / "qr.png", "old picture");
+         if (const std::string refused = EnterOwnMounts(); !refused.empty()) return refused;
+         if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+             mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+           return std::string(kSkip) + "no read-only mount here";
+         }
+         return (folder / "qr.png").string();
+       },
+       "Read-only file system"},
+      {"DiskFull",
+       // A disk of 64 KiB and a bitmap of 1320 x 1320 pixels (218 kB).
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         const fs::path disk = Root / "disk";
+         fs::create_directory(disk);
+         if (const std::string refused = EnterOwnMounts(); !refused.empty()) return refused;
+         if (mount("korvane-test", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+           return std::string(kSkip) + "no tmpfs mount here";
+         }
+         WriteText(disk / "qr.bmp", "old picture");
+         return (disk / "qr.bmp").string();
+       },
+       "No space left on device", pfBmp, 40},
+  };
+  for (TPictureFormat format : {pfBmp, pfEmf, pfJpeg, pfPng, pfSvg}) faults.push_back(SizeLimitHitMidway(format));
+  return faults;
+}
+
+class PictureFileFaultTest : public ::testing::TestWithParam<TFault> {
+protected:
+  void SetUp() override { test::EncodeSymbol(FSymbol, test::kInitialText, 4); }
+
+  TQuillexQRCode FSymbol;
+  test::TScratchFolder FFolder;
+};
+
+TEST_P(PictureFileFaultTest, LeavesTheFolderAsItWasAndSaysWhy) {
+  const TFault& fault = GetParam();
+  const TOutcome outcome = RunInChild(fault, FFolder.Path(), FSymbol);
+  if (!outcome.Skip.empty()) GTEST_SKIP() << outcome.Skip;
+  EXPECT_EQ(outcome.Message, "Cannot write \"" + outcome.Path + "\": " + fault.Reason);
+  EXPECT_EQ(outcome.After, outcome.Before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, PictureFileFaultTest, ::testing::ValuesIn(Faults()),
+                         [](const ::testing::TestParamInfo<TFault>& Info) { return Info.param.Name; });
+
+// Hands out the given tags for temporary names, the last one for ever, for
+// as long as it lives.
+class TPlannedTags final {
+public:
+  explicit TPlannedTags(std::vector<std::string> Tags) : FTags(std::move(Tags)) {
+    SetTemporaryTagSource([this] { return FTags[std::min(FCalls++, FTags.size() - 1)]; });
+  }
+  ~TPlannedTags() { SetTemporaryTagSource(nullptr); }
+  TPlannedTags(const TPlannedTags&) = delete;
+  TPlannedTags& operator=(const TPlannedTags&) = delete;
+  std::size_t Calls() const { return FCalls; }
+
+private:
+  std::vector<std::string> FTags;
+  std::size_t FCalls = 0;
+};
+
+class TemporaryNameTest : public ::testing::Test {
+protected:
+  // In "pictures": the old qr.png and, at the first names a save of it
+  // tries, a stale temporary file, links to someone else's file and to a
+  // file not yet there, and a folder.
+  void SetUp() override {
+    test::EncodeSymbol(FSymbol, test::kInitialText, 4);
+    fs::create_directory(FFolder / "pictures");
+    fs::create_directory(FFolder / "elsewhere");
+    WriteText(FPath, "old picture");
+    WriteText(FFolder / "pictures" / ".qr.png.aaaaaaaa.tmp", "stale");
+    WriteText(FFolder / "elsewhere" / "victim", "someone else's file");
+    fs::create_symlink("../elsewhere/victim", FFolder / "pictures" / ".qr.png.bbbbbbbb.tmp");
+    fs::create_symlink("../elsewhere/new", FFolder / "pictures" / ".qr.png.cccccccc.tmp");
+    fs::create_directory(FFolder / "pictures" / ".qr.png.dddddddd.tmp");
+  }
+
+  TQuillexQRCode FSymbol;
+  test::TScratchFolder FFolder;
+  const fs::path FPath = FFolder / "pictures" / "qr.png";
+};
+
+TEST_F(TemporaryNameTest, TakenNamesAreLeftAloneAndAnotherIsTried) {
+  const std::string before = Snapshot(FFolder.Path());
+  TPlannedTags tags({"aaaaaaaa", "bbbbbbbb", "cccccccc", "dddddddd", "eeeeeeee"});
+  SaveSymbolToFile(FSymbol, FPath, 2, 1);
+  EXPECT_EQ(tags.Calls(), 5u);
+  EXPECT_EQ(test::ReadFileBytes(FPath)[1], 'P');
+  // Apart from qr.png, nothing changed, and nothing was made elsewhere.
+  std::string after = Snapshot(FFolder.Path());
+  const std::string saved = "pictures/qr.png: file of " + std::to_string(fs::file_size(FPath)) + "\n";
+  ASSERT_NE(after.find(saved), std::string::npos);
+  after.replace(after.find(saved), saved.size(), "pictures/qr.png: file \"old picture\"\n");
+  EXPECT_EQ(after, before);
+}
+
+TEST_F(TemporaryNameTest, NoFreeNameKeepsTheOldFile) {
+  const std::string before = Snapshot(FFolder.Path());
+  TPlannedTags tags({"aaaaaaaa"});
+  try {
+    SaveSymbolToFile(FSymbol, FPath, 2, 1);
+    FAIL() << "saved";
+  } catch (const EPictureFileError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "Cannot write \"" + FPath.string() + "\": No free name for a temporary file in its folder");
+  }
+  EXPECT_EQ(tags.Calls(), 100u);
+  EXPECT_EQ(Snapshot(FFolder.Path()), before);
+}
+
+}  // namespace
+}  // namespace korvane
