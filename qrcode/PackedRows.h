@@ -6,6 +6,7 @@
 
 #include "ByteMatrix.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cstdint>
@@ -101,7 +102,10 @@ struct TBitLine {
   // A line whose bits 0 .. n-1 are set.
   static TBitLine Ones(std::int32_t n) {
     TBitLine r;
-    for (std::int32_t i = 0; i < n; ++i) r.Set(i);
+    for (std::size_t i = 0; i < Words; ++i) {
+      const std::int32_t bits = std::clamp(n - 64 * static_cast<std::int32_t>(i), 0, 64);
+      r.W[i] = bits == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << bits) - 1;
+    }
     return r;
   }
 };

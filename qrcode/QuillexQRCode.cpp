@@ -56,12 +56,16 @@ void TQuillexQRCode::Update() {
     FFilteredText = std::move(filtered);
     if (record.FModules) {
       const TByteMatrix& m = *record.FModules;
-      FElements.assign(static_cast<std::size_t>(m.RowCount()),
-                       std::vector<bool>(static_cast<std::size_t>(m.ColumnCount())));
-      for (std::int32_t i = 0; i < m.RowCount(); ++i) {
-        for (std::int32_t j = 0; j < m.ColumnCount(); ++j) {
-          FElements[static_cast<std::size_t>(i)][static_cast<std::size_t>(j)] = m.GetCell(i, j) == 1;
-        }
+      // RowCount entries of ColumnCount modules each (the matrix is square),
+      // element [x][y] dark where cell (x, y) is 1; the matrix is stored by
+      // rows, the grid by columns.
+      const auto outer = static_cast<std::size_t>(m.RowCount());
+      const auto inner = static_cast<std::size_t>(m.ColumnCount());
+      FElements.resize(outer);
+      for (auto& column : FElements) column.assign(inner, 0);
+      const T2DByteArray& rows = m.CellRows();
+      for (std::size_t y = 0; y < rows.size() && y < inner; ++y) {
+        for (std::size_t x = 0; x < rows[y].size() && x < outer; ++x) FElements[x][y] = rows[y][x] == 1;
       }
       FSymbolInfo = {record.FSymbolVersion, record.FMask, record.FEncodingMode, encoder->SettledEncoding()};
     }
@@ -82,7 +86,7 @@ bool TQuillexQRCode::IsBlack(std::int32_t Row, std::int32_t Column) const {
   const auto ux = static_cast<std::size_t>(x);
   const auto uy = static_cast<std::size_t>(y);
   if (ux >= FElements.size() || uy >= FElements[ux].size()) return false;
-  return FElements[ux][uy];
+  return FElements[ux][uy] != 0;
 }
 
 void TQuillexQRCode::RegisterEncoder(std::int32_t Index, TEncoderClass EncoderClass) {
