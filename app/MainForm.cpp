@@ -3,8 +3,7 @@
 #include "ErrorBox.h"
 #include "ui_MainForm.h"
 
-#include "encoders/URLEncoder.h"
-#include "encoders/Win1251Encoder.h"
+#include "encoders/TextEncoders.h"
 #include "render/PictureFile.h"
 #include "render/QRGraphics.h"
 
@@ -66,8 +65,7 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {
     move(screen->availableGeometry().center() - rect().center());
   }
-  FSymbol.RegisterEncoder(7, &korvane::CreateWin1251Encoder);
-  FSymbol.RegisterEncoder(6, &korvane::CreateURLEncoder);
+  korvane::RegisterTextEncoders(FSymbol);
 
   ui->pbPreview->SetOnPaint([this](QPainter& painter) { pbPreviewPaint(painter); });
   connect(ui->mmoText, &QPlainTextEdit::textChanged, this, [this] { Guarded([this] { mmoTextChange(); }); });

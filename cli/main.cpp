@@ -6,8 +6,7 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 
-#include "encoders/URLEncoder.h"
-#include "encoders/Win1251Encoder.h"
+#include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
@@ -126,8 +125,7 @@ int Run(const std::vector<std::string>& Args) {
   }
 
   TQuillexQRCode symbol;
-  symbol.RegisterEncoder(kWin1251Encoding, &CreateWin1251Encoder);
-  symbol.RegisterEncoder(kURLEncoding, &CreateURLEncoder);
+  RegisterTextEncoders(symbol);
   try {
     symbol.BeginUpdate();
     symbol.SetData(text);

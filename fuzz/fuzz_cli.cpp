@@ -7,8 +7,7 @@
 
 #include "CliOptions.h"
 #include "CliOutput.h"
-#include "encoders/URLEncoder.h"
-#include "encoders/Win1251Encoder.h"
+#include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
@@ -133,8 +132,7 @@ void CheckParse(const std::vector<std::string>& Args) {
   std::u16string text;
   if (options.Text->size() > kMaxEncodedBytes || !FromUtf8(*options.Text, text)) return;
   TQuillexQRCode symbol;
-  symbol.RegisterEncoder(kWin1251Encoding, &CreateWin1251Encoder);
-  symbol.RegisterEncoder(kURLEncoding, &CreateURLEncoder);
+  RegisterTextEncoders(symbol);
   try {
     symbol.BeginUpdate();
     symbol.SetData(text);

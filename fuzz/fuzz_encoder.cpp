@@ -15,8 +15,7 @@
 
 #include "FuzzInput.h"
 
-#include "encoders/URLEncoder.h"
-#include "encoders/Win1251Encoder.h"
+#include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
 
@@ -153,8 +152,7 @@ void CheckKept(const TQuillexQRCode& Symbol, const TShown& Shown) {
 class TEncoderFuzz {
 public:
   TEncoderFuzz() {
-    FSymbol.RegisterEncoder(kWin1251Encoding, &CreateWin1251Encoder);
-    FSymbol.RegisterEncoder(kURLEncoding, &CreateURLEncoder);
+    RegisterTextEncoders(FSymbol);
     FSymbol.SetOnBeforeUpdate([this](TQuillexQRCode&) { ++FCounter.Started; });
     FSymbol.SetOnAfterUpdate([this](TQuillexQRCode&) { ++FCounter.Finished; });
   }

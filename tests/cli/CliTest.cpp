@@ -3,8 +3,7 @@
 // picture files are checked; the symbols it prints or saves are compared
 // with the symbol object's grid and read back by zbar.
 
-#include "encoders/URLEncoder.h"
-#include "encoders/Win1251Encoder.h"
+#include "encoders/TextEncoders.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
 
@@ -191,8 +190,7 @@ struct TSymbol {
 
   TSymbol(const std::u16string& Text, std::int32_t Encoding = 0, std::uint8_t Level = 0,
           std::int32_t QuietZone = 4) {
-    Object.RegisterEncoder(kWin1251Encoding, &CreateWin1251Encoder);
-    Object.RegisterEncoder(kURLEncoding, &CreateURLEncoder);
+    RegisterTextEncoders(Object);
     Object.BeginUpdate();
     Object.SetData(Text);
     Object.SetEncoding(Encoding);

@@ -1,0 +1,10 @@
+#include "TextEncoders.h"
+
+namespace korvane {
+
+void RegisterTextEncoders(TQuillexQRCode& Symbol) {
+  Symbol.RegisterEncoder(kWin1251Encoding, &CreateWin1251Encoder);
+  Symbol.RegisterEncoder(kURLEncoding, &CreateURLEncoder);
+}
+
+}  // namespace korvane
