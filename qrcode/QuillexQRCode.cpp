@@ -79,16 +79,6 @@ void TQuillexQRCode::Update() {
   }
 }
 
-bool TQuillexQRCode::IsBlack(std::int32_t Row, std::int32_t Column) const {
-  const std::int64_t x = std::int64_t{Column} - FQuietZone;
-  const std::int64_t y = std::int64_t{Row} - FQuietZone;
-  if (x < 0 || y < 0 || y >= FTotalRows - 2 * FQuietZone || x >= FTotalColumns - 2 * FQuietZone) return false;
-  const auto ux = static_cast<std::size_t>(x);
-  const auto uy = static_cast<std::size_t>(y);
-  if (ux >= FElements.size() || uy >= FElements[ux].size()) return false;
-  return FElements[ux][uy] != 0;
-}
-
 void TQuillexQRCode::RegisterEncoder(std::int32_t Index, TEncoderClass EncoderClass) {
   if (Index < 0) return;
   const auto i = static_cast<std::size_t>(Index);

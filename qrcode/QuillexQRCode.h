@@ -106,6 +106,17 @@ private:
   TSymbolInfo FSymbolInfo;
 };
 
+// Inline: the painters ask it once for every module.
+inline bool TQuillexQRCode::IsBlack(std::int32_t Row, std::int32_t Column) const {
+  const std::int64_t x = std::int64_t{Column} - FQuietZone;
+  const std::int64_t y = std::int64_t{Row} - FQuietZone;
+  if (x < 0 || y < 0 || y >= FTotalRows - 2 * FQuietZone || x >= FTotalColumns - 2 * FQuietZone) return false;
+  const auto ux = static_cast<std::size_t>(x);
+  const auto uy = static_cast<std::size_t>(y);
+  if (ux >= FElements.size() || uy >= FElements[ux].size()) return false;
+  return FElements[ux][uy] != 0;
+}
+
 // The base encoder's kind, for the registry.
 std::unique_ptr<TEncoder> CreateBaseEncoder();
 

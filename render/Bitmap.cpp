@@ -73,6 +73,12 @@ void TBitmap::FillSpan(std::int32_t Y, std::int32_t Left, std::int32_t Right, TC
   std::uint8_t* row = ScanLine(Y);
   if (FPixelFormat == TPixelFormat::pf24bit) {
     const std::uint8_t rgb[3] = {RedOf(Color), GreenOf(Color), BlueOf(Color)};
+    if (Left >= Right) return;
+    if (rgb[0] == rgb[1] && rgb[1] == rgb[2]) {
+      // A grey, black and white among them, is one byte value throughout.
+      std::memset(row + static_cast<std::size_t>(Left) * 3, rgb[0], static_cast<std::size_t>(Right - Left) * 3);
+      return;
+    }
     for (std::int32_t x = Left; x < Right; ++x) {
       std::memcpy(row + static_cast<std::size_t>(x) * 3, rgb, 3);
     }
@@ -140,6 +146,17 @@ void TBitmapCanvas::PaintBitmap(const TRect& Rect, const TBitmap& Bitmap) {
                        static_cast<std::int32_t>(spanRight)});
     }
   }
+  // A black and white source onto a colour bitmap: each target pixel is
+  // the bit of its source column, 1 (white) giving bytes 0xFF, 0 (black)
+  // bytes 0x00.
+  const bool bitsToBytes = Bitmap.Monochrome() && FBitmap.PixelFormat() == TPixelFormat::pf24bit;
+  std::vector<std::int32_t> columnOf;
+  if (bitsToBytes) {
+    columnOf.reserve(static_cast<std::size_t>(right - left));
+    for (std::int64_t x = left; x < right; ++x) {
+      columnOf.push_back(static_cast<std::int32_t>(NearestSource(x - rectLeft, sourceW, targetW)));
+    }
+  }
   std::int32_t drawnSourceY = -1;
   for (std::int64_t y = top; y < bottom; ++y) {
     const auto sourceY = static_cast<std::int32_t>(NearestSource(y - rectTop, sourceH, targetH));
@@ -151,8 +168,28 @@ void TBitmapCanvas::PaintBitmap(const TRect& Rect, const TBitmap& Bitmap) {
                   static_cast<std::size_t>(right - left) * 3);
       continue;
     }
-    for (const Span& span : spans) {
-      FBitmap.FillSpan(static_cast<std::int32_t>(y), span.Left, span.Right, Bitmap.Pixel(span.Column, sourceY));
+    if (bitsToBytes) {
+      const std::uint8_t* source = Bitmap.ScanLine(sourceY);
+      std::uint8_t* target = FBitmap.ScanLine(static_cast<std::int32_t>(y)) + static_cast<std::size_t>(left) * 3;
+      for (const std::int32_t column : columnOf) {
+        const auto bit = static_cast<std::uint8_t>(source[column >> 3] >> (7 - (column & 7)) & 1u);
+        const auto value = static_cast<std::uint8_t>(0u - bit);
+        target[0] = value;
+        target[1] = value;
+        target[2] = value;
+        target += 3;
+      }
+      drawnSourceY = sourceY;
+      continue;
+    }
+    // Neighbouring spans of one colour are painted as one.
+    std::size_t i = 0;
+    while (i < spans.size()) {
+      const TColor color = Bitmap.Pixel(spans[i].Column, sourceY);
+      std::size_t j = i + 1;
+      while (j < spans.size() && Bitmap.Pixel(spans[j].Column, sourceY) == color) ++j;
+      FBitmap.FillSpan(static_cast<std::int32_t>(y), spans[i].Left, spans[j - 1].Right, color);
+      i = j;
     }
     drawnSourceY = sourceY;
   }

@@ -39,9 +39,22 @@ void DrawStretchedBitmap(TCanvas& Canvas, const TRect& R, const TQuillexQRCode& 
   }
   bitmap.SetWidth(Symbol.Columns());
   bitmap.SetHeight(Symbol.Rows());
-  for (std::int32_t r = 0; r < Symbol.Rows(); ++r) {
+  if (bitmap.Monochrome()) {
+    // The new bitmap is white: clear the bit of every dark module, column
+    // by column (the order the symbol keeps its modules in).
     for (std::int32_t c = 0; c < Symbol.Columns(); ++c) {
-      bitmap.SetPixel(c, r, Symbol.IsBlack(r, c) ? pen.Color : brush.Color);
+      const auto byte = static_cast<std::size_t>(c >> 3);
+      const int shift = 7 - (c & 7);
+      for (std::int32_t r = 0; r < Symbol.Rows(); ++r) {
+        const auto dark = static_cast<std::uint8_t>(Symbol.IsBlack(r, c));
+        bitmap.ScanLine(r)[byte] &= static_cast<std::uint8_t>(~(dark << shift));
+      }
+    }
+  } else {
+    for (std::int32_t r = 0; r < Symbol.Rows(); ++r) {
+      for (std::int32_t c = 0; c < Symbol.Columns(); ++c) {
+        bitmap.SetPixel(c, r, Symbol.IsBlack(r, c) ? pen.Color : brush.Color);
+      }
     }
   }
   if (bitmap.Width() > 0 && bitmap.Height() > 0) Canvas.StretchDraw(R, bitmap);
