@@ -72,7 +72,8 @@ public:
                         std::int32_t dataCodewords, std::int32_t blockCount, TBitArray& result);
 
   // Mask choice: builds the symbol under each mask into Matrix (working
-  // space) and returns the mask of least penalty, the lowest on ties.
+  // space, the side of Version 1..40) and returns the mask of least penalty,
+  // the lowest on ties; -1 when Version or Matrix do not fit that.
   static std::int32_t SelectMask(const TBitArray& Bits, const TErrorCorrectionLevel& Level,
                                  std::int32_t Version, TByteMatrix& Matrix);
   static std::int32_t MaskPenalty(const TByteMatrix& Matrix);

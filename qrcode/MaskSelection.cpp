@@ -5,6 +5,7 @@
 #include "Encoder.h"
 #include "MatrixUtil.h"
 #include "PackedRows.h"
+#include "SymbolLayout.h"
 
 #include <algorithm>
 #include <array>
@@ -113,32 +114,44 @@ std::int32_t PenaltyOf(const TPackedSymbol<N>& s) {
          FinderLikeOf(s.Rows, s.ColumnCount) + FinderLikeOf(s.Columns, s.RowCount) + BalanceOf(s);
 }
 
+// A version's function patterns packed as bits, and its data cells as bit
+// lines (bit x of DataRows[y] and bit y of DataColumns[x] set for data cell
+// (x, y)).
+template <std::size_t N>
+struct TPackedLayout {
+  explicit TPackedLayout(const TSymbolLayout& Layout)
+      : Functions(Layout.Functions),
+        DataRows(static_cast<std::size_t>(Layout.Functions.RowCount())),
+        DataColumns(static_cast<std::size_t>(Layout.Functions.ColumnCount())) {
+    for (const TMatrixUtil::TCell c : Layout.DataCells) {
+      DataRows[c.Y].Set(c.X);
+      DataColumns[c.X].Set(c.Y);
+    }
+  }
+  TPackedSymbol<N> Functions;
+  std::vector<TBitLine<N>> DataRows;
+  std::vector<TBitLine<N>> DataColumns;
+};
+
 template <std::size_t N>
 std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel& Level, std::int32_t Version,
                               TByteMatrix& Matrix) {
   using TLine = TBitLine<N>;
   // The eight trial symbols differ only in which data cells are inverted and
-  // in their format information. Place the function patterns and the
-  // unmasked data once; each trial is then that symbol, packed as bits, with
-  // the mask's cells inverted and the mask's format bits written: the same
-  // symbol BuildMatrix makes with that mask.
-  TMatrixUtil util;
-  util.ClearToEmpty(Matrix);
-  util.PlaceFunctionPatterns(Version, Matrix);
-  util.PlaceFormatInfo(Level, 0, Matrix);
-  util.PlaceVersionInfo(Version, Matrix);
-  const std::vector<TMatrixUtil::TCell> cells = TMatrixUtil::DataCellsInWalkOrder(Matrix);
-  const auto bitCount = static_cast<std::size_t>(Bits.BitCount());
-  for (std::size_t k = 0; k < cells.size(); ++k) {
-    Matrix.SetCell(cells[k].X, cells[k].Y, k < bitCount && Bits.GetBit(static_cast<std::int32_t>(k)));
-  }
-  const std::int32_t n = Matrix.ColumnCount();
-  const TPackedSymbol<N> unmasked(Matrix);
-  std::vector<TLine> dataRows(static_cast<std::size_t>(n));
-  std::vector<TLine> dataColumns(static_cast<std::size_t>(n));
-  for (const TMatrixUtil::TCell c : cells) {
-    dataRows[c.Y].Set(c.X);
-    dataColumns[c.X].Set(c.Y);
+  // in their format information. Each trial is the unmasked symbol, packed
+  // as bits, with the mask's data cells inverted and the mask's format bits
+  // written: the same symbol BuildMatrix makes with that mask.
+  const TSymbolLayout& layout = SymbolLayoutFor(Version);
+  const auto& packed = OncePerVersion<TPackedLayout<N>>(
+      Version, [&layout](std::int32_t) { return TPackedLayout<N>(layout); });
+  const std::int32_t n = SymbolSide(Version);
+  TPackedSymbol<N> unmasked = packed.Functions;
+  const std::size_t placed = std::min(static_cast<std::size_t>(Bits.BitCount()), layout.DataCells.size());
+  for (std::size_t k = 0; k < placed; ++k) {
+    const TMatrixUtil::TCell c = layout.DataCells[k];
+    const bool dark = Bits.GetBit(static_cast<std::int32_t>(k));
+    unmasked.Rows[c.Y].SetIf(c.X, dark);
+    unmasked.Columns[c.X].SetIf(c.Y, dark);
   }
   const auto formatCells = TMatrixUtil::FormatInfoCellsFor(n);
 
@@ -155,15 +168,15 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
       columnPattern[i] = TLine::Tiled(kMaskTiles[static_cast<std::size_t>(mask)].Columns[i], n);
     }
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-      trial.Rows[i] = unmasked.Rows[i] ^ (rowPattern[i % 12] & dataRows[i]);
-      trial.Columns[i] = unmasked.Columns[i] ^ (columnPattern[i % 12] & dataColumns[i]);
+      trial.Rows[i] = unmasked.Rows[i] ^ (rowPattern[i % 12] & packed.DataRows[i]);
+      trial.Columns[i] = unmasked.Columns[i] ^ (columnPattern[i % 12] & packed.DataColumns[i]);
     }
-    TBitArray format;
-    util.FormatInfoBits(Level, mask, format);
+    const std::int32_t format = TMatrixUtil::FormatWord(Level, mask);
     for (std::size_t k = 0; k < formatCells.size(); ++k) {
       const TMatrixUtil::TCell c = formatCells[k];
-      trial.Rows[c.Y].Assign(c.X, format.GetBit(14 - static_cast<std::int32_t>(k % 15)));
-      trial.Columns[c.X].Assign(c.Y, format.GetBit(14 - static_cast<std::int32_t>(k % 15)));
+      const bool dark = (format >> (k % 15) & 1) != 0;
+      trial.Rows[c.Y].Assign(c.X, dark);
+      trial.Columns[c.X].Assign(c.Y, dark);
     }
     const std::int32_t penalty = PenaltyOf(trial);
     if (penalty < lowest) {  // strict: ties go to the lower mask
@@ -171,11 +184,10 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
       chosen = mask;
     }
   }
-  // Leave the last trial in the working matrix, as a build with mask 7.
-  for (const TMatrixUtil::TCell c : cells) {
-    if (TMatrixUtil::MaskCondition(7, c.X, c.Y)) Matrix.SetCell(c.X, c.Y, Matrix.GetCell(c.X, c.Y) == 0);
+  // Leave the last trial in the working matrix: the symbol built with mask 7.
+  for (std::int32_t y = 0; y < n; ++y) {
+    for (std::int32_t x = 0; x < n; ++x) Matrix.SetCell(x, y, trial.Rows[static_cast<std::size_t>(y)].Get(x));
   }
-  util.PlaceFormatInfo(Level, 7, Matrix);
   return chosen;
 }
 
@@ -183,6 +195,10 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
 
 std::int32_t TEncoder::SelectMask(const TBitArray& Bits, const TErrorCorrectionLevel& Level,
                                   std::int32_t Version, TByteMatrix& Matrix) {
+  if (Version < 1 || Version > 40 || Matrix.ColumnCount() != SymbolSide(Version) ||
+      Matrix.RowCount() != SymbolSide(Version)) {
+    return -1;  // no symbol to try masks on
+  }
   return WithLineWords(Matrix.ColumnCount(), [&]<std::size_t N>() {
     return SelectMaskPacked<N>(Bits, Level, Version, Matrix);
   });

@@ -1,5 +1,8 @@
 #include "MatrixUtil.h"
 
+#include "SymbolLayout.h"
+
+#include <algorithm>
 #include <array>
 
 namespace korvane {
@@ -85,6 +88,16 @@ constexpr std::int32_t VersionInfoPoly = 0x1F25;  // x^12 + x^11 + x^10 + x^9 + 
 
 void TMatrixUtil::BuildMatrix(const TBitArray& Bits, const TErrorCorrectionLevel& Level,
                               std::int32_t Version, std::int32_t Mask, TByteMatrix& Matrix) {
+  if (Version >= 1 && Version <= 40 && Matrix.ColumnCount() == SymbolSide(Version) &&
+      Matrix.RowCount() == SymbolSide(Version)) {
+    // The version's function patterns and data walk, worked out once.
+    const TSymbolLayout& layout = SymbolLayoutFor(Version);
+    Matrix = layout.Functions;
+    if (layout.Failed) FFailed = true;
+    PlaceFormatInfo(Level, Mask, Matrix);
+    PlaceDataBitsAt(layout.DataCells, Bits, Mask, Matrix);
+    return;
+  }
   ClearToEmpty(Matrix);
   PlaceFunctionPatterns(Version, Matrix);
   PlaceFormatInfo(Level, Mask, Matrix);
@@ -216,6 +229,12 @@ void TMatrixUtil::FormatInfoBits(const TErrorCorrectionLevel& Level, std::int32_
   if (Bits.BitCount() != 15) FFailed = true;
 }
 
+std::int32_t TMatrixUtil::FormatWord(const TErrorCorrectionLevel& Level, std::int32_t Mask) {
+  if (Mask < 0 || Mask > 7) return 0;
+  const std::int32_t d = Level.FormatBits() * 8 + Mask;
+  return ((d << 10) | BCHRemainder(d, FormatInfoPoly)) ^ FormatInfoMask;
+}
+
 void TMatrixUtil::VersionInfoBits(std::int32_t Version, TBitArray& Bits) {
   Bits.AppendBits(static_cast<std::uint32_t>(Version), 6);
   Bits.AppendBits(static_cast<std::uint32_t>(BCHRemainder(Version, VersionInfoPoly)), 12);
@@ -283,15 +302,20 @@ std::vector<TMatrixUtil::TCell> TMatrixUtil::DataCellsInWalkOrder(const TByteMat
 }
 
 void TMatrixUtil::PlaceDataBits(const TBitArray& Bits, std::int32_t Mask, TByteMatrix& Matrix) {
-  const std::int32_t bitCount = Bits.BitCount();
-  std::int32_t k = 0;
-  for (const TCell c : DataCellsInWalkOrder(Matrix)) {
-    bool bit = false;  // cells left over after the last bit take 0
-    if (k < bitCount) bit = Bits.GetBit(k++);
-    if (MaskCondition(Mask, c.X, c.Y)) bit = !bit;
-    Matrix.SetCell(c.X, c.Y, bit);
+  PlaceDataBitsAt(DataCellsInWalkOrder(Matrix), Bits, Mask, Matrix);
+}
+
+void TMatrixUtil::PlaceDataBitsAt(const std::vector<TCell>& Cells, const TBitArray& Bits, std::int32_t Mask,
+                                  TByteMatrix& Matrix) {
+  const auto bitCount = static_cast<std::size_t>(Bits.BitCount());
+  const std::size_t placed = std::min(bitCount, Cells.size());
+  for (std::size_t k = 0; k < Cells.size(); ++k) {
+    const TCell c = Cells[k];
+    // Cells left over after the last bit take 0.
+    const bool bit = k < placed && Bits.GetBit(static_cast<std::int32_t>(k));
+    Matrix.SetCell(c.X, c.Y, bit != MaskCondition(Mask, c.X, c.Y));
   }
-  if (k != bitCount) FFailed = true;
+  if (placed != bitCount) FFailed = true;
 }
 
 }  // namespace korvane

@@ -49,6 +49,9 @@ public:
   //   bit 14..13 level FormatBits | 12..10 mask | 9..0 BCH remainder, xor 0x5412
   // (bit 14 first). Mask outside 0..7 appends nothing.
   void FormatInfoBits(const TErrorCorrectionLevel& Level, std::int32_t Mask, TBitArray& Bits);
+  // The format word FormatInfoBits appends, as a number (bit 14 first in
+  // the stream); 0 for a mask outside 0..7.
+  static std::int32_t FormatWord(const TErrorCorrectionLevel& Level, std::int32_t Mask);
   // Appends the 18-bit version word: 6 bits of version, 12 of BCH remainder.
   void VersionInfoBits(std::int32_t Version, TBitArray& Bits);
 
@@ -94,6 +97,10 @@ private:
   template <std::size_t N>
   void PlacePattern(const std::uint8_t (&table)[N][N], std::int32_t x0, std::int32_t y0,
                     TByteMatrix& Matrix);
+
+  // PlaceDataBits over the given data cells of Matrix.
+  void PlaceDataBitsAt(const std::vector<TCell>& Cells, const TBitArray& Bits, std::int32_t Mask,
+                       TByteMatrix& Matrix);
 
   bool FFailed = false;
 };

@@ -22,6 +22,10 @@ struct TBitLine {
 
   bool Get(std::int32_t i) const { return (W[static_cast<std::size_t>(i) >> 6] >> (i & 63)) & 1u; }
   void Set(std::int32_t i) { W[static_cast<std::size_t>(i) >> 6] |= std::uint64_t{1} << (i & 63); }
+  // Sets bit i when dark, without a branch.
+  void SetIf(std::int32_t i, bool dark) {
+    W[static_cast<std::size_t>(i) >> 6] |= std::uint64_t{dark} << (i & 63);
+  }
   void Assign(std::int32_t i, bool dark) {
     const std::uint64_t bit = std::uint64_t{1} << (i & 63);
     auto& w = W[static_cast<std::size_t>(i) >> 6];
