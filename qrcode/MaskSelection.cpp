@@ -114,29 +114,39 @@ std::int32_t PenaltyOf(const TPackedSymbol<N>& s) {
          FinderLikeOf(s.Rows, s.ColumnCount) + FinderLikeOf(s.Columns, s.RowCount) + BalanceOf(s);
 }
 
-// A version's function patterns packed as bits, and its data cells as bit
-// lines (bit x of DataRows[y] and bit y of DataColumns[x] set for data cell
-// (x, y)).
+// A version's function patterns packed as bits, and for each mask the data
+// cells it inverts as bit lines: bit x of MaskedRows[m][y] and bit y of
+// MaskedColumns[m][x] are set where mask m inverts data cell (x, y).
 template <std::size_t N>
 struct TPackedLayout {
-  explicit TPackedLayout(const TSymbolLayout& Layout)
-      : Functions(Layout.Functions),
-        DataRows(static_cast<std::size_t>(Layout.Functions.RowCount())),
-        DataColumns(static_cast<std::size_t>(Layout.Functions.ColumnCount())) {
+  using TLine = TBitLine<N>;
+  explicit TPackedLayout(const TSymbolLayout& Layout) : Functions(Layout.Functions) {
+    const auto n = static_cast<std::size_t>(Layout.Functions.ColumnCount());
+    std::vector<TLine> dataRows(n), dataColumns(n);
     for (const TMatrixUtil::TCell c : Layout.DataCells) {
-      DataRows[c.Y].Set(c.X);
-      DataColumns[c.X].Set(c.Y);
+      dataRows[c.Y].Set(c.X);
+      dataColumns[c.X].Set(c.Y);
+    }
+    for (std::size_t mask = 0; mask < 8; ++mask) {
+      // A mask repeats every 12 rows and every 12 columns: its 12 x 12
+      // corner tiled along each line.
+      const TMaskTile& tile = kMaskTiles[mask];
+      MaskedRows[mask].resize(n);
+      MaskedColumns[mask].resize(n);
+      for (std::size_t i = 0; i < n; ++i) {
+        MaskedRows[mask][i] = TLine::Tiled(tile.Rows[i % 12], static_cast<std::int32_t>(n)) & dataRows[i];
+        MaskedColumns[mask][i] = TLine::Tiled(tile.Columns[i % 12], static_cast<std::int32_t>(n)) & dataColumns[i];
+      }
     }
   }
   TPackedSymbol<N> Functions;
-  std::vector<TBitLine<N>> DataRows;
-  std::vector<TBitLine<N>> DataColumns;
+  std::array<std::vector<TLine>, 8> MaskedRows;
+  std::array<std::vector<TLine>, 8> MaskedColumns;
 };
 
 template <std::size_t N>
 std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel& Level, std::int32_t Version,
                               TByteMatrix& Matrix) {
-  using TLine = TBitLine<N>;
   // The eight trial symbols differ only in which data cells are inverted and
   // in their format information. Each trial is the unmasked symbol, packed
   // as bits, with the mask's data cells inverted and the mask's format bits
@@ -159,17 +169,11 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
   std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
   std::int32_t chosen = -1;
   for (std::int32_t mask = 0; mask < 8; ++mask) {
-    // A mask repeats every 12 rows and every 12 columns: tile its 12 x 12
-    // corner along each line.
-    std::array<TLine, 12> rowPattern;
-    std::array<TLine, 12> columnPattern;
-    for (std::size_t i = 0; i < 12; ++i) {
-      rowPattern[i] = TLine::Tiled(kMaskTiles[static_cast<std::size_t>(mask)].Rows[i], n);
-      columnPattern[i] = TLine::Tiled(kMaskTiles[static_cast<std::size_t>(mask)].Columns[i], n);
-    }
+    const auto& maskedRows = packed.MaskedRows[static_cast<std::size_t>(mask)];
+    const auto& maskedColumns = packed.MaskedColumns[static_cast<std::size_t>(mask)];
     for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
-      trial.Rows[i] = unmasked.Rows[i] ^ (rowPattern[i % 12] & packed.DataRows[i]);
-      trial.Columns[i] = unmasked.Columns[i] ^ (columnPattern[i % 12] & packed.DataColumns[i]);
+      trial.Rows[i] = unmasked.Rows[i] ^ maskedRows[i];
+      trial.Columns[i] = unmasked.Columns[i] ^ maskedColumns[i];
     }
     const std::int32_t format = TMatrixUtil::FormatWord(Level, mask);
     for (std::size_t k = 0; k < formatCells.size(); ++k) {

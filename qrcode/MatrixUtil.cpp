@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 
 namespace korvane {
 
@@ -84,6 +85,22 @@ constexpr std::int32_t FormatInfoPoly = 0x537;   // x^10 + x^8 + x^5 + x^4 + x^2
 constexpr std::int32_t FormatInfoMask = 0x5412;  // 101010000010010
 constexpr std::int32_t VersionInfoPoly = 0x1F25;  // x^12 + x^11 + x^10 + x^9 + x^8 + x^5 + x^2 + 1
 
+// Writes bit k of Bits to data cell k, inverted where Inverted(k, cell)
+// says; cells left over after the last bit take 0. False when there are
+// more bits than cells.
+template <typename F>
+bool PlaceAlongWalk(const std::vector<TMatrixUtil::TCell>& Cells, const TBitArray& Bits, TByteMatrix& Matrix,
+                    F&& Inverted) {
+  const auto bitCount = static_cast<std::size_t>(Bits.BitCount());
+  const std::size_t placed = std::min(bitCount, Cells.size());
+  for (std::size_t k = 0; k < Cells.size(); ++k) {
+    const TMatrixUtil::TCell c = Cells[k];
+    const bool bit = k < placed && Bits.GetBit(static_cast<std::int32_t>(k));
+    Matrix.SetCell(c.X, c.Y, bit != Inverted(k, c));
+  }
+  return placed == bitCount;
+}
+
 }  // namespace
 
 void TMatrixUtil::BuildMatrix(const TBitArray& Bits, const TErrorCorrectionLevel& Level,
@@ -95,7 +112,13 @@ void TMatrixUtil::BuildMatrix(const TBitArray& Bits, const TErrorCorrectionLevel
     Matrix = layout.Functions;
     if (layout.Failed) FFailed = true;
     PlaceFormatInfo(Level, Mask, Matrix);
-    PlaceDataBitsAt(layout.DataCells, Bits, Mask, Matrix);
+    const auto maskBit = static_cast<std::uint32_t>(Mask) & 7u;
+    const bool knownMask = Mask >= 0 && Mask <= 7;
+    if (!PlaceAlongWalk(layout.DataCells, Bits, Matrix, [&](std::size_t k, TCell) {
+          return knownMask && (layout.MaskedBy[k] >> maskBit & 1u) != 0;
+        })) {
+      FFailed = true;
+    }
     return;
   }
   ClearToEmpty(Matrix);
@@ -203,9 +226,7 @@ void TMatrixUtil::PlaceTimingPatterns(TByteMatrix& Matrix) {
 }
 
 std::int32_t TMatrixUtil::SignificantBitCount(std::uint32_t Value) {
-  std::int32_t count = 0;
-  for (; Value != 0; Value >>= 1) ++count;
-  return count;
+  return static_cast<std::int32_t>(std::bit_width(Value));
 }
 
 std::int32_t TMatrixUtil::BCHRemainder(std::int32_t Value, std::int32_t Poly) {
@@ -302,20 +323,10 @@ std::vector<TMatrixUtil::TCell> TMatrixUtil::DataCellsInWalkOrder(const TByteMat
 }
 
 void TMatrixUtil::PlaceDataBits(const TBitArray& Bits, std::int32_t Mask, TByteMatrix& Matrix) {
-  PlaceDataBitsAt(DataCellsInWalkOrder(Matrix), Bits, Mask, Matrix);
-}
-
-void TMatrixUtil::PlaceDataBitsAt(const std::vector<TCell>& Cells, const TBitArray& Bits, std::int32_t Mask,
-                                  TByteMatrix& Matrix) {
-  const auto bitCount = static_cast<std::size_t>(Bits.BitCount());
-  const std::size_t placed = std::min(bitCount, Cells.size());
-  for (std::size_t k = 0; k < Cells.size(); ++k) {
-    const TCell c = Cells[k];
-    // Cells left over after the last bit take 0.
-    const bool bit = k < placed && Bits.GetBit(static_cast<std::int32_t>(k));
-    Matrix.SetCell(c.X, c.Y, bit != MaskCondition(Mask, c.X, c.Y));
+  if (!PlaceAlongWalk(DataCellsInWalkOrder(Matrix), Bits, Matrix,
+                      [Mask](std::size_t, TCell c) { return MaskCondition(Mask, c.X, c.Y); })) {
+    FFailed = true;
   }
-  if (placed != bitCount) FFailed = true;
 }
 
 }  // namespace korvane

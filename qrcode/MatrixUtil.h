@@ -98,10 +98,6 @@ private:
   void PlacePattern(const std::uint8_t (&table)[N][N], std::int32_t x0, std::int32_t y0,
                     TByteMatrix& Matrix);
 
-  // PlaceDataBits over the given data cells of Matrix.
-  void PlaceDataBitsAt(const std::vector<TCell>& Cells, const TBitArray& Bits, std::int32_t Mask,
-                       TByteMatrix& Matrix);
-
   bool FFailed = false;
 };
 

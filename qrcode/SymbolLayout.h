@@ -22,6 +22,8 @@ struct TSymbolLayout {
   TByteMatrix Functions;
   // The empty cells of Functions in the order the data walk fills them.
   std::vector<TMatrixUtil::TCell> DataCells;
+  // For each data cell, bit m set where mask m inverts it.
+  std::vector<std::uint8_t> MaskedBy;
   // Whether a consistency check failed while placing the patterns.
   bool Failed = false;
 };

@@ -1,5 +1,7 @@
 #include "qrcode/MatrixUtil.h"
 
+#include "qrcode/Encoder.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -110,6 +112,37 @@ TEST(MatrixUtilTest, EveryVersionBuildsWithoutAFailedCheck) {
       for (std::int32_t x = 0; x < n; ++x) ASSERT_NE(m.GetCell(x, y), -1) << x << "," << y;
     }
   }
+}
+
+TEST(MatrixUtilTest, BuildMatrixIsItsStepsRunOneByOne) {
+  // Every version, levels and masks turning, a bit stream with no pattern;
+  // also the mask trials, which leave the symbol with mask 7 behind.
+  for (std::int32_t version = 1; version <= 40; ++version) {
+    const std::int32_t n = 4 * version + 17;
+    const auto level = Level(static_cast<std::uint8_t>(version % 4));
+    const std::int32_t mask = (version * 3) % 8;
+    TBitArray bits;
+    for (std::int32_t i = 0; i < FreeCells(version) / 8; ++i) {
+      bits.AppendBits(static_cast<std::uint32_t>(i * 73 + version) & 0xFF, 8);
+    }
+    TByteMatrix stepwise(n, n), built(n, n), trials(n, n);
+    TMatrixUtil steps;
+    steps.ClearToEmpty(stepwise);
+    steps.PlaceFunctionPatterns(version, stepwise);
+    steps.PlaceFormatInfo(level, mask, stepwise);
+    steps.PlaceVersionInfo(version, stepwise);
+    steps.PlaceDataBits(bits, mask, stepwise);
+    TMatrixUtil().BuildMatrix(bits, level, version, mask, built);
+    ASSERT_EQ(built.CellRows(), stepwise.CellRows()) << "version " << version;
+
+    TEncoder::SelectMask(bits, level, version, trials);
+    TMatrixUtil().BuildMatrix(bits, level, version, 7, built);
+    ASSERT_EQ(trials.CellRows(), built.CellRows()) << "version " << version;
+  }
+  // Working space of the wrong side: no mask, nothing touched.
+  TByteMatrix wrong(25, 25);
+  EXPECT_EQ(TEncoder::SelectMask(TBitArray(), Level(0), 1, wrong), -1);
+  EXPECT_EQ(wrong.GetCell(0, 0), 0);
 }
 
 TEST(MatrixUtilTest, AlignmentPatternsSitOnTheirCentres) {
