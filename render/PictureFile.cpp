@@ -164,7 +164,8 @@ public:
     if (FDescriptor < 0) throw EPictureFileError(FShownAs, RefusalError(TSaveRefusal::NoTemporaryName));
     try {
       // A replaced file keeps its permissions.
-      if (exists && S_ISREG(existing.st_mode)) (void)::fchmod(FDescriptor, existing.st_mode & 07777);
+      FReplacesFile = exists && S_ISREG(existing.st_mode);
+      if (FReplacesFile) (void)::fchmod(FDescriptor, existing.st_mode & 07777);
       FSink.emplace(FDescriptor, FShownAs);
     } catch (...) {
       // The destructor does not run for an object never made.
@@ -184,22 +185,18 @@ public:
 
   TByteSink& Sink() { return *FSink; }
 
-  // Puts the whole file on the disk, then in the target's place.
+  // Puts the whole file in the target's place. When it replaces a file, its
+  // contents reach the disk first, so that a crash leaves either the old
+  // file or the new one, never a part of the new one under the old name. A
+  // new name has nothing to lose and is not waited for.
   void Commit() {
     FSink->Flush();
-    if (::fsync(FDescriptor) != 0) Fail(errno);
+    if (FReplacesFile && ::fsync(FDescriptor) != 0) Fail(errno);
     const int descriptor = FDescriptor;
     FDescriptor = -1;
     if (::close(descriptor) != 0) Fail(errno);
     if (::rename(FTemporary.c_str(), FTarget.c_str()) != 0) Fail(errno);
     FCommitted = true;
-    // Make the rename itself durable; the file is in place whatever this gives.
-    const std::filesystem::path folder = FTarget.has_parent_path() ? FTarget.parent_path() : ".";
-    const int directory = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (directory >= 0) {
-      (void)::fsync(directory);
-      ::close(directory);
-    }
   }
 
 private:
@@ -228,6 +225,7 @@ private:
   std::string FShownAs;
   std::filesystem::path FTemporary;
   int FDescriptor = -1;
+  bool FReplacesFile = false;  // a regular file is at the target
   bool FCommitted = false;
   std::optional<TDescriptorSink> FSink;
 };

@@ -15,6 +15,8 @@ PACKAGES=(
   libzbar-dev          # decoder used by the tests
   libqrencode-dev      # benchmark peer
   libqrcodegencpp-dev  # benchmark peer
+  qrencode             # benchmark peer, whole process: bench/process.py
+  time                 # bench/process.py: peak memory of one process
   qt6-base-dev         # the window (widgets, test library, uic and moc)
   qt6-translations-l10n  # Qt's own texts in Russian
   libjpeg62-turbo-dev  # JPEG pictures (libjpeg interface 62)
