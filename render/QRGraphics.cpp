@@ -79,9 +79,12 @@ void DrawModuleRuns(TCanvas& Canvas, TRect& R, std::int32_t W, std::int32_t H,
   Canvas.Brush() = TBrush{Canvas.Pen().Color, TBrushStyle::bsSolid};
 
   std::optional<TRegion> region;
-  auto AddRunToRegion = [&region](const TRect& Run) {
+  auto AddRunToRegion = [&region, rows, columns](const TRect& Run) {
     if (!region) {
-      region.emplace(Run);
+      region.emplace();
+      // A row has at most one run for every two modules.
+      region->Reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>((columns + 1) / 2));
+      region->Union(Run);
     } else {
       region->Union(Run);
     }

@@ -5,6 +5,7 @@
 
 #include "Geometry.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace korvane {
@@ -17,6 +18,9 @@ public:
   // Adds the points of Rect. Empty rectangles add nothing. The rectangles
   // are kept as given, in the order given; they may overlap.
   void Union(const TRect& Rect);
+
+  // Room for Count rectangles in all, so that adding them allocates no more.
+  void Reserve(std::size_t Count) { FRects.reserve(Count); }
 
   const std::vector<TRect>& Rects() const { return FRects; }
   bool IsEmpty() const { return FRects.empty(); }
