@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdlib>
 #include <limits>
 
@@ -87,27 +86,6 @@ std::int32_t BalanceOf(const TPackedSymbol<N>& s) {
   return static_cast<std::int32_t>(10 * (std::llabs(20 * dark - 10 * total) / total));
 }
 
-// The 12 x 12 corner of each mask: bit x of Rows[y], and bit y of
-// Columns[x], is set where the mask inverts cell (x, y).
-struct TMaskTile {
-  std::array<std::uint16_t, 12> Rows{};
-  std::array<std::uint16_t, 12> Columns{};
-};
-constexpr std::array<TMaskTile, 8> kMaskTiles = [] {
-  std::array<TMaskTile, 8> tiles{};
-  for (std::int32_t mask = 0; mask < 8; ++mask) {
-    for (std::int32_t y = 0; y < 12; ++y) {
-      for (std::int32_t x = 0; x < 12; ++x) {
-        if (!TMatrixUtil::MaskCondition(mask, x, y)) continue;
-        auto& tile = tiles[static_cast<std::size_t>(mask)];
-        tile.Rows[static_cast<std::size_t>(y)] |= static_cast<std::uint16_t>(1u << x);
-        tile.Columns[static_cast<std::size_t>(x)] |= static_cast<std::uint16_t>(1u << y);
-      }
-    }
-  }
-  return tiles;
-}();
-
 template <std::size_t N>
 std::int32_t PenaltyOf(const TPackedSymbol<N>& s) {
   return RunsOf(s.Rows, s.ColumnCount) + RunsOf(s.Columns, s.RowCount) + BlocksOf(s) +
@@ -119,29 +97,24 @@ std::int32_t PenaltyOf(const TPackedSymbol<N>& s) {
 // MaskedColumns[m][x] are set where mask m inverts data cell (x, y).
 template <std::size_t N>
 struct TPackedLayout {
-  using TLine = TBitLine<N>;
   explicit TPackedLayout(const TSymbolLayout& Layout) : Functions(Layout.Functions) {
     const auto n = static_cast<std::size_t>(Layout.Functions.ColumnCount());
-    std::vector<TLine> dataRows(n), dataColumns(n);
-    for (const TMatrixUtil::TCell c : Layout.DataCells) {
-      dataRows[c.Y].Set(c.X);
-      dataColumns[c.X].Set(c.Y);
-    }
     for (std::size_t mask = 0; mask < 8; ++mask) {
-      // A mask repeats every 12 rows and every 12 columns: its 12 x 12
-      // corner tiled along each line.
-      const TMaskTile& tile = kMaskTiles[mask];
       MaskedRows[mask].resize(n);
       MaskedColumns[mask].resize(n);
-      for (std::size_t i = 0; i < n; ++i) {
-        MaskedRows[mask][i] = TLine::Tiled(tile.Rows[i % 12], static_cast<std::int32_t>(n)) & dataRows[i];
-        MaskedColumns[mask][i] = TLine::Tiled(tile.Columns[i % 12], static_cast<std::int32_t>(n)) & dataColumns[i];
+    }
+    for (std::size_t k = 0; k < Layout.DataCells.size(); ++k) {
+      const TMatrixUtil::TCell c = Layout.DataCells[k];
+      for (std::size_t mask = 0; mask < 8; ++mask) {
+        const bool inverted = (Layout.MaskedBy[k] >> mask & 1u) != 0;
+        MaskedRows[mask][c.Y].SetIf(c.X, inverted);
+        MaskedColumns[mask][c.X].SetIf(c.Y, inverted);
       }
     }
   }
   TPackedSymbol<N> Functions;
-  std::array<std::vector<TLine>, 8> MaskedRows;
-  std::array<std::vector<TLine>, 8> MaskedColumns;
+  std::array<std::vector<TBitLine<N>>, 8> MaskedRows;
+  std::array<std::vector<TBitLine<N>>, 8> MaskedColumns;
 };
 
 template <std::size_t N>

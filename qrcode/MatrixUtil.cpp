@@ -241,12 +241,7 @@ std::int32_t TMatrixUtil::BCHRemainder(std::int32_t Value, std::int32_t Poly) {
 void TMatrixUtil::FormatInfoBits(const TErrorCorrectionLevel& Level, std::int32_t Mask,
                                  TBitArray& Bits) {
   if (Mask < 0 || Mask > 7) return;
-  const std::int32_t d = Level.FormatBits() * 8 + Mask;
-  Bits.AppendBits(static_cast<std::uint32_t>(d), 5);
-  Bits.AppendBits(static_cast<std::uint32_t>(BCHRemainder(d, FormatInfoPoly)), 10);
-  TBitArray maskBits;
-  maskBits.AppendBits(FormatInfoMask, 15);
-  Bits.XorWith(maskBits);
+  Bits.AppendBits(static_cast<std::uint32_t>(FormatWord(Level, Mask)), 15);
   if (Bits.BitCount() != 15) FFailed = true;
 }
 

@@ -8,7 +8,6 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -90,18 +89,6 @@ struct TBitLine {
     v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
     v = (v + (v >> 4)) & 0x0F0F0F0F0F0F0F0Full;
     return static_cast<std::int32_t>((v * 0x0101010101010101ull) >> 56);
-  }
-  // Bits 0 .. 11 of Tile repeated every 12 cells along the first n cells.
-  static TBitLine Tiled(std::uint16_t Tile, std::int32_t n) {
-    TBitLine r;
-    for (std::int32_t i = 0; i < n; i += 12) {
-      const std::uint64_t part = Tile;
-      r.W[static_cast<std::size_t>(i) >> 6] |= part << (i & 63);
-      if ((i & 63) > 52 && (static_cast<std::size_t>(i) >> 6) + 1 < Words) {
-        r.W[(static_cast<std::size_t>(i) >> 6) + 1] |= part >> (64 - (i & 63));
-      }
-    }
-    return r & Ones(n);
   }
   // A line whose bits 0 .. n-1 are set.
   static TBitLine Ones(std::int32_t n) {

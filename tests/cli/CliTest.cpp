@@ -262,6 +262,17 @@ bool IsVersionLine(std::string_view Line) {
 
 const std::string kHint = "Try 'korvane-cli --help' for more information.\n";
 
+// The tool refuses Args as wrong usage: exit status 2, nothing on standard
+// output, Message (the start of it) and the hint on standard error.
+void ExpectUsageError(const std::vector<std::string>& Args, const std::string& Message) {
+  SCOPED_TRACE(Message);
+  const TRun run = RunCli(Args);
+  EXPECT_EQ(run.ExitCode, 2);
+  EXPECT_EQ(run.Out, "");
+  EXPECT_TRUE(run.Err.starts_with("korvane-cli: " + Message)) << run.Err;
+  EXPECT_TRUE(run.Err.ends_with("\n" + kHint)) << run.Err;
+}
+
 // ---- Tests ----
 
 TEST(CliTest, PrintsTheSymbolObjectsGridAsText) {
@@ -429,14 +440,7 @@ TEST(CliTest, RefusesWrongUsageWithExitStatus2) {
       {{"\xC0\xAF"}, "the text argument is not valid UTF-8 (invalid byte sequence at byte offset 0)"},
       {{"--", "ok \xED\xA0\x80"}, "the text argument is not valid UTF-8 (invalid byte sequence at byte offset 3)"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Message);
-    const TRun run = RunCli(c.Args);
-    EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_EQ(run.Out, "");
-    EXPECT_TRUE(run.Err.starts_with("korvane-cli: " + c.Message)) << run.Err;
-    EXPECT_TRUE(run.Err.ends_with("\n" + kHint)) << run.Err;
-  }
+  for (const auto& c : cases) ExpectUsageError(c.Args, c.Message);
 }
 
 TEST(CliTest, RefusesInvalidUtf8OnStandardInput) {
@@ -718,14 +722,7 @@ TEST(CliTest, RefusesWrongPictureUsageWithExitStatus2) {
       {{"-o", dir + "/qr.png", "-c", "-1", "x"}, "invalid value '-1' for -c: expected a whole number from 0 to 100"},
       {{"-o", dir + "/qr.png", "--corner", "101", "x"}, "invalid value '101' for --corner"},
   };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.Message);
-    const TRun run = RunCli(c.Args);
-    EXPECT_EQ(run.ExitCode, 2);
-    EXPECT_EQ(run.Out, "");
-    EXPECT_TRUE(run.Err.starts_with("korvane-cli: " + c.Message)) << run.Err;
-    EXPECT_TRUE(run.Err.ends_with("\n" + kHint)) << run.Err;
-  }
+  for (const auto& c : cases) ExpectUsageError(c.Args, c.Message);
   EXPECT_EQ(folder.Entries(), std::vector<std::string>{});
 }
 
