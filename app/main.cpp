@@ -10,8 +10,14 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 int main(int argc, char** argv) {
+  // Answered before anything else, and without a display.
+  if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+    std::fputs("korvane " KORVANE_VERSION "\n", stdout);
+    return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
+  }
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
       std::getenv("QT_QPA_PLATFORM") == nullptr) {
     std::fputs("korvane: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"

@@ -1,0 +1,77 @@
+#pragma once
+
+// The encoder in one call, for programs that hold their text as UTF-8:
+//
+//   #include <korvane/qr.h>
+//
+//   const korvane::qr::Symbol symbol = korvane::qr::Encode("Hello");
+//   for (int row = 0; row < symbol.Size(); ++row)
+//     for (int column = 0; column < symbol.Size(); ++column)
+//       draw(row, column, symbol.IsDark(row, column));
+//
+// Encode runs the same encoder as the symbol object TQuillexQRCode (with the
+// Windows-1251 and URL encoders registered for indices 7 and 6, as the
+// Korvane programs do) and copies its grid. A text that fits no version at
+// the chosen level raises EQRMatrixTooLarge; a caller may retry with a
+// shorter text or a lower level.
+
+#include "Exceptions.h"
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+namespace korvane::qr {
+
+// Error-correction level: about 7, 15, 25 and 30 % of the codewords may be
+// restored.
+enum class ErrorCorrection : std::uint8_t { L, M, Q, H };
+
+struct Options {
+  ErrorCorrection Level = ErrorCorrection::L;
+  // How the text becomes data:
+  //   0 automatic: numeric, alphanumeric or byte (ISO-8859-1, or UTF-8 with a
+  //     byte-order mark when the text holds characters beyond U+00FF)
+  //   1 numeric   2 alphanumeric   3 byte ISO-8859-1
+  //   4 byte UTF-8 with byte-order mark   5 byte UTF-8
+  //   6 URL form (percent-escaped UTF-8)   7 byte Windows-1251
+  // Characters the chosen encoding cannot carry are left out.
+  std::int32_t Encoding = 0;
+  // Light modules around the symbol on every side, 0 to 100.
+  std::int32_t QuietZone = 4;
+};
+
+// One encoded symbol with its quiet zone. A plain value: copy it, keep it.
+class Symbol {
+public:
+  // Modules per side, quiet zone included.
+  int Size() const { return FSize; }
+  // Whether the module at Row (from the top) and Column (from the left) is
+  // dark; false outside the symbol.
+  bool IsDark(int Row, int Column) const;
+  // The symbol's version, 1 to 40.
+  int Version() const { return FVersion; }
+  // The data mask the encoder chose, 0 to 7.
+  int Mask() const { return FMask; }
+
+private:
+  friend Symbol Encode(std::string_view Utf8, const Options& Settings);
+
+  int FSize = 0;
+  int FVersion = 0;
+  int FMask = -1;
+  std::vector<std::uint8_t> FModules;  // Size x Size, row by row, 1 dark
+};
+
+// Encodes Utf8 into a symbol. Raises EQRMatrixTooLarge when the text fits no
+// version at Settings.Level, and std::invalid_argument when Utf8 is not valid
+// UTF-8 or a setting is out of its range.
+Symbol Encode(std::string_view Utf8, const Options& Settings = {});
+
+inline bool Symbol::IsDark(int Row, int Column) const {
+  if (Row < 0 || Column < 0 || Row >= FSize || Column >= FSize) return false;
+  return FModules[static_cast<std::size_t>(Row) * static_cast<std::size_t>(FSize) +
+                  static_cast<std::size_t>(Column)] != 0;
+}
+
+}  // namespace korvane::qr

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# version.sh VERSION METAINFO CHANGELOG PROGRAM...: the one version number
+# is what every program's --version prints, the newest release of the
+# AppStream metadata and an entry of the changelog.
+set -uo pipefail
+
+version=$1 metainfo=$2 changelog=$3
+shift 3
+
+failed=0
+for program in "$@"; do
+  expected="$(basename "$program") $version"
+  actual=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version)
+  status=$?
+  if [[ $status -ne 0 || $actual != "$expected" ]]; then
+    echo "$program --version: '$actual' (exit $status), expected '$expected'"
+    failed=1
+  fi
+done
+newest=$(grep -oE '<release version="[^"]*"' "$metainfo" | head -n 1)
+if [[ $newest != "<release version=\"$version\"" ]]; then
+  echo "$metainfo: newest release is $newest, expected $version"
+  failed=1
+fi
+if ! grep -qE "^## $version( |$)" "$changelog"; then
+  echo "$changelog has no entry '## $version'"
+  failed=1
+fi
+[[ $failed -eq 0 ]] && echo "version $version everywhere"
+exit $failed
