@@ -9,7 +9,6 @@
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VENDOR "The Korvane developers")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "${PROJECT_DESCRIPTION}")
 set(CPACK_PACKAGE_HOMEPAGE_URL "${KORVANE_HOMEPAGE_URL}")
 set(CPACK_RESOURCE_FILE_LICENSE "${PROJECT_SOURCE_DIR}/LICENSE")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
@@ -29,34 +28,40 @@ set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(KORVANE_LIBRARY_PACKAGE libkorvane-qrcode${KORVANE_QRCODE_SOVERSION})
 
+# The first line of a package's description is its synopsis; CPack indents
+# the rest and marks the empty line between paragraphs. The package-wide
+# summary stays empty: CPack would put it in front of every description.
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME korvane)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION graphics)
-set(CPACK_COMPONENT_PROGRAMS_DESCRIPTION "QR Code generator for the Linux desktop
- Korvane turns a text into a QR Code symbol (ISO/IEC 18004, versions 1 to 40).
- The window, in Russian, encodes the text again on every keystroke, shows the
- symbol in a live preview and saves it as a BMP, EMF, JPEG, PNG or SVG picture.
- The command-line tool korvane-cli makes the same symbols and pictures in
- scripts.")
+set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "QR Code generator for the Linux desktop
+Korvane turns a text into a QR Code symbol (ISO/IEC 18004, versions 1 to 40).
+The window, in Russian, encodes the text again on every keystroke, shows the
+symbol in a live preview and saves it as a BMP, EMF, JPEG, PNG or SVG picture.
+The command-line tool korvane-cli makes the same symbols and pictures in
+scripts.")
 
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_NAME ${KORVANE_LIBRARY_PACKAGE})
 set(CPACK_DEBIAN_LIBRARY_PACKAGE_SECTION libs)
-set(CPACK_COMPONENT_LIBRARY_DESCRIPTION "QR Code encoder library of Korvane
- libkorvane-qrcode encodes texts as QR Code symbols of ISO/IEC 18004: the
- choice of the data mode, error-correction levels L, M, Q and H, versions 1 to
- 40, Reed-Solomon error correction and the mask of least penalty.
- .
- This package holds the shared library.")
+# The dynamic linker's cache is brought up to date through dpkg's trigger.
+set(CPACK_DEBIAN_LIBRARY_PACKAGE_CONTROL_EXTRA ${CMAKE_CURRENT_LIST_DIR}/debian/triggers)
+set(CPACK_DEBIAN_LIBRARY_DESCRIPTION "QR Code encoder library of Korvane
+libkorvane-qrcode encodes texts as QR Code symbols of ISO/IEC 18004: the
+choice of the data mode, error-correction levels L, M, Q and H, versions 1 to
+40, Reed-Solomon error correction and the mask of least penalty.
+
+This package holds the shared library.")
 
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkorvane-qrcode-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${KORVANE_LIBRARY_PACKAGE} (= ${PROJECT_VERSION})")
-set(CPACK_COMPONENT_DEVELOPMENT_DESCRIPTION "QR Code encoder library of Korvane (development files)
- libkorvane-qrcode encodes texts as QR Code symbols of ISO/IEC 18004 and
- gives C++20 programs the symbol as a grid of modules; korvane::qr::Encode
- takes a UTF-8 text.
- .
- This package holds the headers (include/korvane/), the static library, the
- CMake package Korvane (Korvane::qrcode) and the pkg-config file
- korvane-qrcode.pc.")
+set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "QR Code encoder library of Korvane (development files)
+libkorvane-qrcode encodes texts as QR Code symbols of ISO/IEC 18004 and
+gives C++20 programs the symbol as a grid of modules; korvane::qr::Encode
+takes a UTF-8 text.
+
+This package holds the headers (include/korvane/), the static library, the
+CMake package Korvane (Korvane::qrcode) and the pkg-config file
+korvane-qrcode.pc.")
 
 include(CPack)

@@ -12,13 +12,25 @@ fi
 # shellcheck disable=SC1090
 source "$framework"
 source "$1"
+# Outside a real completion compopt refuses to run; its options do not
+# change the offers.
+compopt() { :; }
 
 # Completes the last of the words as bash splits them (a "=" after a long
 # option is a word of its own) and prints the offers sorted on one line.
 offers() {
   COMP_WORDS=(korvane-cli "$@")
   COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-  COMP_LINE="${COMP_WORDS[*]}"
+  # The command line as typed: no spaces round a "=".
+  COMP_LINE=korvane-cli
+  local i
+  for ((i = 1; i < ${#COMP_WORDS[@]}; i++)); do
+    if [[ ${COMP_WORDS[i]} == = || ${COMP_WORDS[i - 1]} == = ]]; then
+      COMP_LINE+=${COMP_WORDS[i]}
+    else
+      COMP_LINE+=" ${COMP_WORDS[i]}"
+    fi
+  done
   COMP_POINT=${#COMP_LINE}
   COMPREPLY=()
   _korvane_cli korvane-cli "${COMP_WORDS[COMP_CWORD]}" "${COMP_WORDS[COMP_CWORD - 1]}"

@@ -107,7 +107,7 @@ dpkg-deb --ctrl-tarfile "$library" | tar -tO ./shlibs >/dev/null 2>&1 || fail "$
 
 if command -v lintian >/dev/null; then
   # As root lintian wants to be told that this is meant.
-  lintian --allow-root --no-tag-display-limit "$programs" "$library" "$development" >"$work/lintian.log" 2>&1
+  lintian --allow-root --tag-display-limit 0 "$programs" "$library" "$development" >"$work/lintian.log" 2>&1
   sed 's/^/  lintian: /' "$work/lintian.log"
   if grep -q '^E:' "$work/lintian.log"; then fail "lintian reports errors"; fi
 else

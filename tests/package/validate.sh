@@ -25,7 +25,7 @@ for file in "$@"; do
       command -v appstreamcli >/dev/null || skip appstreamcli appstream
       out=$(appstreamcli validate --no-net --no-color "$file" 2>&1) || { echo "$out"; failed=1; continue; }
       # Successful validation prints a summary line; only that is allowed.
-      out=$(grep -v -e '^✔ Validation was successful' -e '^$' <<<"$out")
+      out=$(grep -v -e '^✔ Validation was successful' -e '^$' <<<"$out" || true)
       ;;
     man)
       command -v groff >/dev/null || skip groff groff-base
