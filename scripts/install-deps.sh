@@ -25,6 +25,13 @@ PACKAGES=(
   librsvg2-bin         # tests: draws SVG (and converted EMF) for zbar
   clang-14             # fuzz targets (libFuzzer): scripts/fuzz.sh
   libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes for clang-14
+  desktop-file-utils   # tests: desktop-file-validate
+  appstream            # tests: appstreamcli validate
+  groff-base           # tests: groff checks the manual pages
+  bash-completion      # tests: the completion of korvane-cli
+  dpkg-dev             # cpack -G DEB: dpkg-shlibdeps
+  file                 # cpack -G DEB: finds the programs and libraries
+  lintian              # tests: checks the Debian packages
 )
 
 missing=()
