@@ -98,7 +98,7 @@ TEST(QrEncode, GivesTheSymbolObjectsGrid) {
 }
 
 TEST(QrEncode, DefaultsAreLevelLAutomaticEncodingAndFourModulesQuietZone) {
-  // 25 digits fit version 1 only at level L (41 digits at L, 34 at M).
+  // 41 digits fill version 1 at level L; at level M they need version 2.
   const qr::Symbol symbol = qr::Encode(std::string(41, '7'));
   EXPECT_EQ(symbol.Version(), 1);
   EXPECT_EQ(symbol.Size(), 21 + 2 * 4);
