@@ -30,11 +30,12 @@ public:
   // generator roots from alpha^0 (ISO/IEC 18004, 7.5.2).
   static std::unique_ptr<TGenericGF> CreateQRField();
 
-  // alpha^i for i in 0..2 * (FieldSize - 1) - 1 (unchecked).
+  // alpha^i for 0 <= i < 2 * (fieldSize - 1) (unchecked); the powers repeat
+  // every fieldSize - 1.
   std::int32_t Power(std::int32_t i) { return Antilogs()[static_cast<std::size_t>(i)]; }
-  // The antilog table itself: entry i is alpha^i, for i up to twice the
-  // field's order, so that the sum of two logarithms indexes it without a
-  // modulo. Valid as long as the field.
+  // The antilog table itself, entry i being alpha^i for the same i: long
+  // enough for the sum of two logarithms to index it without a modulo.
+  // Lives as long as the field.
   const TIntegerArray& Antilogs() {
     EnsureTables();
     return FAntilogs;
@@ -47,12 +48,11 @@ public:
     return FAntilogs[static_cast<std::size_t>(la + lb)];
   }
   std::int32_t Inverse(std::int32_t a);  // 0 for 0
-  // The i with alpha^i = a, for a in 1..FieldSize-1 (unchecked).
+  // The i with alpha^i = a, for a non-zero element a (unchecked).
   std::int32_t Log(std::int32_t a) {
     EnsureTables();
     return FLogarithms[static_cast<std::size_t>(a)];
   }
-  std::int32_t FieldSize() const { return FFieldSize; }
   static std::int32_t Add(std::int32_t a, std::int32_t b) { return a ^ b; }
 
   // coefficient * x^degree; null for a negative degree, the zero polynomial
