@@ -87,7 +87,7 @@ const TOptionSpec kOptions[] = {
          o.Type.reset();
        } else {
          std::string names;
-         for (const auto& [type, name] : kOutputTypes) {
+         for (const auto& [outputType, name] : kOutputTypes) {
            names += name;
            names += ", ";
          }

@@ -1,5 +1,7 @@
 #include "Win1251Encoder.h"
 
+#include "qrcode/Utf8.h"
+
 #include <array>
 
 namespace korvane {
@@ -54,9 +56,6 @@ constexpr int CountAboveLatin1() {
 }
 static_assert(CountAboveLatin1() == 112, "Windows-1251 holds 112 characters above U+00FF");
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 }  // namespace
 
 bool IsWin1251Char(char16_t Ch) {
@@ -70,7 +69,7 @@ void AppendWin1251(const std::u16string& Text, TByteArray& Bytes) {
     std::uint8_t byte = kReplacement;
     if (!Win1251Byte(Text[i], byte)) {
       // A character beyond the Basic Multilingual Plane is still one character.
-      if (IsHighSurrogate(Text[i]) && i + 1 < Text.size() && IsLowSurrogate(Text[i + 1])) ++i;
+      if (IsSurrogatePairAt(Text, i)) ++i;
     }
     Bytes.push_back(byte);
   }

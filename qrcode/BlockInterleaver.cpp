@@ -5,6 +5,7 @@
 #include "Encoder.h"
 #include "GenericGF.h"
 #include "ReedSolomonEncoder.h"
+#include "Version.h"
 
 #include <algorithm>
 #include <memory>
@@ -15,15 +16,13 @@ namespace korvane {
 namespace {
 
 // The QR field's tables and the generator polynomials of every degree the
-// symbol tables use (at most 30 EC codewords per block) are built once and
-// shared by all blocks; filling a block then reads them only.
-constexpr std::int32_t kSharedDegrees = 30;
-
+// symbol tables use are built once and shared by all blocks; filling a
+// block then reads them only.
 TReedSolomonEncoder& SharedQREncoder() {
   struct Shared {
     std::unique_ptr<TGenericGF> Field = TGenericGF::CreateQRField();
     TReedSolomonEncoder Encoder{*Field};
-    Shared() { Encoder.GeneratorOfDegree(kSharedDegrees); }
+    Shared() { Encoder.GeneratorOfDegree(TECBlocks::MaxECCodewordsPerBlock); }
   };
   static Shared shared;
   return shared.Encoder;
@@ -48,17 +47,15 @@ void TEncoder::BlockSizesFor(std::int32_t totalCodewords, std::int32_t dataCodew
 }
 
 void TEncoder::ComputeECBytes(const TByteArray& data, std::int32_t ecCount, TByteArray& ec) {
+  if (ecCount > TECBlocks::MaxECCodewordsPerBlock) {
+    ec.clear();  // no block of any symbol has that many
+    return;
+  }
   const std::size_t n = data.size();
   const std::size_t ecSize = static_cast<std::size_t>(std::max(ecCount, 0));
   TIntegerArray values(n + ecSize, 0);
   std::copy(data.begin(), data.end(), values.begin());
-  if (ecCount <= kSharedDegrees) {
-    SharedQREncoder().FillECCodewords(values, ecCount);
-  } else {
-    const auto field = TGenericGF::CreateQRField();
-    TReedSolomonEncoder encoder(*field);
-    encoder.FillECCodewords(values, ecCount);
-  }
+  SharedQREncoder().FillECCodewords(values, ecCount);
   ec.resize(ecSize);
   for (std::size_t i = 0; i < ecSize; ++i) ec[i] = static_cast<std::uint8_t>(values[n + i] & 0xFF);
 }

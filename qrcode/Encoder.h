@@ -65,15 +65,21 @@ public:
   void BlockSizesFor(std::int32_t totalCodewords, std::int32_t dataCodewords,
                      std::int32_t blockCount, std::int32_t blockIndex, std::int32_t& dataInBlock,
                      std::int32_t& ecInBlock);
+  // The ecCount EC codewords of one block of data codewords; empty for an
+  // ecCount outside 0..TECBlocks::MaxECCodewordsPerBlock, which no block of
+  // any symbol has (InterleaveBlocks then finds the sequence short).
   static void ComputeECBytes(const TByteArray& data, std::int32_t ecCount, TByteArray& ec);
   // Appends the final codeword sequence (data codewords interleaved across
   // the blocks, then EC codewords likewise) to result.
   void InterleaveBlocks(const TBitArray& bits, std::int32_t totalCodewords,
                         std::int32_t dataCodewords, std::int32_t blockCount, TBitArray& result);
 
-  // Mask choice: builds the symbol under each mask into Matrix (working
-  // space, the side of Version 1..40) and returns the mask of least penalty,
-  // the lowest on ties; -1 when Version or Matrix do not fit that.
+  // Mask choice: scores the symbol BuildMatrix would make under each of the
+  // eight masks and returns the mask of least penalty, the lowest on ties.
+  // The trials start from the version's layout and are scored as packed
+  // bits; Matrix (the side of Version, TVersion::MinNumber..MaxNumber) ends
+  // up holding the symbol with mask 7, which the pipeline does not use.
+  // Returns -1, Matrix untouched, when Version or Matrix do not fit that.
   static std::int32_t SelectMask(const TBitArray& Bits, const TErrorCorrectionLevel& Level,
                                  std::int32_t Version, TByteMatrix& Matrix);
   static std::int32_t MaskPenalty(const TByteMatrix& Matrix);

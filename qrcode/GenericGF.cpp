@@ -17,10 +17,12 @@ std::unique_ptr<TGenericGF> TGenericGF::CreateQRField() {
 
 void TGenericGF::BuildTables() {
   const auto size = static_cast<std::size_t>(std::max(FFieldSize, 1));
-  FAntilogs.assign(size, 0);
+  // The powers of alpha repeat with the field's order, size - 1: the table
+  // runs on through a second period for Multiply's sums of two logarithms.
+  FAntilogs.assign(std::max(size, 2 * (size - 1)), 0);
   FLogarithms.assign(size, 0);
   std::int32_t x = 1;
-  for (std::size_t i = 0; i < size; ++i) {
+  for (std::size_t i = 0; i < FAntilogs.size(); ++i) {
     FAntilogs[i] = x;
     x *= 2;
     if (x >= FFieldSize) x = (x ^ FReductionPoly) & (FFieldSize - 1);

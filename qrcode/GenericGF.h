@@ -30,25 +30,29 @@ public:
   // generator roots from alpha^0 (ISO/IEC 18004, 7.5.2).
   static std::unique_ptr<TGenericGF> CreateQRField();
 
-  // alpha^i for i in 0..FieldSize-1 (unchecked).
-  std::int32_t Power(std::int32_t i) {
+  // alpha^i for 0 <= i < 2 * (fieldSize - 1) (unchecked); the powers repeat
+  // every fieldSize - 1.
+  std::int32_t Power(std::int32_t i) { return Antilogs()[static_cast<std::size_t>(i)]; }
+  // The antilog table itself, entry i being alpha^i for the same i: long
+  // enough for the sum of two logarithms to index it without a modulo.
+  // Lives as long as the field.
+  const TIntegerArray& Antilogs() {
     EnsureTables();
-    return FAntilogs[static_cast<std::size_t>(i)];
+    return FAntilogs;
   }
   std::int32_t Multiply(std::int32_t a, std::int32_t b) {
     EnsureTables();
     if (a == 0 || b == 0) return 0;
     const auto la = FLogarithms[static_cast<std::size_t>(a)];
     const auto lb = FLogarithms[static_cast<std::size_t>(b)];
-    return FAntilogs[static_cast<std::size_t>((la + lb) % (FFieldSize - 1))];
+    return FAntilogs[static_cast<std::size_t>(la + lb)];
   }
   std::int32_t Inverse(std::int32_t a);  // 0 for 0
-  // The i with alpha^i = a, for a in 1..FieldSize-1 (unchecked).
+  // The i with alpha^i = a, for a non-zero element a (unchecked).
   std::int32_t Log(std::int32_t a) {
     EnsureTables();
     return FLogarithms[static_cast<std::size_t>(a)];
   }
-  std::int32_t FieldSize() const { return FFieldSize; }
   static std::int32_t Add(std::int32_t a, std::int32_t b) { return a ^ b; }
 
   // coefficient * x^degree; null for a negative degree, the zero polynomial
@@ -56,9 +60,6 @@ public:
   const TGenericGFPoly* Monomial(std::int32_t degree, std::int32_t coefficient);
   const TGenericGFPoly* ZeroPoly();
   std::int32_t FirstRootPower() const { return FFirstRootPower; }
-
-  // How many polynomials the field owns.
-  std::size_t PolyCount() const { return FPolys.size(); }
 
 private:
   friend class TGenericGFPoly;

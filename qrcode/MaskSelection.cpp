@@ -5,7 +5,6 @@
 #include "Encoder.h"
 #include "MatrixUtil.h"
 #include "PackedRows.h"
-#include "SymbolLayout.h"
 
 #include <algorithm>
 #include <array>
@@ -92,9 +91,10 @@ std::int32_t PenaltyOf(const TPackedSymbol<N>& s) {
          FinderLikeOf(s.Rows, s.ColumnCount) + FinderLikeOf(s.Columns, s.RowCount) + BalanceOf(s);
 }
 
-// A version's function patterns packed as bits, and for each mask the data
-// cells it inverts as bit lines: bit x of MaskedRows[m][y] and bit y of
-// MaskedColumns[m][x] are set where mask m inverts data cell (x, y).
+// A version's layout packed as bits: its function patterns, and for each
+// mask the data cells the layout says it inverts, as bit lines: bit x of
+// MaskedRows[m][y] and bit y of MaskedColumns[m][x] are set where mask m
+// inverts data cell (x, y).
 template <std::size_t N>
 struct TPackedLayout {
   explicit TPackedLayout(const TSymbolLayout& Layout) : Functions(Layout.Functions) {
@@ -104,7 +104,7 @@ struct TPackedLayout {
       MaskedColumns[mask].resize(n);
     }
     for (std::size_t k = 0; k < Layout.DataCells.size(); ++k) {
-      const TMatrixUtil::TCell c = Layout.DataCells[k];
+      const TCell c = Layout.DataCells[k];
       for (std::size_t mask = 0; mask < 8; ++mask) {
         const bool inverted = (Layout.MaskedBy[k] >> mask & 1u) != 0;
         MaskedRows[mask][c.Y].SetIf(c.X, inverted);
@@ -121,22 +121,23 @@ template <std::size_t N>
 std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel& Level, std::int32_t Version,
                               TByteMatrix& Matrix) {
   // The eight trial symbols differ only in which data cells are inverted and
-  // in their format information. Each trial is the unmasked symbol, packed
-  // as bits, with the mask's data cells inverted and the mask's format bits
-  // written: the same symbol BuildMatrix makes with that mask.
-  const TSymbolLayout& layout = SymbolLayoutFor(Version);
+  // in their format information. Each trial starts from the version's
+  // layout, as BuildMatrix does: the layout packed as bits with the data bits
+  // placed unmasked, then the mask's data cells inverted and the mask's
+  // format bits written, which gives the symbol BuildMatrix makes with that
+  // mask.
+  const TSymbolLayout& layout = TMatrixUtil::Layout(Version);
   const auto& packed = OncePerVersion<TPackedLayout<N>>(
       Version, [&layout](std::int32_t) { return TPackedLayout<N>(layout); });
-  const std::int32_t n = SymbolSide(Version);
+  const std::int32_t n = TVersion::ModulesPerSideOf(Version);
   TPackedSymbol<N> unmasked = packed.Functions;
   const std::size_t placed = std::min(static_cast<std::size_t>(Bits.BitCount()), layout.DataCells.size());
   for (std::size_t k = 0; k < placed; ++k) {
-    const TMatrixUtil::TCell c = layout.DataCells[k];
+    const TCell c = layout.DataCells[k];
     const bool dark = Bits.GetBit(static_cast<std::int32_t>(k));
     unmasked.Rows[c.Y].SetIf(c.X, dark);
     unmasked.Columns[c.X].SetIf(c.Y, dark);
   }
-  const auto formatCells = TMatrixUtil::FormatInfoCellsFor(n);
 
   TPackedSymbol<N> trial = unmasked;
   std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
@@ -148,13 +149,10 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
       trial.Rows[i] = unmasked.Rows[i] ^ maskedRows[i];
       trial.Columns[i] = unmasked.Columns[i] ^ maskedColumns[i];
     }
-    const std::int32_t format = TMatrixUtil::FormatWord(Level, mask);
-    for (std::size_t k = 0; k < formatCells.size(); ++k) {
-      const TMatrixUtil::TCell c = formatCells[k];
-      const bool dark = (format >> (k % 15) & 1) != 0;
+    TMatrixUtil::ForEachFormatCell(Level, mask, n, [&trial](TCell c, bool dark) {
       trial.Rows[c.Y].Assign(c.X, dark);
       trial.Columns[c.X].Assign(c.Y, dark);
-    }
+    });
     const std::int32_t penalty = PenaltyOf(trial);
     if (penalty < lowest) {  // strict: ties go to the lower mask
       lowest = penalty;
@@ -172,8 +170,9 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
 
 std::int32_t TEncoder::SelectMask(const TBitArray& Bits, const TErrorCorrectionLevel& Level,
                                   std::int32_t Version, TByteMatrix& Matrix) {
-  if (Version < 1 || Version > 40 || Matrix.ColumnCount() != SymbolSide(Version) ||
-      Matrix.RowCount() != SymbolSide(Version)) {
+  if (Version < TVersion::MinNumber || Version > TVersion::MaxNumber ||
+      Matrix.ColumnCount() != TVersion::ModulesPerSideOf(Version) ||
+      Matrix.RowCount() != TVersion::ModulesPerSideOf(Version)) {
     return -1;  // no symbol to try masks on
   }
   return WithLineWords(Matrix.ColumnCount(), [&]<std::size_t N>() {

@@ -1,7 +1,5 @@
 #include "MatrixUtil.h"
 
-#include "SymbolLayout.h"
-
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -31,7 +29,7 @@ constexpr std::uint8_t AlignmentPattern[5][5] = {
 
 // Alignment pattern centre coordinates, ISO/IEC 18004 Annex E, Table E.1;
 // unused entries are -1.
-constexpr std::array<std::array<std::int16_t, 7>, 40> AlignmentCentres = {{
+constexpr std::array<std::array<std::int16_t, 7>, TVersion::MaxNumber> AlignmentCentres = {{
   {-1, -1, -1, -1, -1, -1, -1},  //  1
   { 6, 18, -1, -1, -1, -1, -1},  //  2
   { 6, 22, -1, -1, -1, -1, -1},  //  3
@@ -85,47 +83,41 @@ constexpr std::int32_t FormatInfoPoly = 0x537;   // x^10 + x^8 + x^5 + x^4 + x^2
 constexpr std::int32_t FormatInfoMask = 0x5412;  // 101010000010010
 constexpr std::int32_t VersionInfoPoly = 0x1F25;  // x^12 + x^11 + x^10 + x^9 + x^8 + x^5 + x^2 + 1
 
-// Writes bit k of Bits to data cell k, inverted where Inverted(k, cell)
-// says; cells left over after the last bit take 0. False when there are
-// more bits than cells.
-template <typename F>
-bool PlaceAlongWalk(const std::vector<TMatrixUtil::TCell>& Cells, const TBitArray& Bits, TByteMatrix& Matrix,
-                    F&& Inverted) {
-  const auto bitCount = static_cast<std::size_t>(Bits.BitCount());
-  const std::size_t placed = std::min(bitCount, Cells.size());
-  for (std::size_t k = 0; k < Cells.size(); ++k) {
-    const TMatrixUtil::TCell c = Cells[k];
-    const bool bit = k < placed && Bits.GetBit(static_cast<std::int32_t>(k));
-    Matrix.SetCell(c.X, c.Y, bit != Inverted(k, c));
-  }
-  return placed == bitCount;
-}
+static_assert(TVersion::ModulesPerSideOf(TVersion::MaxNumber) == TByteMatrix::MaxSide,
+              "a byte matrix holds the largest symbol and nothing larger");
 
 }  // namespace
 
 void TMatrixUtil::BuildMatrix(const TBitArray& Bits, const TErrorCorrectionLevel& Level,
                               std::int32_t Version, std::int32_t Mask, TByteMatrix& Matrix) {
-  if (Version >= 1 && Version <= 40 && Matrix.ColumnCount() == SymbolSide(Version) &&
-      Matrix.RowCount() == SymbolSide(Version)) {
-    // The version's function patterns and data walk, worked out once.
-    const TSymbolLayout& layout = SymbolLayoutFor(Version);
-    Matrix = layout.Functions;
-    if (layout.Failed) FFailed = true;
-    PlaceFormatInfo(Level, Mask, Matrix);
-    const auto maskBit = static_cast<std::uint32_t>(Mask) & 7u;
-    const bool knownMask = Mask >= 0 && Mask <= 7;
-    if (!PlaceAlongWalk(layout.DataCells, Bits, Matrix, [&](std::size_t k, TCell) {
-          return knownMask && (layout.MaskedBy[k] >> maskBit & 1u) != 0;
-        })) {
-      FFailed = true;
-    }
+  if (Version < TVersion::MinNumber || Version > TVersion::MaxNumber ||
+      Matrix.ColumnCount() != TVersion::ModulesPerSideOf(Version) ||
+      Matrix.RowCount() != TVersion::ModulesPerSideOf(Version)) {
+    FFailed = true;  // no symbol of this version fits the matrix
     return;
   }
-  ClearToEmpty(Matrix);
-  PlaceFunctionPatterns(Version, Matrix);
+  const TSymbolLayout& layout = Layout(Version);
+  Matrix = layout.Functions;
+  if (layout.Failed) FFailed = true;
   PlaceFormatInfo(Level, Mask, Matrix);
-  PlaceVersionInfo(Version, Matrix);
-  PlaceDataBits(Bits, Mask, Matrix);
+  PlaceDataBits(layout, Bits, Mask, Matrix);
+}
+
+const TSymbolLayout& TMatrixUtil::Layout(std::int32_t Version) {
+  return OncePerVersion<TSymbolLayout>(Version, [](std::int32_t V) {
+    const std::int32_t side = TVersion::ModulesPerSideOf(V);
+    TSymbolLayout layout{TByteMatrix(side, side), {}, {}, false};
+    TMatrixUtil steps;
+    steps.ClearToEmpty(layout.Functions);
+    steps.PlaceFunctionPatterns(V, layout.Functions);
+    steps.PlaceFormatInfo(TErrorCorrectionLevel::FromIndex(0), 0, layout.Functions);
+    steps.PlaceVersionInfo(V, layout.Functions);
+    layout.DataCells = DataCellsInWalkOrder(layout.Functions);
+    layout.MaskedBy.reserve(layout.DataCells.size());
+    for (const TCell c : layout.DataCells) layout.MaskedBy.push_back(MasksInverting(c.X, c.Y));
+    layout.Failed = steps.Failed();
+    return layout;
+  });
 }
 
 void TMatrixUtil::ClearToEmpty(TByteMatrix& Matrix) { Matrix.Fill(255); }
@@ -204,8 +196,8 @@ void TMatrixUtil::PlaceDarkModule(TByteMatrix& Matrix) {
 }
 
 void TMatrixUtil::PlaceAlignmentPatterns(std::int32_t Version, TByteMatrix& Matrix) {
-  if (Version < 2 || Version > 40) return;
-  const auto& c = AlignmentCentres[static_cast<std::size_t>(Version - 1)];
+  if (Version <= TVersion::MinNumber || Version > TVersion::MaxNumber) return;  // version 1 has none
+  const auto& c = AlignmentCentres[static_cast<std::size_t>(Version - TVersion::MinNumber)];
   for (std::size_t i = 0; i < c.size(); ++i) {
     for (std::size_t j = 0; j < c.size(); ++j) {
       if (c[i] < 0 || c[j] < 0) continue;
@@ -257,7 +249,7 @@ void TMatrixUtil::VersionInfoBits(std::int32_t Version, TBitArray& Bits) {
   if (Bits.BitCount() != 18) FFailed = true;
 }
 
-std::array<TMatrixUtil::TCell, 30> TMatrixUtil::FormatInfoCellsFor(std::int32_t Side) {
+std::array<TCell, 30> TMatrixUtil::FormatInfoCellsFor(std::int32_t Side) {
   std::array<TCell, 30> cells{};
   for (std::int32_t k = 0; k < 15; ++k) {
     const auto i = static_cast<std::size_t>(k);
@@ -272,13 +264,8 @@ std::array<TMatrixUtil::TCell, 30> TMatrixUtil::FormatInfoCellsFor(std::int32_t 
 
 void TMatrixUtil::PlaceFormatInfo(const TErrorCorrectionLevel& Level, std::int32_t Mask,
                                   TByteMatrix& Matrix) {
-  TBitArray f;
-  FormatInfoBits(Level, Mask, f);
-  const auto cells = FormatInfoCellsFor(Matrix.ColumnCount());
-  for (std::size_t i = 0; i < cells.size(); ++i) {
-    const bool b = f.GetBit(14 - static_cast<std::int32_t>(i % 15));
-    Matrix.SetCell(cells[i].X, cells[i].Y, b);
-  }
+  ForEachFormatCell(Level, Mask, Matrix.ColumnCount(),
+                    [&Matrix](TCell c, bool dark) { Matrix.SetCell(c.X, c.Y, dark); });
 }
 
 void TMatrixUtil::PlaceVersionInfo(std::int32_t Version, TByteMatrix& Matrix) {
@@ -295,7 +282,7 @@ void TMatrixUtil::PlaceVersionInfo(std::int32_t Version, TByteMatrix& Matrix) {
   }
 }
 
-std::vector<TMatrixUtil::TCell> TMatrixUtil::DataCellsInWalkOrder(const TByteMatrix& Matrix) {
+std::vector<TCell> TMatrixUtil::DataCellsInWalkOrder(const TByteMatrix& Matrix) {
   const std::int32_t n = Matrix.ColumnCount();
   std::vector<TCell> cells;
   cells.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
@@ -317,11 +304,19 @@ std::vector<TMatrixUtil::TCell> TMatrixUtil::DataCellsInWalkOrder(const TByteMat
   return cells;
 }
 
-void TMatrixUtil::PlaceDataBits(const TBitArray& Bits, std::int32_t Mask, TByteMatrix& Matrix) {
-  if (!PlaceAlongWalk(DataCellsInWalkOrder(Matrix), Bits, Matrix,
-                      [Mask](std::size_t, TCell c) { return MaskCondition(Mask, c.X, c.Y); })) {
-    FFailed = true;
+void TMatrixUtil::PlaceDataBits(const TSymbolLayout& Layout, const TBitArray& Bits, std::int32_t Mask,
+                                TByteMatrix& Matrix) {
+  const auto bitCount = static_cast<std::size_t>(Bits.BitCount());
+  const std::size_t placed = std::min(bitCount, Layout.DataCells.size());
+  const bool knownMask = Mask >= 0 && Mask <= 7;
+  const auto maskBit = static_cast<std::uint32_t>(Mask) & 7u;
+  for (std::size_t k = 0; k < Layout.DataCells.size(); ++k) {
+    const TCell c = Layout.DataCells[k];
+    const bool bit = k < placed && Bits.GetBit(static_cast<std::int32_t>(k));
+    const bool inverted = knownMask && (Layout.MaskedBy[k] >> maskBit & 1u) != 0;
+    Matrix.SetCell(c.X, c.Y, bit != inverted);
   }
+  if (placed != bitCount) FFailed = true;
 }
 
 }  // namespace korvane

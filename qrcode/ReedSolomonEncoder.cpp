@@ -5,13 +5,7 @@
 namespace korvane {
 
 TReedSolomonEncoder::TReedSolomonEncoder(TGenericGF& field)
-    : FGaloisField(field), FGeneratorCache{TGenericGFPoly::Create(field, {1})} {
-  const std::int32_t order = field.FieldSize() - 1;
-  FDoubledAntilogs.resize(2 * static_cast<std::size_t>(std::max(order, 0)));
-  for (std::size_t i = 0; i < FDoubledAntilogs.size(); ++i) {
-    FDoubledAntilogs[i] = field.Power(static_cast<std::int32_t>(i % static_cast<std::size_t>(order)));
-  }
-}
+    : FGaloisField(field), FGeneratorCache{TGenericGFPoly::Create(field, {1})} {}
 
 const TGenericGFPoly* TReedSolomonEncoder::GeneratorOfDegree(std::int32_t d) {
   if (d < 0) return nullptr;
@@ -36,7 +30,8 @@ void TReedSolomonEncoder::FillECCodewords(TIntegerArray& values, std::int32_t ec
   const auto ec = static_cast<std::size_t>(ecCount);
   const auto data = static_cast<std::size_t>(dataCount);
   // Products by the generator's coefficients are taken as sums of
-  // logarithms.
+  // logarithms, which the field's antilog table takes without a modulo.
+  const TIntegerArray& antilogs = FGaloisField.Antilogs();
   TIntegerArray gLog(ec);  // -1 for a zero coefficient
   for (std::size_t j = 0; j < ec; ++j) gLog[j] = g[j + 1] == 0 ? -1 : FGaloisField.Log(g[j + 1]);
   TIntegerArray r(ec, 0);
@@ -47,7 +42,7 @@ void TReedSolomonEncoder::FillECCodewords(TIntegerArray& values, std::int32_t ec
     if (factor == 0) continue;
     const std::int32_t factorLog = FGaloisField.Log(factor);
     for (std::size_t j = 0; j < ec; ++j) {
-      if (gLog[j] >= 0) r[j] ^= FDoubledAntilogs[static_cast<std::size_t>(gLog[j] + factorLog)];
+      if (gLog[j] >= 0) r[j] ^= antilogs[static_cast<std::size_t>(gLog[j] + factorLog)];
     }
   }
   std::copy(r.begin(), r.end(), values.begin() + dataCount);

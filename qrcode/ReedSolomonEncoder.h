@@ -28,9 +28,6 @@ public:
 private:
   TGenericGF& FGaloisField;
   std::vector<const TGenericGFPoly*> FGeneratorCache;  // entry d has degree d
-  // alpha^i for i up to twice the field's order, so that a sum of two
-  // logarithms indexes it without a modulo.
-  TIntegerArray FDoubledAntilogs;
 };
 
 }  // namespace korvane

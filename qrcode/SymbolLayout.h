@@ -1,11 +1,12 @@
 #pragma once
 
-// What every symbol of one version shares, worked out once per version and
-// kept: the function patterns and version information, and the cells the
-// data walk visits, in order.
+// The layout of one QR Code version: what every symbol of that version
+// shares. TMatrixUtil::Layout works it out once per version from its
+// building steps and keeps it; BuildMatrix and the mask trials of
+// TEncoder::SelectMask both start from it.
 
 #include "ByteMatrix.h"
-#include "MatrixUtil.h"
+#include "Version.h"
 
 #include <array>
 #include <cstdint>
@@ -15,33 +16,34 @@
 
 namespace korvane {
 
+// A cell of a symbol: column X from the left, row Y from the top.
+struct TCell {
+  std::uint8_t X, Y;
+};
+
 struct TSymbolLayout {
   // Function patterns and version information in place, the format cells
   // holding the format word of level L with mask 0 (every build writes its
   // own over them), the data cells empty.
   TByteMatrix Functions;
   // The empty cells of Functions in the order the data walk fills them.
-  std::vector<TMatrixUtil::TCell> DataCells;
+  std::vector<TCell> DataCells;
   // For each data cell, bit m set where mask m inverts it.
   std::vector<std::uint8_t> MaskedBy;
   // Whether a consistency check failed while placing the patterns.
   bool Failed = false;
 };
 
-// Side of a symbol of Version (1..40).
-constexpr std::int32_t SymbolSide(std::int32_t Version) { return 17 + 4 * Version; }
-
-// The layout of Version, 1..40 (unchecked).
-const TSymbolLayout& SymbolLayoutFor(std::int32_t Version);
-
-// One value for each version 1..40, made by Make(Version) the first time
-// that version is asked for and kept for the life of the program; safe to
-// call from several threads. Each call site (each Make) keeps its own set.
+// One value for each version, made by Make(Version) the first time that
+// version is asked for and kept for the life of the program; safe to call
+// from several threads. Version must lie in TVersion::MinNumber..MaxNumber
+// (unchecked). Each call site (each Make) keeps its own set.
 template <typename T, typename F>
 const T& OncePerVersion(std::int32_t Version, F&& Make) {
-  static std::array<std::once_flag, 40> made;
-  static std::array<std::unique_ptr<const T>, 40> values;
-  const auto i = static_cast<std::size_t>(Version - 1);
+  static_assert(TVersion::MinNumber == 1);
+  static std::array<std::once_flag, TVersion::MaxNumber> made;
+  static std::array<std::unique_ptr<const T>, TVersion::MaxNumber> values;
+  const auto i = static_cast<std::size_t>(Version - TVersion::MinNumber);
   std::call_once(made[i], [&] { values[i] = std::make_unique<const T>(Make(Version)); });
   return *values[i];
 }

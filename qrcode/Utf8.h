@@ -8,6 +8,15 @@
 
 namespace korvane {
 
+// UTF-16 surrogates. A high surrogate followed by a low one is one character
+// above U+FFFF; any other surrogate stands alone and is no character.
+constexpr bool IsHighSurrogate(char16_t C) { return C >= 0xD800 && C <= 0xDBFF; }
+constexpr bool IsLowSurrogate(char16_t C) { return C >= 0xDC00 && C <= 0xDFFF; }
+// Whether Text[Index] and Text[Index + 1] are a surrogate pair.
+inline bool IsSurrogatePairAt(const std::u16string& Text, std::size_t Index) {
+  return Index + 1 < Text.size() && IsHighSurrogate(Text[Index]) && IsLowSurrogate(Text[Index + 1]);
+}
+
 // Appends the UTF-8 form of a UTF-16 text. A valid surrogate pair becomes one
 // four-byte sequence; a lone surrogate becomes U+FFFD (EF BF BD), so the
 // result is always valid UTF-8. Every other code unit takes one to three

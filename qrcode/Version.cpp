@@ -17,7 +17,7 @@ struct LayoutRow {
 };
 
 // clang-format off
-constexpr std::array<std::array<LayoutRow, 4>, 40> kLayouts = {{
+constexpr std::array<std::array<LayoutRow, 4>, TVersion::MaxNumber> kLayouts = {{
   //          L                      M                      Q                      H
   /*  1 */ {{{ 7,  1,  19,  0,   0}, {10,  1,  16,  0,  0}, {13,  1,  13,  0,  0}, {17,  1,  9,  0,  0}}},
   /*  2 */ {{{10,  1,  34,  0,   0}, {16,  1,  28,  0,  0}, {22,  1,  22,  0,  0}, {28,  1, 16,  0,  0}}},
@@ -61,6 +61,16 @@ constexpr std::array<std::array<LayoutRow, 4>, 40> kLayouts = {{
   /* 40 */ {{{30, 19, 118,  6, 119}, {28, 18,  47, 31, 48}, {30, 34,  24, 34, 25}, {30, 20, 15, 61, 16}}},
 }};
 // clang-format on
+
+static_assert(
+    [] {
+      std::int32_t most = 0;
+      for (const auto& version : kLayouts) {
+        for (const LayoutRow& layout : version) most = std::max<std::int32_t>(most, layout.Ec);
+      }
+      return most == TECBlocks::MaxECCodewordsPerBlock;
+    }(),
+    "MaxECCodewordsPerBlock is the table's largest");
 
 TECBlocks MakeLayout(const LayoutRow& r) {
   if (r.Count2 == 0) return TECBlocks(r.Ec, TECBGroup{r.Count1, r.Data1});
@@ -107,8 +117,8 @@ const TECBlocks& TVersion::ECBlocksFor(const TErrorCorrectionLevel& level) const
 }
 
 std::unique_ptr<TVersion> TVersion::VersionByNumber(std::int32_t number) {
-  if (number < 1 || number > 40) return nullptr;
-  const auto& rows = kLayouts[static_cast<std::size_t>(number - 1)];
+  if (number < MinNumber || number > MaxNumber) return nullptr;
+  const auto& rows = kLayouts[static_cast<std::size_t>(number - MinNumber)];
   return std::make_unique<TVersion>(number, MakeLayout(rows[0]), MakeLayout(rows[1]),
                                     MakeLayout(rows[2]), MakeLayout(rows[3]));
 }
@@ -116,7 +126,7 @@ std::unique_ptr<TVersion> TVersion::VersionByNumber(std::int32_t number) {
 std::unique_ptr<TVersion> TVersion::SmallestVersionFor(std::int32_t bitCount,
                                                        const TErrorCorrectionLevel& level) {
   const std::int32_t needed = (bitCount + 7) / 8;
-  for (std::int32_t n = 1; n <= 40; ++n) {
+  for (std::int32_t n = MinNumber; n <= MaxNumber; ++n) {
     auto v = VersionByNumber(n);
     const std::int32_t capacity = v->TotalCodewords() - v->ECBlocksFor(level).ECCodewordsTotal();
     if (capacity >= needed) return v;

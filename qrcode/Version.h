@@ -53,6 +53,9 @@ public:
   TECBlocks(std::int32_t ecPerBlock, TECBGroup group);
   TECBlocks(std::int32_t ecPerBlock, TECBGroup group1, TECBGroup group2);
 
+  // The most EC codewords a block of any version and level has.
+  static constexpr std::int32_t MaxECCodewordsPerBlock = 30;
+
   std::int32_t ECCodewordsPerBlock() const { return FECPerBlock; }
   const TECBArray& Groups() const { return FGroups; }
   std::int32_t BlockCount() const;
@@ -66,16 +69,24 @@ private:
 // One version (1..40) with its four block layouts, indexed by level index.
 class TVersion final {
 public:
+  // The version numbers of QR Code.
+  static constexpr std::int32_t MinNumber = 1;
+  static constexpr std::int32_t MaxNumber = 40;
+  // Side of a symbol of version Number, in modules: 21 for version 1, 177
+  // for version 40.
+  static constexpr std::int32_t ModulesPerSideOf(std::int32_t Number) { return 4 * Number + 17; }
+
   TVersion(std::int32_t number, TECBlocks layout0, TECBlocks layout1, TECBlocks layout2,
            TECBlocks layout3);
 
   std::int32_t Number() const { return FNumber; }
-  std::int32_t ModulesPerSide() const { return 4 * FNumber + 17; }
+  std::int32_t ModulesPerSide() const { return ModulesPerSideOf(FNumber); }
   // The layout for the level's index; it belongs to this version.
   const TECBlocks& ECBlocksFor(const TErrorCorrectionLevel& level) const;
   std::int32_t TotalCodewords() const { return FTotalCodewords; }
 
-  // A new version record for 1..40, or null for any other number.
+  // A new version record for MinNumber..MaxNumber, or null for any other
+  // number.
   static std::unique_ptr<TVersion> VersionByNumber(std::int32_t number);
   // The lowest version whose data codewords at the level hold bitCount bits
   // (rounded up to whole bytes), or null when even version 40 is too small.

@@ -1,11 +1,10 @@
 #pragma once
 
 // Test support for the text encoders: encoding a text with a given encoder,
-// comparing two encoders' results, and a symbol object set up as the main
-// window sets it up, read back by zbar.
+// comparing two encoders' results, and reading a symbol object's grid back
+// with zbar.
 
-#include "encoders/URLEncoder.h"
-#include "encoders/Win1251Encoder.h"
+#include "encoders/TextEncoders.h"
 #include "qrcode/Encoder.h"
 #include "qrcode/QuillexQRCode.h"
 
@@ -59,13 +58,6 @@ inline void ExpectSameAsBase(TEncoder& derived, const std::u16string& text, std:
   EXPECT_EQ(a.Record.FMask, b.Record.FMask);
   EXPECT_EQ(a.Record.FModules->CellRows(), b.Record.FModules->CellRows());
   EXPECT_EQ(a.InternalError, b.InternalError);
-}
-
-// A symbol object with the encoders registered as the main window does:
-// Windows-1251 for index 7, URL form for index 6.
-inline void RegisterWindowEncoders(TQuillexQRCode& symbol) {
-  symbol.RegisterEncoder(kWin1251Encoding, &CreateWin1251Encoder);
-  symbol.RegisterEncoder(kURLEncoding, &CreateURLEncoder);
 }
 
 // Encodes text at the index and returns what zbar reads from the grid.

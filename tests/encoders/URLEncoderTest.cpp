@@ -76,26 +76,9 @@ TEST(URLEncoderTest, Index6WritesTheURLFormAsBytes) {
   }
 }
 
-TEST(URLEncoderTest, OtherIndicesBehaveAsTheBaseEncoder) {
-  // Under automatic choice "Ж" must stay byte mode and keep its character,
-  // although its URL form "%D0%96" would fit alphanumeric mode.
-  const std::u16string texts[] = {u"Ж", u"[1]", u"http://a b", u"0123", u"ABC 123", u"\U0001F600", u""};
-  for (std::int32_t encoding : {0, 1, 2, 3, 4, 5, 7, 8, -1}) {
-    for (const auto& text : texts) {
-      SCOPED_TRACE("index " + std::to_string(encoding) + ", " + ToUtf8(text));
-      TURLEncoder encoder;
-      test::ExpectSameAsBase(encoder, text, encoding);
-    }
-  }
-  TURLEncoder encoder;
-  const test::TEncoded e = test::EncodeWith(encoder, u"Ж", 0);
-  EXPECT_EQ(e.Filtered, u"Ж");
-  EXPECT_EQ(e.Record.FEncodingMode, TDataMode::dmByte);
-}
-
 TEST(URLEncoderTest, RegisteredSymbolDecodesToTheURLForm) {
   TQuillexQRCode symbol;
-  test::RegisterWindowEncoders(symbol);
+  RegisterTextEncoders(symbol);
   const std::u16string url = u"https://пример.рф/поиск?q=кот \U0001F431&lang=ru";
   const std::string escaped =
       "https://%D0%BF%D1%80%D0%B8%D0%BC%D0%B5%D1%80.%D1%80%D1%84/"

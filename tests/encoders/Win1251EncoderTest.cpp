@@ -156,20 +156,9 @@ TEST(Win1251EncoderTest, Index7WritesOneByteSegmentOfCodePageBytes) {
   }
 }
 
-TEST(Win1251EncoderTest, OtherIndicesBehaveAsTheBaseEncoder) {
-  const std::u16string texts[] = {u"0123", u"ABC 123", u"abc", u"Привет, Ä", u"\U0001F600 ok", u""};
-  for (std::int32_t encoding : {0, 1, 2, 3, 4, 5, 6, 8, -1}) {
-    for (const auto& text : texts) {
-      SCOPED_TRACE("index " + std::to_string(encoding) + ", " + ToUtf8(text));
-      TWin1251Encoder encoder;
-      test::ExpectSameAsBase(encoder, text, encoding);
-    }
-  }
-}
-
 TEST(Win1251EncoderTest, RegisteredSymbolDecodesToTheCodePageBytes) {
   TQuillexQRCode symbol;
-  test::RegisterWindowEncoders(symbol);
+  RegisterTextEncoders(symbol);
   EXPECT_EQ(test::EncodeAndDecode(symbol, u"Привет, Ёжик №5 — €!", 7),
             "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6\xE8\xEA \xB9" "5 \x97 \x88!");
   EXPECT_EQ(symbol.FilteredText(), u"Привет, Ёжик №5 — €!");

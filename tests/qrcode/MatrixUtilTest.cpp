@@ -114,7 +114,39 @@ TEST(MatrixUtilTest, EveryVersionBuildsWithoutAFailedCheck) {
   }
 }
 
-TEST(MatrixUtilTest, BuildMatrixIsItsStepsRunOneByOne) {
+// The symbol as the building steps define it, run one by one on an empty
+// matrix, with the data bits placed by the zigzag walk written out here
+// cell by cell: column pairs from the right edge, column 6 skipped, the
+// first pair upward, each data cell taking the next bit (0 once they run
+// out) inverted where the mask condition holds.
+TByteMatrix StepByStep(const TBitArray& bits, const TErrorCorrectionLevel& level, std::int32_t version,
+                       std::int32_t mask) {
+  const std::int32_t n = 4 * version + 17;
+  TByteMatrix m(n, n);
+  TMatrixUtil steps;
+  steps.ClearToEmpty(m);
+  steps.PlaceFunctionPatterns(version, m);
+  steps.PlaceFormatInfo(level, mask, m);
+  steps.PlaceVersionInfo(version, m);
+  std::int32_t k = 0;
+  bool upward = true;
+  for (std::int32_t right = n - 1; right > 0; right -= 2) {
+    if (right == 6) right = 5;
+    for (std::int32_t i = 0; i < n; ++i) {
+      const std::int32_t y = upward ? n - 1 - i : i;
+      for (const std::int32_t x : {right, right - 1}) {
+        if (m.GetCell(x, y) != -1) continue;
+        const bool bit = k < bits.BitCount() && bits.GetBit(k);
+        ++k;
+        m.SetCell(x, y, bit != TMatrixUtil::MaskCondition(mask, x, y));
+      }
+    }
+    upward = !upward;
+  }
+  return m;
+}
+
+TEST(MatrixUtilTest, BuildMatrixFromTheLayoutIsTheSymbolOfTheSteps) {
   // Every version, levels and masks turning, a bit stream with no pattern;
   // also the mask trials, which leave the symbol with mask 7 behind.
   for (std::int32_t version = 1; version <= 40; ++version) {
@@ -125,24 +157,35 @@ TEST(MatrixUtilTest, BuildMatrixIsItsStepsRunOneByOne) {
     for (std::int32_t i = 0; i < FreeCells(version) / 8; ++i) {
       bits.AppendBits(static_cast<std::uint32_t>(i * 73 + version) & 0xFF, 8);
     }
-    TByteMatrix stepwise(n, n), built(n, n), trials(n, n);
-    TMatrixUtil steps;
-    steps.ClearToEmpty(stepwise);
-    steps.PlaceFunctionPatterns(version, stepwise);
-    steps.PlaceFormatInfo(level, mask, stepwise);
-    steps.PlaceVersionInfo(version, stepwise);
-    steps.PlaceDataBits(bits, mask, stepwise);
+    TByteMatrix built(n, n), trials(n, n);
     TMatrixUtil().BuildMatrix(bits, level, version, mask, built);
-    ASSERT_EQ(built.CellRows(), stepwise.CellRows()) << "version " << version;
+    ASSERT_EQ(built.CellRows(), StepByStep(bits, level, version, mask).CellRows()) << "version " << version;
 
     TEncoder::SelectMask(bits, level, version, trials);
     TMatrixUtil().BuildMatrix(bits, level, version, 7, built);
     ASSERT_EQ(trials.CellRows(), built.CellRows()) << "version " << version;
   }
-  // Working space of the wrong side: no mask, nothing touched.
-  TByteMatrix wrong(25, 25);
-  EXPECT_EQ(TEncoder::SelectMask(TBitArray(), Level(0), 1, wrong), -1);
-  EXPECT_EQ(wrong.GetCell(0, 0), 0);
+}
+
+TEST(MatrixUtilTest, NoSymbolWhereTheVersionAndTheMatrixDisagree) {
+  const struct {
+    const char* Name;
+    std::int32_t Version, Side;
+  } cases[] = {
+      {"version 0", 0, 17}, {"version 41", 41, 177}, {"negative version", -1, 21},
+      {"version 1 in a version 2 matrix", 1, 25}, {"version 40 in a version 39 matrix", 40, 173},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TByteMatrix matrix(c.Side, c.Side);
+    matrix.SetCell(0, 0, 7);
+    TMatrixUtil util;
+    util.BuildMatrix(TBitArray(), Level(0), c.Version, 0, matrix);
+    EXPECT_TRUE(util.Failed());
+    EXPECT_EQ(matrix.GetCell(0, 0), 7);  // nothing written
+    EXPECT_EQ(TEncoder::SelectMask(TBitArray(), Level(0), c.Version, matrix), -1);
+    EXPECT_EQ(matrix.GetCell(0, 0), 7);
+  }
 }
 
 TEST(MatrixUtilTest, AlignmentPatternsSitOnTheirCentres) {
@@ -272,23 +315,76 @@ TEST(MatrixUtilTest, SurplusBitsAreReportedAndMissingBitsAreZero) {
 }
 
 TEST(MatrixUtilTest, MaskConditions) {
-  // The 6 x 6 top-left corner of each mask, '#' where the bit is inverted.
-  const char* pictures[8] = {
-      "#.#.#..#.#.##.#.#..#.#.##.#.#..#.#.#",  // (x + y) mod 2
-      "######......######......######......",  // y mod 2
-      "#..#..#..#..#..#..#..#..#..#..#..#..",  // x mod 3
-      "#..#....#..#.#..#.#..#....#..#.#..#.",  // (x + y) mod 3
-      "###...###......###...######...###...",  // (y div 2 + x div 3) mod 2
-      "#######.....#..#..#.#.#.#..#..#.....",  // xy mod 2 + xy mod 3
-      "#########...##.##.#.#.#.#.##.##...##",  // (xy mod 2 + xy mod 3) mod 2
-      "#.#.#....####...##.#.#.####....###..",  // (xy mod 3 + (x + y) mod 2) mod 2
+  // The 6 x 6 top-left corner of each mask, row 0 first, '#' where the bit
+  // is inverted.
+  const struct {
+    const char* Condition;
+    std::vector<std::string> Rows;
+  } masks[8] = {
+      {"(x + y) mod 2",
+       {"#.#.#.",
+        ".#.#.#",
+        "#.#.#.",
+        ".#.#.#",
+        "#.#.#.",
+        ".#.#.#"}},
+      {"y mod 2",
+       {"######",
+        "......",
+        "######",
+        "......",
+        "######",
+        "......"}},
+      {"x mod 3",
+       {"#..#..",
+        "#..#..",
+        "#..#..",
+        "#..#..",
+        "#..#..",
+        "#..#.."}},
+      {"(x + y) mod 3",
+       {"#..#..",
+        "..#..#",
+        ".#..#.",
+        "#..#..",
+        "..#..#",
+        ".#..#."}},
+      {"(y div 2 + x div 3) mod 2",
+       {"###...",
+        "###...",
+        "...###",
+        "...###",
+        "###...",
+        "###..."}},
+      {"xy mod 2 + xy mod 3",
+       {"######",
+        "#.....",
+        "#..#..",
+        "#.#.#.",
+        "#..#..",
+        "#....."}},
+      {"(xy mod 2 + xy mod 3) mod 2",
+       {"######",
+        "###...",
+        "##.##.",
+        "#.#.#.",
+        "#.##.#",
+        "#...##"}},
+      {"(xy mod 3 + (x + y) mod 2) mod 2",
+       {"#.#.#.",
+        "...###",
+        "#...##",
+        ".#.#.#",
+        "###...",
+        ".###.."}},
   };
   for (std::int32_t mask = 0; mask < 8; ++mask) {
-    std::string s;
+    std::vector<std::string> rows;
     for (int y = 0; y < 6; ++y) {
-      for (int x = 0; x < 6; ++x) s += TMatrixUtil::MaskCondition(mask, x, y) ? '#' : '.';
+      rows.emplace_back();
+      for (int x = 0; x < 6; ++x) rows.back() += TMatrixUtil::MaskCondition(mask, x, y) ? '#' : '.';
     }
-    EXPECT_EQ(s, pictures[mask]) << "mask " << mask;
+    EXPECT_EQ(rows, masks[mask].Rows) << "mask " << mask << ": " << masks[mask].Condition;
   }
 }
 

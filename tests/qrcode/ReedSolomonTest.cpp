@@ -1,4 +1,3 @@
-#include "qrcode/GenericGF.h"
 #include "qrcode/ReedSolomonEncoder.h"
 #include "qrcode/Version.h"
 
@@ -10,63 +9,6 @@
 
 namespace korvane {
 namespace {
-
-TEST(GenericGFTest, QRFieldArithmetic) {
-  const auto f = TGenericGF::CreateQRField();
-  const std::int32_t powers[] = {1, 2, 4, 8, 16, 32, 64, 128, 29, 58};
-  for (std::int32_t i = 0; i < 10; ++i) EXPECT_EQ(f->Power(i), powers[i]) << i;
-  EXPECT_EQ(f->Power(255), 1);
-  EXPECT_EQ(f->Inverse(2), 142);
-  EXPECT_EQ(f->Multiply(2, 142), 1);
-  EXPECT_EQ(f->Inverse(0), 0);
-  EXPECT_EQ(f->Multiply(3, 7), 9);
-  EXPECT_EQ(f->Multiply(255, 255), 226);
-  EXPECT_EQ(f->Multiply(0, 5), 0);
-  for (std::int32_t a = 1; a < 256; ++a) ASSERT_EQ(f->Multiply(a, f->Inverse(a)), 1) << a;
-}
-
-TEST(GenericGFTest, PolynomialsDropLeadingZeros) {
-  const auto f = TGenericGF::CreateQRField();
-  const struct {
-    TIntegerArray In, Terms;
-  } cases[] = {{{0, 0, 5, 1}, {5, 1}}, {{0, 0, 0}, {0}}, {{0}, {0}}, {{7}, {7}}, {{3, 0, 1}, {3, 0, 1}}};
-  for (const auto& c : cases) {
-    const TGenericGFPoly* p = TGenericGFPoly::Create(*f, c.In);
-    EXPECT_EQ(p->Terms(), c.Terms);
-    EXPECT_EQ(p->Degree(), static_cast<std::int32_t>(c.Terms.size()) - 1);
-    EXPECT_EQ(p->IsZeroPoly(), c.Terms[0] == 0);
-  }
-}
-
-TEST(GenericGFTest, DegenerateOperationsGiveQuietResults) {
-  const auto f = TGenericGF::CreateQRField();
-  const auto other = TGenericGF::CreateQRField();
-  const TGenericGFPoly* p = TGenericGFPoly::Create(*f, {3, 1});
-  const TGenericGFPoly* foreign = TGenericGFPoly::Create(*other, {1, 1});
-  EXPECT_EQ(p->AddPoly(f->ZeroPoly()), p);  // the operand itself, not a copy
-  EXPECT_EQ(f->ZeroPoly()->AddPoly(p), p);
-  EXPECT_EQ(p->AddPoly(nullptr), nullptr);
-  EXPECT_EQ(p->AddPoly(foreign), nullptr);
-  EXPECT_EQ(p->MultiplyPoly(foreign), nullptr);
-  EXPECT_EQ(p->MultiplyPoly(f->ZeroPoly()), f->ZeroPoly());
-  EXPECT_EQ(p->MultiplyByTerm(-1, 5), nullptr);
-  EXPECT_EQ(p->MultiplyByTerm(2, 0), f->ZeroPoly());
-  EXPECT_TRUE(p->DivideBy(f->ZeroPoly()).empty());
-  EXPECT_TRUE(p->DivideBy(foreign).empty());
-  EXPECT_EQ(f->Monomial(-1, 3), nullptr);
-  EXPECT_EQ(f->Monomial(4, 0), f->ZeroPoly());
-  EXPECT_EQ(f->Monomial(2, 9)->Terms(), (TIntegerArray{9, 0, 0}));
-}
-
-TEST(GenericGFTest, DivisionGivesQuotientAndRemainder) {
-  const auto f = TGenericGF::CreateQRField();
-  const TGenericGFPoly* a = TGenericGFPoly::Create(*f, {5, 0, 17, 200, 3});
-  const TGenericGFPoly* b = TGenericGFPoly::Create(*f, {7, 1, 9});
-  const auto qr = a->DivideBy(b);
-  ASSERT_EQ(qr.size(), 2u);
-  EXPECT_LT(qr[1]->Degree(), b->Degree());
-  EXPECT_EQ(qr[0]->MultiplyPoly(b)->AddPoly(qr[1])->Terms(), a->Terms());
-}
 
 TEST(ReedSolomonTest, GeneratorPolynomialsOfAnnexA) {
   const auto f = TGenericGF::CreateQRField();

@@ -72,7 +72,7 @@ TEST_P(ZbarRoundTripTest, EveryVersionDecodesBackToTheText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllLevels, ZbarRoundTripTest, ::testing::Values(0, 1, 2, 3),
-                         [](const auto& info) { return std::string(1, "LMQH"[info.param]); });
+                         [](const auto& param) { return std::string(1, "LMQH"[param.param]); });
 
 TEST(ZbarRoundTripTest, UnicodeTextsCarryTheirUTF8) {
   const struct {

@@ -170,10 +170,10 @@ TEST_F(PictureFileTest, SymbolicLinkIsReplacedNotFollowed) {
   EXPECT_EQ(test::ReadFileText(elsewhere / "real.svg"), "someone else's file");
   EXPECT_EQ(test::ReadFileText(elsewhere / "locked.svg"), "someone else's file");
   const auto names = [](const fs::path& folder) {
-    std::vector<std::string> names;
-    for (const auto& e : fs::directory_iterator(folder)) names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
+    std::vector<std::string> found;
+    for (const auto& e : fs::directory_iterator(folder)) found.push_back(e.path().filename().string());
+    std::sort(found.begin(), found.end());
+    return found;
   };
   EXPECT_EQ(names(elsewhere), (std::vector<std::string>{"locked.svg", "real.svg"}));
   EXPECT_EQ(names(pictures), (std::vector<std::string>{"dangling.svg", "link.svg", "locked.svg"}));

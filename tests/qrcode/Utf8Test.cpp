@@ -1,4 +1,5 @@
-// The strict UTF-8 decoder that reads korvane-cli's text.
+// UTF-8: the strict decoder that reads korvane-cli's text, and its agreement
+// with the encoder.
 
 #include "qrcode/Utf8.h"
 
@@ -91,6 +92,27 @@ TEST(FromUtf8Test, TakesBackWhatToUtf8WritesForEveryCharacter) {
     ASSERT_TRUE(FromUtf8(ToUtf8(text), back)) << std::hex << static_cast<std::uint32_t>(cp);
     ASSERT_EQ(back, text) << std::hex << static_cast<std::uint32_t>(cp);
   }
+}
+
+TEST(Utf8Test, SurrogatePairsAreAHighThenALowSurrogate) {
+  const struct {
+    const char* Name;
+    std::u16string Text;
+    std::size_t Index;
+    bool Pair;
+  } cases[] = {
+      {"lowest pair", {0xD800, 0xDC00}, 0, true},
+      {"highest pair", {0xDBFF, 0xDFFF}, 0, true},
+      {"pair after a letter", {u'a', 0xD83D, 0xDE00}, 1, true},
+      {"the low half of a pair", {0xD83D, 0xDE00}, 1, false},
+      {"reversed", {0xDE00, 0xD83D}, 0, false},
+      {"high surrogate at the end", {u'a', 0xD83D}, 1, false},
+      {"two high surrogates", {0xD83D, 0xD83D}, 0, false},
+      {"below the high surrogates", {0xD7FF, 0xDC00}, 0, false},
+      {"above the low surrogates", {0xD800, 0xE000}, 0, false},
+      {"past the end", {0xD800, 0xDC00}, 2, false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsSurrogatePairAt(c.Text, c.Index), c.Pair) << c.Name;
 }
 
 }  // namespace
