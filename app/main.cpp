@@ -1,12 +1,10 @@
-// Korvane: the window. Starts the application, loads Qt's Russian texts so
-// that Qt's own dialogs and buttons speak the same language as the window,
-// and runs until the window closes.
+// Korvane: the window. Starts the application, loads the program's Russian
+// texts and Qt's, so that the window's messages and Qt's own dialogs and
+// buttons speak the window's language, and runs until the window closes.
 
 #include "ErrorBox.h"
 #include "MainForm.h"
-
-#include <QLibraryInfo>
-#include <QTranslator>
+#include "Messages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -22,12 +20,10 @@ int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Korvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("korvane"), QIcon(QStringLiteral(":/korvane.svg"))));
-
-  QTranslator qtTranslations;
-  if (qtTranslations.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtTranslations);
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("korvane"), TfrmMain::ProgramIcon()));
+  // The window is Russian whatever the system's language.
+  if (!InstallTranslations(QLocale(QLocale::Russian))) {
+    std::fputs("korvane: the program's Russian texts are missing from this build.\n", stderr);
   }
 
   TfrmMain window;

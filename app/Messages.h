@@ -1,0 +1,26 @@
+#pragma once
+
+// The window's words for what went wrong. The drawing layer and the picture
+// writers raise exceptions with English messages (the command-line tool
+// shows them as they are); the window shows its own text for each of them,
+// through Qt's translations (translations/korvane_<language>.ts), so that
+// the user reads them in the window's language. The encoder's message
+// "Trying to store too many bytes" is shown exactly as it is.
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QString>
+
+#include <exception>
+
+class TMessages final {
+  Q_DECLARE_TR_FUNCTIONS(TMessages)
+
+public:
+  // The text for Error, before the error box adds its full stop.
+  static QString Text(const std::exception& Error);
+};
+
+// Loads the program's own texts and Qt's for Language and installs them in
+// the application; false when the program's own could not be loaded.
+bool InstallTranslations(const QLocale& Language);
