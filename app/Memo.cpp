@@ -18,7 +18,7 @@ int Weight(QChar c) { return IsLineBreak(c) ? 2 : 1; }
 
 // Pasted text as the document will hold it: CR LF, lone CR and the other
 // block breaks become one line break each.
-QString DocumentText(const QString& text) {
+QString DocumentText(QStringView text) {
   QString out;
   out.reserve(text.size());
   for (qsizetype i = 0; i < text.size(); ++i) {
@@ -35,7 +35,8 @@ qsizetype PrefixFitting(QStringView text, int budget) {
   qsizetype kept = 0;
   int used = 0;
   while (kept < text.size()) {
-    const qsizetype step = text[kept].isHighSurrogate() && kept + 1 < text.size() && text[kept + 1].isLowSurrogate() ? 2 : 1;
+    const qsizetype step =
+        text[kept].isHighSurrogate() && kept + 1 < text.size() && text[kept + 1].isLowSurrogate() ? 2 : 1;
     const int weight = Weight(text[kept]) + (step == 2 ? 1 : 0);
     if (used + weight > budget) break;
     used += weight;
@@ -77,7 +78,12 @@ void TMemo::insertFromMimeData(const QMimeData* source) {
     QPlainTextEdit::insertFromMimeData(source);
     return;
   }
-  const QString inserted = DocumentText(source->text());
+  // At most MaxLength characters of it can stay, and a line break is at
+  // most two characters before it goes in (CR LF): a longer paste is
+  // looked at no further.
+  const QString text = source->text();
+  const qsizetype looked = std::min<qsizetype>(text.size(), 2 * qsizetype{FMaxLength} + 2);
+  const QString inserted = DocumentText(QStringView(text).first(looked));
   const QString whole = toPlainText();
   QTextCursor cursor = textCursor();
   const int before = SymbolLength(QStringView(whole).first(cursor.selectionStart()));

@@ -110,14 +110,24 @@ QString TMessages::Text(const std::exception& Error) {
   return FromUtf8(what);
 }
 
-bool InstallTranslations(const QLocale& Language) {
-  // Owned by the application, which outlives every window.
-  auto* qt = new QTranslator(qApp);
-  if (qt->load(Language, QStringLiteral("qtbase"), QStringLiteral("_"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QCoreApplication::installTranslator(qt);
-  }
+bool InstallTranslations(const QLocale& Preferred) {
+  // Translators are owned by the application, which outlives every window.
   auto* own = new QTranslator(qApp);
-  if (!own->load(Language, QStringLiteral("korvane"), QStringLiteral("_"), QStringLiteral(":/i18n"))) return false;
+  QLocale language = Preferred;
+  if (!own->load(language, QStringLiteral("korvane"), QStringLiteral("_"), QStringLiteral(":/i18n"))) {
+    language = QLocale(QLocale::Russian);
+    if (!own->load(language, QStringLiteral("korvane"), QStringLiteral("_"), QStringLiteral(":/i18n"))) {
+      delete own;
+      return false;
+    }
+  }
   QCoreApplication::installTranslator(own);
+  auto* qt = new QTranslator(qApp);
+  const QString qtTexts = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+  if (qt->load(language, QStringLiteral("qtbase"), QStringLiteral("_"), qtTexts)) {
+    QCoreApplication::installTranslator(qt);
+  } else {
+    delete qt;
+  }
   return true;
 }

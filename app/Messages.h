@@ -21,6 +21,7 @@ public:
   static QString Text(const std::exception& Error);
 };
 
-// Loads the program's own texts and Qt's for Language and installs them in
-// the application; false when the program's own could not be loaded.
-bool InstallTranslations(const QLocale& Language);
+// Installs the program's own texts and Qt's in the language of Preferred
+// when the program has that language, and in Russian, the window's own
+// language, otherwise; false when not even the Russian texts could be loaded.
+bool InstallTranslations(const QLocale& Preferred);

@@ -1,6 +1,7 @@
-// Korvane: the window. Starts the application, loads the program's Russian
-// texts and Qt's, so that the window's messages and Qt's own dialogs and
-// buttons speak the window's language, and runs until the window closes.
+// Korvane: the window. Starts the application, loads the program's texts
+// and Qt's (Russian unless the program has the system's language), so that
+// the window's messages and Qt's own dialogs and buttons speak one language,
+// and runs until the window closes.
 
 #include "ErrorBox.h"
 #include "MainForm.h"
@@ -21,8 +22,9 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("Korvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
   QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("korvane"), TfrmMain::ProgramIcon()));
-  // The window is Russian whatever the system's language.
-  if (!InstallTranslations(QLocale(QLocale::Russian))) {
+  // The window speaks the system's language when it has a translation into
+  // it, and Russian otherwise.
+  if (!InstallTranslations(QLocale::system())) {
     std::fputs("korvane: the program's Russian texts are missing from this build.\n", stderr);
   }
 

@@ -146,7 +146,9 @@ public:
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     // The platform reports a window shown once more, spontaneously.
-    if (event->type() == QEvent::Show && !event->spontaneous() && qobject_cast<QProgressDialog*>(watched) != nullptr) ++Count;
+    if (event->type() == QEvent::Show && !event->spontaneous() && qobject_cast<QProgressDialog*>(watched) != nullptr) {
+      ++Count;
+    }
     return false;
   }
 };
@@ -161,7 +163,9 @@ int SvgWidth(const QByteArray& svg) {
 std::string DecodeImage(const QImage& picture) {
   const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
   std::vector<std::uint8_t> pixels;
-  for (int y = 0; y < grey.height(); ++y) pixels.insert(pixels.end(), grey.constScanLine(y), grey.constScanLine(y) + grey.width());
+  for (int y = 0; y < grey.height(); ++y) {
+    pixels.insert(pixels.end(), grey.constScanLine(y), grey.constScanLine(y) + grey.width());
+  }
   const auto found = korvane::test::DecodeWithZbar(pixels, grey.width(), grey.height());
   return found.size() == 1 ? found[0] : std::string();
 }
@@ -185,8 +189,9 @@ private:
 
 private slots:
   void initTestCase() {
-    // The window's texts, as the program loads them.
-    QVERIFY(InstallTranslations(QLocale(QLocale::Russian)));
+    // The window's texts, as the program loads them on a system in a
+    // language the program has no translation into: Russian.
+    QVERIFY(InstallTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
   }
 
   void init() {
@@ -300,8 +305,8 @@ private slots:
     // What would have resulted, as the symbol gets it, and its first 1500
     // characters without half a line break or half a surrogate pair.
     QString result = before.left(selectionStart) + pasted + before.mid(selectionEnd);
-    std::u16string whole =
-        result.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n")).toStdU16String();
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+    std::u16string whole = result.toStdU16String();
     whole.resize(std::min<std::size_t>(whole.size(), 1500));
     if (!whole.empty() && (whole.back() == u'\r' || QChar::isHighSurrogate(whole.back()))) whole.pop_back();
     QCOMPARE(Window->Symbol().Data(), whole);
@@ -610,8 +615,11 @@ private slots:
     auto* files = Window->findChild<QFileDialog*>();
     QVERIFY(files != nullptr);
     const QList<std::pair<QString, QStringList>> expected = {
-        {"Bitmap (*.bmp)", {"*.bmp"}},         {"Metafile (*.emf)", {"*.emf"}}, {"JPEG (*.jpeg *.jpg)", {"*.jpeg", "*.jpg"}},
-        {"PNG (*.png)", {"*.png"}},            {"SVG (*.svg)", {"*.svg"}},
+        {"Bitmap (*.bmp)", {"*.bmp"}},
+        {"Metafile (*.emf)", {"*.emf"}},
+        {"JPEG (*.jpeg *.jpg)", {"*.jpeg", "*.jpg"}},
+        {"PNG (*.png)", {"*.png"}},
+        {"SVG (*.svg)", {"*.svg"}},
     };
     QCOMPARE(files->nameFilters().size(), expected.size());
     auto* model = files->findChild<QFileSystemModel*>();
