@@ -256,11 +256,18 @@ void TfrmMain::SaveSymbol(const QString& Name) {
   progress.setAutoReset(false);
   progress.setAutoClose(false);
   progress.setMinimumDuration(static_cast<int>(FProgressDelay.count()));
+  // Shown after the delay whether or not bands are reported (a metafile
+  // has none).
+  QTimer showLater;
+  showLater.setSingleShot(true);
+  connect(&showLater, &QTimer::timeout, &progress, [&progress] { progress.show(); });
+  showLater.start(FProgressDelay);
   QTimer poll;
   // Cancel hides the dialog at once; the thread stops at its next band.
-  connect(&progress, &QProgressDialog::canceled, this, [&job, &poll] {
+  connect(&progress, &QProgressDialog::canceled, this, [&job, &poll, &showLater] {
     job.Cancelled = true;
     poll.stop();
+    showLater.stop();
   });
   connect(&poll, &QTimer::timeout, this, [&job, &progress] {
     if (const std::int32_t rows = job.Rows; rows > 0) {
@@ -290,12 +297,13 @@ void TfrmMain::SaveSymbol(const QString& Name) {
       QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
     });
     if (!job.Done) wait.exec();
-    // Leaving this block waits for the thread, also when something above
-    // raised: a cancelled save then ends at its next band.
+    // The wait can end first when the application is quitting: the save is
+    // then cancelled, and leaving this block waits for the thread to stop.
     if (!job.Done) job.Cancelled = true;
   }
   FSaving = false;
   FSaveCancel = nullptr;
+  showLater.stop();
   poll.stop();
   progress.close();
 
@@ -322,7 +330,8 @@ void TfrmMain::pbPreviewCopy() {
   const std::int32_t corner = CornerThickness();
   std::int32_t copyScale = scale;
   std::int32_t copyCorner = corner;
-  while (copyScale > 1 && std::max(FSymbol.Columns(), FSymbol.Rows()) * copyScale + 2 * copyCorner > kClipboardSide) {
+  const std::int32_t modules = std::max(FSymbol.Columns(), FSymbol.Rows());
+  while (copyScale > 1 && modules * copyScale + 2 * copyCorner > kClipboardSide) {
     --copyScale;
     copyCorner = corner == 0 ? 0 : std::max(1, (corner * copyScale + scale / 2) / scale);
   }

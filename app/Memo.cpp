@@ -74,14 +74,14 @@ int TMemo::SymbolLength(QStringView Text) {
 }
 
 void TMemo::insertFromMimeData(const QMimeData* source) {
-  if (isReadOnly() || source == nullptr || !source->hasText()) {
-    QPlainTextEdit::insertFromMimeData(source);
-    return;
-  }
+  // The memo takes plain text only. The text is asked for once: with an
+  // X clipboard every question is a round trip to its owner, who may have
+  // gone in between.
+  const QString text = source != nullptr && !isReadOnly() ? source->text() : QString();
+  if (text.isEmpty()) return;
   // At most MaxLength characters of it can stay, and a line break is at
   // most two characters before it goes in (CR LF): a longer paste is
   // looked at no further.
-  const QString text = source->text();
   const qsizetype looked = std::min<qsizetype>(text.size(), 2 * qsizetype{FMaxLength} + 2);
   const QString inserted = DocumentText(QStringView(text).first(looked));
   const QString whole = toPlainText();

@@ -319,6 +319,17 @@ private slots:
     QCOMPARE(Encodes, 2);
   }
 
+  // A clipboard with no text (empty, or a picture) pastes nothing.
+  void pastingNoTextChangesNothing() {
+    const QString before = Memo()->toPlainText();
+    QGuiApplication::clipboard()->clear();
+    Memo()->paste();
+    QGuiApplication::clipboard()->setImage(QImage(4, 4, QImage::Format_Mono));
+    Memo()->paste();
+    QCOMPARE(Memo()->toPlainText(), before);
+    QCOMPARE(Encodes, 0);
+  }
+
   void quietZone_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("rows");
