@@ -335,13 +335,13 @@ void TfrmMain::pbPreviewCopy() {
     --copyScale;
     copyCorner = corner == 0 ? 0 : std::max(1, (corner * copyScale + scale / 2) / scale);
   }
-  auto data = std::make_unique<QMimeData>();
+  auto offer = std::make_unique<QMimeData>();
   const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng, copyScale, copyCorner);
-  data->setData(QStringLiteral("image/png"), png);
-  data->setData(QStringLiteral("image/svg+xml"),
+  offer->setData(QStringLiteral("image/png"), png);
+  offer->setData(QStringLiteral("image/svg+xml"),
                 PictureBytes(FSymbol, korvane::TPictureFormat::pfSvg, scale, corner));
-  data->setImageData(SymbolImage(FSymbol, copyScale, copyCorner));
-  QGuiApplication::clipboard()->setMimeData(data.release());
+  offer->setImageData(SymbolImage(FSymbol, copyScale, copyCorner));
+  QGuiApplication::clipboard()->setMimeData(offer.release());
 }
 
 void TfrmMain::FormKeyDown(int /*Key*/, Qt::KeyboardModifiers Shift) {
