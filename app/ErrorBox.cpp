@@ -1,5 +1,7 @@
 #include "ErrorBox.h"
 
+#include "Messages.h"
+
 #include <QMessageBox>
 
 namespace {
@@ -16,7 +18,7 @@ QString ErrorBoxText(const QString& message) {
 }
 
 void ShowException(const std::exception& error) {
-  const QString text = ErrorBoxText(QString::fromUtf8(error.what()));
+  const QString text = ErrorBoxText(TMessages::Text(error));
   if (Sink()) {
     Sink()(text);
     return;

@@ -1,8 +1,9 @@
 #pragma once
 
 // The program's one place for errors that escape an event handler: the
-// message in a modal error box captioned with the application's name, a full
-// stop added when the message does not end in one, and the program goes on.
+// message, in the window's words (Messages.h), in a modal error box captioned
+// with the application's name, a full stop added when the message does not
+// end in one, and the program goes on.
 
 #include <QApplication>
 #include <QString>

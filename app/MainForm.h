@@ -7,16 +7,22 @@
 //   mmoText, edtQuietZone --RegenerateSymbol--> TQuillexQRCode (FSymbol)
 //   FSymbol --DrawSymbol (stretched bitmap, black on white)--> pbPreview
 //   FSymbol --SaveSymbolToFile (dot size, corner thickness)--> picture file
+//   FSymbol --PNG (at most 4096 pixels a side) and SVG--> clipboard
 //
-// Everything runs on the user-interface thread; an exception from a handler
-// ends in the error box (ErrorBox.h) and the program goes on.
+// Everything runs on the user-interface thread but the writing of a picture
+// file, which has a thread of its own while the window waits for it (with a
+// progress dialog and Cancel when it lasts); an exception from a handler ends
+// in the error box (ErrorBox.h) and the program goes on.
 
 #include "SaveDialog.h"
 
 #include "qrcode/QuillexQRCode.h"
 
+#include <QIcon>
 #include <QWidget>
 
+#include <atomic>
+#include <chrono>
 #include <memory>
 
 class QPainter;
@@ -49,13 +55,22 @@ public:
   std::u16string MemoText() const;
   static constexpr int kMaxMemoLength = 1500;
 
+  // How long a save runs before its progress dialog shows.
+  void SetProgressDelay(std::chrono::milliseconds Delay) { FProgressDelay = Delay; }
+
+  // The program's icon, in the sizes a desktop asks for.
+  static QIcon ProgramIcon();
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  void closeEvent(QCloseEvent* event) override;
 
 private:
   void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
   void RegenerateSymbol();
+  // Writes the picture file Name (its extension chooses the format).
+  void SaveSymbol(const QString& Name);
   std::int32_t QuietZoneSetting() const;
   std::int32_t CornerThickness() const;
   std::int32_t ScaleToSave() const;
@@ -66,4 +81,9 @@ private:
   bool FAltRepaintDone = false;
   bool FEncodedOnce = false;
   QString FQuietZoneText;  // the quiet-zone text last acted on
+  std::chrono::milliseconds FProgressDelay{500};
+  bool FSaving = false;               // a picture file is being written
+  std::atomic<bool>* FSaveCancel = nullptr;  // set to stop the save under way
+  bool FRegenerateAfterSave = false;  // the text or quiet zone changed meanwhile
+  bool FCloseAfterSave = false;       // the window was closed meanwhile
 };

@@ -1,7 +1,8 @@
 #pragma once
 
 // The preview area of the main window: a plain widget that leaves its
-// painting to whoever owns it, as a paint box does.
+// painting to whoever owns it, as a paint box does, and shows a focus frame
+// over it while it has the keyboard focus.
 
 #include <QWidget>
 
@@ -20,6 +21,8 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
 private:
   std::function<void(QPainter&)> FOnPaint;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QMessageBox>
+#include <QStandardPaths>
 
 namespace {
 
@@ -30,7 +31,8 @@ protected:
 
 const QStringList& SaveFilters() {
   static const QStringList filters = {
-      QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("Metfile (*.emf)"), QStringLiteral("JPEG (*.jpeg; *.jpg)"),
+      // Qt takes the patterns between the parentheses, separated by spaces.
+      QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("Metafile (*.emf)"), QStringLiteral("JPEG (*.jpeg *.jpg)"),
       QStringLiteral("PNG (*.png)"),    QStringLiteral("SVG (*.svg)"),
   };
   return filters;
@@ -44,6 +46,10 @@ TQtSaveDialog::TQtSaveDialog(QWidget* Parent) : FDialog(std::make_unique<TPathMu
   FDialog->setOption(QFileDialog::DontUseNativeDialog);
   FDialog->setNameFilters(SaveFilters());
   FDialog->selectNameFilter(SaveFilters().first());
+  // The first time in the user's pictures folder; later the folder of the
+  // last name (see Execute).
+  const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+  FDialog->setDirectory(!pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
 }
 
 TQtSaveDialog::~TQtSaveDialog() = default;

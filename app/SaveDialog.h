@@ -32,7 +32,9 @@ const QStringList& SaveFilters();
 
 // The dialog the user sees: the filters above, starting on the first; a
 // question before replacing a file; only names in existing folders are
-// accepted. It keeps its last name and filter while the program runs.
+// accepted. It opens first in the user's pictures folder (the home folder
+// when there is none) and keeps its last name, folder and filter while the
+// program runs.
 class TQtSaveDialog final : public TSaveDialog {
 public:
   explicit TQtSaveDialog(QWidget* Parent);

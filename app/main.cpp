@@ -1,12 +1,11 @@
-// Korvane: the window. Starts the application, loads Qt's Russian texts so
-// that Qt's own dialogs and buttons speak the same language as the window,
+// Korvane: the window. Starts the application, loads the program's texts
+// and Qt's (Russian unless the program has the system's language), so that
+// the window's messages and Qt's own dialogs and buttons speak one language,
 // and runs until the window closes.
 
 #include "ErrorBox.h"
 #include "MainForm.h"
-
-#include <QLibraryInfo>
-#include <QTranslator>
+#include "Messages.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -28,12 +27,13 @@ int main(int argc, char** argv) {
   TApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Korvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("korvane"), QIcon(QStringLiteral(":/korvane.svg"))));
-
-  QTranslator qtTranslations;
-  if (qtTranslations.load(QLocale(QLocale::Russian), QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
-    QApplication::installTranslator(&qtTranslations);
+  // The installed desktop entry and icons carry the application's id.
+  QGuiApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.korvane.Korvane"), TfrmMain::ProgramIcon()));
+  // The window speaks the system's language when it has a translation into
+  // it, and Russian otherwise.
+  if (!InstallTranslations(QLocale::system())) {
+    std::fputs("korvane: the program's Russian texts are missing from this build.\n", stderr);
   }
 
   TfrmMain window;

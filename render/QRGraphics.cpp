@@ -1,5 +1,7 @@
 #include "QRGraphics.h"
 
+#include "BandProgress.h"
+
 #include <algorithm>
 #include <string>
 #include <optional>
@@ -192,10 +194,11 @@ TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, std::int32_t Sc
   picture.Width = size.Width;
   picture.Height = size.Height;
   picture.PixelFormat = BackColor == clWhite && ForeColor == clBlack ? TPixelFormat::pf1bit : TPixelFormat::pf24bit;
-  picture.DrawBand = [&Symbol, Scale, BackColor, ForeColor, CornerThickness, format = picture.PixelFormat](
-                         TBitmap& Band, std::int32_t FirstRow, std::int32_t RowCount) {
+  picture.DrawBand = [&Symbol, Scale, BackColor, ForeColor, CornerThickness, format = picture.PixelFormat,
+                      height = picture.Height](TBitmap& Band, std::int32_t FirstRow, std::int32_t RowCount) {
     Band.SetMonochrome(format == TPixelFormat::pf1bit);
     SymbolToBitmapBand(Band, Scale, Symbol, BackColor, ForeColor, CornerThickness, FirstRow, RowCount);
+    NotifyBandDrawn(RowCount, height);
   };
   return picture;
 }

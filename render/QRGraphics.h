@@ -78,7 +78,8 @@ void SymbolToBitmapBand(TBitmap& Band, std::int32_t Scale, const TQuillexQRCode&
                         std::int32_t FirstRow, std::int32_t RowCount);
 
 // The SymbolToBitmap picture as a band-by-band raster picture, for writing
-// files. Symbol must outlive the result.
+// files. Symbol must outlive the result. Every band drawn is reported to the
+// drawing thread's band observer (BandProgress.h), which may stop the writing.
 TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, std::int32_t Scale,
                                    TColor BackColor, TColor ForeColor, std::int32_t CornerThickness);
 

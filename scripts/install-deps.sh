@@ -19,6 +19,8 @@ PACKAGES=(
   time                 # bench/process.py: peak memory of one process
   qt6-base-dev         # the window (widgets, test library, uic and moc)
   qt6-translations-l10n  # Qt's own texts in Russian
+  qt6-l10n-tools       # lupdate and lrelease: the window's own translations
+  libqt6svg6           # Qt's SVG reader: the icon drawn at any size
   libjpeg62-turbo-dev  # JPEG pictures (libjpeg interface 62)
   libpng-dev           # PNG pictures
   emf2svg              # tests: a real reader of the EMF pictures

@@ -1,18 +1,27 @@
 #!/usr/bin/env bash
-# Builds Korvane (installing whatever packages are missing) and starts the
-# window. Arguments go to the program.
+# Builds Korvane (installing whatever packages are missing), both the window
+# and the command-line tool, and starts the window. Arguments go to the
+# window. Without a display it says so at once, still builds the
+# command-line tool and tells how to use it.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
-bash scripts/install-deps.sh
-
+display=yes
 if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
-  echo "run: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set)." >&2
-  echo "run: start it from a graphical session, or use build/cli/korvane-cli on a terminal." >&2
-  exit 1
+  display=no
+  echo "run: there is no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set);" >&2
+  echo "run: building the command-line tool korvane-cli for use on this terminal instead." >&2
 fi
 
+bash scripts/install-deps.sh
+
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target korvane
+cmake --build build -j"$(nproc)" --target korvane korvane-cli
+
+if [[ "$display" == no ]]; then
+  echo "run: ready: build/cli/korvane-cli \"text\" draws the symbol here; build/cli/korvane-cli --help tells more." >&2
+  echo "run: start scripts/run.sh from a graphical session to get the window." >&2
+  exit 1
+fi
 exec build/app/korvane "$@"

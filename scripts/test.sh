@@ -30,6 +30,9 @@ build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_WERROR=ON
 if [[ -x build/bench/korvane_bench ]]; then
   echo "=== build: benchmarks (smoke run)"
   build/bench/korvane_bench --benchmark_min_time=0.01
+  if [[ -x build/bench/korvane_window_bench ]]; then
+    build/bench/korvane_window_bench --benchmark_min_time=0.01
+  fi
   python3 bench/process.py build/cli/korvane-cli --runs 1 --no-large --no-formats
 fi
 

@@ -2,7 +2,9 @@
 
 #include "ErrorBox.h"
 #include "MainForm.h"
+#include "Messages.h"
 #include "PreviewBox.h"
+#include "SaveDialog.h"
 #include "WindowTestSupport.h"
 
 #include "qrcode/Utf8.h"
@@ -11,15 +13,22 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 #include <csignal>
 #include <filesystem>
@@ -88,6 +97,8 @@ QStringList FolderSnapshot(const QString& root) {
       line += QStringLiteral("link to ") + entry.symLinkTarget();
     } else if (entry.isDir()) {
       line += QStringLiteral("folder");
+    } else if (!entry.isFile()) {
+      line += QStringLiteral("special file");
     } else {
       line += QStringLiteral("file ") + QString::fromLatin1(ReadFile(entry.filePath()).toHex());
     }
@@ -124,7 +135,40 @@ private:
 };
 
 // How a save fault is arranged in the folder.
-enum class TSaveFault { MissingFolder, FolderAsTarget, LinkToAFolder, SizeLimit };
+enum class TSaveFault { MissingFolder, FolderAsTarget, LinkToAFolder, SizeLimit, Fifo };
+
+// Counts the progress dialogs shown while it lives.
+class TProgressShows final : public QObject {
+public:
+  TProgressShows() { qApp->installEventFilter(this); }
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    // The platform reports a window shown once more, spontaneously.
+    if (event->type() == QEvent::Show && !event->spontaneous() && qobject_cast<QProgressDialog*>(watched) != nullptr) {
+      ++Count;
+    }
+    return false;
+  }
+};
+
+// The picture's side in a saved SVG file.
+int SvgWidth(const QByteArray& svg) {
+  const auto match = QRegularExpression(QStringLiteral("<svg [^>]*width=\"(\\d+)\"")).match(QString::fromUtf8(svg));
+  return match.hasMatch() ? match.captured(1).toInt() : -1;
+}
+
+// What zbar reads in a picture: the payload's bytes, or "" for no symbol.
+std::string DecodeImage(const QImage& picture) {
+  const QImage grey = picture.convertToFormat(QImage::Format_Grayscale8);
+  std::vector<std::uint8_t> pixels;
+  for (int y = 0; y < grey.height(); ++y) {
+    pixels.insert(pixels.end(), grey.constScanLine(y), grey.constScanLine(y) + grey.width());
+  }
+  const auto found = korvane::test::DecodeWithZbar(pixels, grey.width(), grey.height());
+  return found.size() == 1 ? found[0] : std::string();
+}
 
 }  // namespace
 
@@ -144,6 +188,12 @@ private:
   void ClickSave() { QTest::mouseClick(Window->findChild<QPushButton*>("btnSaveToFile"), Qt::LeftButton); }
 
 private slots:
+  void initTestCase() {
+    // The window's texts, as the program loads them on a system in a
+    // language the program has no translation into: Russian.
+    QVERIFY(InstallTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
+  }
+
   void init() {
     Errors.clear();
     SetErrorSink([this](const QString& text) { Errors << text; });
@@ -171,6 +221,14 @@ private slots:
     // Black on white, with the corner line in the bottom-right corner.
     QCOMPARE(PreviewPixel(*Window, 0, 0), qRgb(255, 255, 255));
     QCOMPARE(PreviewPixel(*Window, 299, 299), qRgb(0, 0, 0));
+  }
+
+  void windowHasItsIconInEverySize() {
+    const QIcon icon = Window->windowIcon();
+    for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
+      QVERIFY2(icon.availableSizes().contains(QSize(side, side)), qPrintable(QString::number(side)));
+      QCOMPARE(icon.pixmap(QSize(side, side)).size(), QSize(side, side));
+    }
   }
 
   // Run on its own under QT_SCALE_FACTOR too: every preview pixel is black
@@ -206,12 +264,70 @@ private slots:
     QCOMPARE(Window->Symbol().Rows(), 29);  // the empty text still makes a symbol
   }
 
-  void theMemoHoldsAtMost1500Characters() {
-    QGuiApplication::clipboard()->setText(QString(2000, u'x'));
-    Memo()->selectAll();
+  // A paste of any length is one edit: the memo keeps the first 1500
+  // characters (a line break counts two) of the text that would have
+  // resulted, the symbol is encoded once, and one undo brings back the text
+  // from before the paste.
+  void pasteKeepsTheFirst1500Characters_data() {
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<int>("selectionStart");
+    QTest::addColumn<int>("selectionEnd");
+    QTest::addColumn<QString>("pasted");
+    // Lines of 16 characters, so that cuts fall on letters and on breaks.
+    const auto lines = [](int length) {
+      QString text;
+      while (text.size() < length) text += QStringLiteral("0123456789абвгд\n");
+      return text.left(length);
+    };
+    for (const int length : {1499, 1500, 1501, 10000, 100000}) {
+      QTest::addRow("%d into the middle", length) << "ab" << 1 << 1 << lines(length);
+    }
+    QTest::addRow("short, pushing the tail out") << QString(1490, u'a') + "bcdefghijk" << 1495 << 1495 << "XYZ";
+    QTest::addRow("over a selection") << "Коронавирус\n" << 0 << 12 << QString(2000, u'x');
+    QTest::addRow("line break at the edge") << "a" << 1 << 1 << QString(1498, u'x') + "\r\nyz";
+    QTest::addRow("emoji at the edge") << "a" << 1 << 1 << QString(1498, u'x') + QStringLiteral("😀yz");
+    QTest::addRow("into a full memo") << QString(1500, u'a') << 700 << 700 << "xyz";
+  }
+  void pasteKeepsTheFirst1500Characters() {
+    QFETCH(QString, before);
+    QFETCH(int, selectionStart);
+    QFETCH(int, selectionEnd);
+    QFETCH(QString, pasted);
+    Memo()->setPlainText(before);
+    QTextCursor cursor = Memo()->textCursor();
+    cursor.setPosition(selectionStart);
+    cursor.setPosition(selectionEnd, QTextCursor::KeepAnchor);
+    Memo()->setTextCursor(cursor);
+    Encodes = 0;
+    QGuiApplication::clipboard()->setText(pasted);
     Memo()->paste();
-    QCOMPARE(Memo()->toPlainText().size(), 1500);
+
+    // What would have resulted, as the symbol gets it, and its first 1500
+    // characters without half a line break or half a surrogate pair.
+    QString result = before.left(selectionStart) + pasted + before.mid(selectionEnd);
+    result.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\n', QStringLiteral("\r\n"));
+    std::u16string whole = result.toStdU16String();
+    whole.resize(std::min<std::size_t>(whole.size(), 1500));
+    if (!whole.empty() && (whole.back() == u'\r' || QChar::isHighSurrogate(whole.back()))) whole.pop_back();
+    QCOMPARE(Window->Symbol().Data(), whole);
     QCOMPARE(Encodes, 1);
+    QVERIFY(Errors.isEmpty());
+
+    Memo()->undo();
+    QCOMPARE(Memo()->toPlainText(), before);
+    QCOMPARE(Window->Symbol().Data(), before.replace(u'\n', QStringLiteral("\r\n")).toStdU16String());
+    QCOMPARE(Encodes, 2);
+  }
+
+  // A clipboard with no text (empty, or a picture) pastes nothing.
+  void pastingNoTextChangesNothing() {
+    const QString before = Memo()->toPlainText();
+    QGuiApplication::clipboard()->clear();
+    Memo()->paste();
+    QGuiApplication::clipboard()->setImage(QImage(4, 4, QImage::Format_Mono));
+    Memo()->paste();
+    QCOMPARE(Memo()->toPlainText(), before);
+    QCOMPARE(Encodes, 0);
   }
 
   void quietZone_data() {
@@ -242,6 +358,70 @@ private slots:
     box->setValue(100);
     QTest::keyClick(box, Qt::Key_Up);
     QCOMPARE(Window->Symbol().QuietZone(), 100);
+  }
+
+  // A box emptied and left (by Tab or a click elsewhere) shows its last
+  // valid value again; whatever the three boxes show then is what the
+  // symbol and a saved picture use.
+  void boxLeftEmptyShowsWhatIsUsed_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<bool>("byClick");
+    for (const char* box : {"edtQuietZone", "edtCornerThickness", "edtScaleToSave"}) {
+      QTest::addRow("%s, Tab", box) << box << false;
+      QTest::addRow("%s, click in the memo", box) << box << true;
+    }
+  }
+  void boxLeftEmptyShowsWhatIsUsed() {
+    QFETCH(QString, box);
+    QFETCH(bool, byClick);
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    QSpinBox* edited = Box(qPrintable(box));
+    edited->setValue(10);
+    edited->setFocus();
+    QTRY_VERIFY(edited->hasFocus());
+    edited->selectAll();
+    QTest::keyClick(edited, Qt::Key_Backspace);
+    QCOMPARE(edited->findChild<QLineEdit*>()->text(), QString());
+    if (byClick) {
+      QTest::mouseClick(Memo()->viewport(), Qt::LeftButton);
+    } else {
+      QTest::keyClick(edited, Qt::Key_Tab);
+    }
+    QTRY_VERIFY(!edited->hasFocus());
+
+    const auto shown = [this](const char* name) {
+      bool ok = false;
+      const int value = Box(name)->findChild<QLineEdit*>()->text().toInt(&ok);
+      return ok ? value : -1;
+    };
+    const int quietZone = shown("edtQuietZone");
+    const int corner = shown("edtCornerThickness");
+    const int dot = shown("edtScaleToSave");
+    QCOMPARE(Box(qPrintable(box))->findChild<QLineEdit*>()->text(), QStringLiteral("10"));
+    QCOMPARE(Window->Symbol().QuietZone(), quietZone);
+
+    QTemporaryDir dir;
+    Dialog->NextName = dir.filePath("qr.bmp");
+    ClickSave();
+    QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n')));
+    const int side = (25 + 2 * quietZone) * dot + 2 * corner;  // 25 modules: the initial text
+    QCOMPARE(QImage(dir.filePath("qr.bmp")).size(), QSize(side, side));
+  }
+
+  // Leaving a box also happens when the window goes away with the focus in
+  // it.
+  void windowClosesWithTheFocusInABox() {
+    for (const char* box : {"edtQuietZone", "edtCornerThickness", "edtScaleToSave"}) {
+      init();
+      Window->activateWindow();
+      QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+      Box(box)->setFocus();
+      QTRY_VERIFY(Box(box)->hasFocus());
+      Box(box)->selectAll();
+      QTest::keyClick(Box(box), Qt::Key_Backspace);
+      Window.reset();
+    }
   }
 
   void cornerThicknessMovesTheSymbolArea() {
@@ -315,14 +495,16 @@ private slots:
     QCOMPARE(image.size(), QSize(330, 330));
   }
 
-  void unsupportedExtensionIsRefusedWithAMessage() {
+  void unsupportedExtensionIsRefusedWithARussianMessage() {
     QTemporaryDir dir;
-    for (const char* name : {"qr.txt", "qr."}) {
+    for (const char* extension : {".txt", "."}) {
       Errors.clear();
-      Dialog->NextName = dir.filePath(name);
+      const QString name = dir.filePath(QStringLiteral("qr") + extension);
+      Dialog->NextName = name;
       ClickSave();
-      QCOMPARE(Errors.size(), 1);
-      QVERIFY2(Errors[0].contains(".bmp") && Errors[0].contains(".svg"), qPrintable(Errors[0]));
+      QCOMPARE(Errors, QStringList{QStringLiteral("Не удалось сохранить «%1»: расширение «%2» не поддерживается; "
+                                                  "используйте .bmp, .emf, .jpg, .jpeg, .png или .svg.")
+                                       .arg(name, extension)});
     }
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
   }
@@ -375,10 +557,11 @@ private slots:
     QTest::addColumn<TSaveFault>("fault");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing folder") << TSaveFault::MissingFolder << "gone/qr.bmp" << "No such file or directory";
-    QTest::newRow("folder as the target") << TSaveFault::FolderAsTarget << "qr.bmp" << "Is a directory";
-    QTest::newRow("link to a folder") << TSaveFault::LinkToAFolder << "qr.bmp" << "Is a directory";
-    QTest::newRow("size limit midway") << TSaveFault::SizeLimit << "qr.bmp" << "File too large";
+    QTest::newRow("missing folder") << TSaveFault::MissingFolder << "gone/qr.bmp" << "Нет такого файла или каталога";
+    QTest::newRow("folder as the target") << TSaveFault::FolderAsTarget << "qr.bmp" << "Это каталог";
+    QTest::newRow("link to a folder") << TSaveFault::LinkToAFolder << "qr.bmp" << "Это каталог";
+    QTest::newRow("size limit midway") << TSaveFault::SizeLimit << "qr.bmp" << "Файл слишком велик";
+    QTest::newRow("a pipe") << TSaveFault::Fifo << "qr.bmp" << "Это не обычный файл";
   }
   void saveFaults() {
     QFETCH(TSaveFault, fault);
@@ -402,6 +585,7 @@ private slots:
         WriteFile(dir.filePath(target), "old picture");
         Box("edtScaleToSave")->setValue(20);
         break;
+      case TSaveFault::Fifo: QCOMPARE(::mkfifo(dir.filePath(target).toLocal8Bit().constData(), 0600), 0); break;
     }
     const QStringList before = FolderSnapshot(dir.path());
     Dialog->NextName = dir.filePath(target);
@@ -412,7 +596,7 @@ private slots:
     } else {
       ClickSave();
     }
-    QCOMPARE(Errors, QStringList{QStringLiteral("Cannot write \"%1\": %2.").arg(dir.filePath(target), reason)});
+    QCOMPARE(Errors, QStringList{QStringLiteral("Не удалось записать «%1»: %2.").arg(dir.filePath(target), reason)});
     QCOMPARE(FolderSnapshot(dir.path()), before);
   }
 
@@ -435,11 +619,149 @@ private slots:
              QStringList{"qr.bmp"});
   }
 
-  void copyPutsThePictureOnTheClipboard() {
-    Box("edtScaleToSave")->setValue(3);
+  // Qt splits a filter's patterns at spaces: each entry must come out as
+  // the patterns it names.
+  void saveDialogFiltersAsQtParsesThem() {
+    TQtSaveDialog dialog(Window.get());
+    auto* files = Window->findChild<QFileDialog*>();
+    QVERIFY(files != nullptr);
+    const QList<std::pair<QString, QStringList>> expected = {
+        {"Bitmap (*.bmp)", {"*.bmp"}},
+        {"Metafile (*.emf)", {"*.emf"}},
+        {"JPEG (*.jpeg *.jpg)", {"*.jpeg", "*.jpg"}},
+        {"PNG (*.png)", {"*.png"}},
+        {"SVG (*.svg)", {"*.svg"}},
+    };
+    QCOMPARE(files->nameFilters().size(), expected.size());
+    auto* model = files->findChild<QFileSystemModel*>();
+    QVERIFY(model != nullptr);
+    QCOMPARE(model->nameFilters(), expected[0].second);  // the first is chosen at start
+    for (qsizetype i = expected.size() - 1; i >= 0; --i) {
+      QCOMPARE(files->nameFilters()[i], expected[i].first);
+      files->selectNameFilter(expected[i].first);
+      QCOMPARE(model->nameFilters(), expected[i].second);
+      QCOMPARE(dialog.FilterIndex(), i + 1);
+    }
+  }
+
+  void saveDialogOpensInPicturesThenInTheLastFolder() {
+    QTemporaryDir home;
+    const QString pictures = home.filePath("Изображения");
+    const QString elsewhere = home.filePath("elsewhere");
+    QVERIFY(QDir().mkpath(pictures) && QDir().mkpath(elsewhere));
+    WriteFile(home.filePath("user-dirs.dirs"), "XDG_PICTURES_DIR=\"" + pictures.toUtf8() + "\"\n");
+    const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
+    const auto restore = qScopeGuard([&] {
+      if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", oldConfig);
+    });
+    QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), pictures);
+
+    TQtSaveDialog dialog(Window.get());
+    QStringList opened;
+    const auto answer = [&](const QString& name) {
+      QTimer::singleShot(0, this, [&, name] {
+        auto* files = Window->findChild<QFileDialog*>();
+        opened << files->directory().absolutePath();
+        if (name.isEmpty()) {
+          files->reject();
+        } else {
+          files->selectFile(name);
+          static_cast<QDialog*>(files)->accept();
+        }
+      });
+    };
+    answer(elsewhere + "/qr.png");
+    QVERIFY(dialog.Execute());
+    QCOMPARE(dialog.FileName(), elsewhere + "/qr.png");
+    answer(QString());
+    QVERIFY(!dialog.Execute());
+    QCOMPARE(opened, QStringList({pictures, elsewhere}));
+  }
+
+  // A save that lasts shows its progress (here at once) and can be
+  // cancelled: the old file stays as it was and nothing else is left. A
+  // short save shows nothing.
+  void longSaveShowsProgressAndCanBeCancelled() {
+    QTemporaryDir dir;
+    WriteFile(dir.filePath("qr.jpg"), "old picture");
+    const QStringList before = FolderSnapshot(dir.path());
+    // 22,700 pixels square.
+    Box("edtQuietZone")->setValue(100);
+    Box("edtScaleToSave")->setValue(100);
+    Box("edtCornerThickness")->setValue(100);
+    Window->SetProgressDelay(std::chrono::milliseconds(0));
+    const TProgressShows shows;
+    QTimer cancel;
+    connect(&cancel, &QTimer::timeout, this, [&] {
+      auto* progress = Window->findChild<QProgressDialog*>();
+      if (progress == nullptr || !progress->isVisible()) return;
+      cancel.stop();
+      QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+    });
+    cancel.start(5);
+    Dialog->NextName = dir.filePath("qr.jpg");
+    ClickSave();
+    QVERIFY(!cancel.isActive());
+    QCOMPARE(shows.Count, 1);
+    QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n')));
+    QCOMPARE(FolderSnapshot(dir.path()), before);
+    QVERIFY(Window->findChild<QProgressDialog*>() == nullptr);
+
+    // The window goes on as before: a short save, with the usual delay,
+    // writes its file and shows no dialog.
+    Window->SetProgressDelay(std::chrono::milliseconds(500));
+    Box("edtScaleToSave")->setValue(1);
+    ClickSave();
+    QCOMPARE(shows.Count, 1);
+    QVERIFY(ReadFile(dir.filePath("qr.jpg")).startsWith("\xFF\xD8\xFF"));
+  }
+
+  // The clipboard gets a PNG of the dot size's picture, at a whole dot size
+  // small enough for at most 4096 pixels a side, and the SVG at the dot
+  // size itself.
+  void copyOffersAPngAndTheSvg_data() {
+    QTest::addColumn<int>("quietZone");
+    QTest::addColumn<int>("dot");
+    QTest::addColumn<int>("corner");
+    QTest::addColumn<int>("pngSide");
+    QTest::addColumn<int>("svgSide");
+    QTest::newRow("dot 3") << 4 << 3 << 1 << 33 * 3 + 2 << 33 * 3 + 2;
+    QTest::newRow("dot 100, fits") << 4 << 100 << 0 << 3300 << 3300;
+    QTest::newRow("largest: dot 18 and corner 18") << 100 << 100 << 100 << 225 * 18 + 36 << 22700;
+  }
+  void copyOffersAPngAndTheSvg() {
+    QFETCH(int, quietZone);
+    QFETCH(int, dot);
+    QFETCH(int, corner);
+    QFETCH(int, pngSide);
+    QFETCH(int, svgSide);
+    Box("edtQuietZone")->setValue(quietZone);
+    Box("edtScaleToSave")->setValue(dot);
+    Box("edtCornerThickness")->setValue(corner);
     Window->pbPreviewCopy();
-    const QImage image = QGuiApplication::clipboard()->image();
-    QCOMPARE(image.size(), QSize(33 * 3 + 2, 33 * 3 + 2));
+    const QMimeData* data = QGuiApplication::clipboard()->mimeData();
+    QVERIFY(data != nullptr);
+    QVERIFY2(data->hasFormat("image/png") && data->hasFormat("image/svg+xml"), qPrintable(data->formats().join(' ')));
+    const QImage png = QImage::fromData(data->data("image/png"), "PNG");
+    QCOMPARE(png.size(), QSize(pngSide, pngSide));
+    QCOMPARE(QGuiApplication::clipboard()->image().size(), png.size());
+    QCOMPARE(DecodeImage(png), Utf8WithMark(u"Коронавирус\r\n"));
+    QCOMPARE(SvgWidth(data->data("image/svg+xml")), svgSide);
+  }
+
+  void previewTakesTheFocusByTabAndCopiesWithCtrlC() {
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    auto* preview = Window->findChild<TPreviewBox*>("pbPreview");
+    QVERIFY(!preview->accessibleName().isEmpty());
+    Box("edtScaleToSave")->setFocus();
+    QTest::keyClick(Box("edtScaleToSave"), Qt::Key_Tab);
+    QTRY_VERIFY(preview->hasFocus());
+    QGuiApplication::clipboard()->clear();
+    QTest::keyClick(preview, Qt::Key_C, Qt::ControlModifier);
+    QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"));
+    QVERIFY(Errors.isEmpty());
   }
 };
 

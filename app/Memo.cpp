@@ -1,0 +1,148 @@
+#include "Memo.h"
+
+#include <QMimeData>
+#include <QSignalBlocker>
+#include <algorithm>
+#include <QTextCursor>
+
+namespace {
+
+// Characters the document keeps as line breaks, and the one that
+// toPlainText also turns into a line break.
+bool IsBlockBreak(QChar c) {
+  return c == u'\n' || c == u'\r' || c == QChar::ParagraphSeparator || c == QChar(0xFDD0) || c == QChar(0xFDD1);
+}
+bool IsLineBreak(QChar c) { return c == u'\n' || c == QChar::LineSeparator; }
+
+int Weight(QChar c) { return IsLineBreak(c) ? 2 : 1; }
+
+// Pasted text as the document will hold it: CR LF, lone CR and the other
+// block breaks become one line break each.
+QString DocumentText(QStringView text) {
+  QString out;
+  out.reserve(text.size());
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    const QChar c = text[i];
+    if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n') continue;
+    out += IsBlockBreak(c) ? QChar(u'\n') : c;
+  }
+  return out;
+}
+
+// How many characters from the start of Text fit into Budget, never
+// splitting a surrogate pair.
+qsizetype PrefixFitting(QStringView text, int budget) {
+  qsizetype kept = 0;
+  int used = 0;
+  while (kept < text.size()) {
+    const qsizetype step =
+        text[kept].isHighSurrogate() && kept + 1 < text.size() && text[kept + 1].isLowSurrogate() ? 2 : 1;
+    const int weight = Weight(text[kept]) + (step == 2 ? 1 : 0);
+    if (used + weight > budget) break;
+    used += weight;
+    kept += step;
+  }
+  return kept;
+}
+
+// How many characters from the end of Text make up at least Excess,
+// never splitting a surrogate pair.
+qsizetype SuffixCovering(QStringView text, int excess) {
+  qsizetype cut = 0;
+  int freed = 0;
+  while (freed < excess && cut < text.size()) {
+    const qsizetype i = text.size() - 1 - cut;
+    const qsizetype step = text[i].isLowSurrogate() && i > 0 && text[i - 1].isHighSurrogate() ? 2 : 1;
+    freed += Weight(text[i]) + (step == 2 ? 1 : 0);
+    cut += step;
+  }
+  return cut;
+}
+
+}  // namespace
+
+TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
+  // Connected before anyone else, so that every other receiver sees the
+  // text already cut to fit.
+  connect(this, &QPlainTextEdit::textChanged, this, &TMemo::CutExcess);
+}
+
+int TMemo::SymbolLength(QStringView Text) {
+  int length = 0;
+  for (const QChar c : Text) length += Weight(c);
+  return length;
+}
+
+void TMemo::insertFromMimeData(const QMimeData* source) {
+  // The memo takes plain text only. The text is asked for once: with an
+  // X clipboard every question is a round trip to its owner, who may have
+  // gone in between.
+  const QString text = source != nullptr && !isReadOnly() ? source->text() : QString();
+  if (text.isEmpty()) return;
+  // At most MaxLength characters of it can stay, and a line break is at
+  // most two characters before it goes in (CR LF): a longer paste is
+  // looked at no further.
+  const qsizetype looked = std::min<qsizetype>(text.size(), 2 * qsizetype{FMaxLength} + 2);
+  const QString inserted = DocumentText(QStringView(text).first(looked));
+  const QString whole = toPlainText();
+  QTextCursor cursor = textCursor();
+  const int before = SymbolLength(QStringView(whole).first(cursor.selectionStart()));
+  const QStringView after = QStringView(whole).sliced(cursor.selectionEnd());
+  const int insertedLength = SymbolLength(inserted);
+  const int afterLength = SymbolLength(after);
+
+  // The first MaxLength characters of before + inserted + after.
+  qsizetype keepInserted = inserted.size();
+  qsizetype keepAfter = after.size();
+  if (before + insertedLength + afterLength > FMaxLength) {
+    if (before + insertedLength <= FMaxLength) {
+      keepAfter = PrefixFitting(after, FMaxLength - before - insertedLength);
+    } else {
+      keepInserted = PrefixFitting(inserted, std::max(FMaxLength - before, 0));
+      keepAfter = 0;
+    }
+  }
+
+  cursor.beginEditBlock();
+  cursor.insertText(QStringView(inserted).first(keepInserted).toString());
+  if (keepAfter < after.size()) {
+    const int caret = cursor.position();
+    cursor.setPosition(caret + static_cast<int>(keepAfter));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    cursor.setPosition(caret);
+  }
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+  ensureCursorVisible();
+}
+
+void TMemo::CutExcess() {
+  const QString whole = toPlainText();
+  int excess = SymbolLength(whole) - FMaxLength;
+  if (excess <= 0) return;
+  // What was just typed is before the cursor; a text set as a whole leaves
+  // the cursor at the start, and then its end goes.
+  QTextCursor cursor = textCursor();
+  cursor.clearSelection();
+  if (cursor.position() == 0) cursor.movePosition(QTextCursor::End);
+  const int caret = cursor.position();
+  const QStringView head = QStringView(whole).first(caret);
+  const qsizetype cut = SuffixCovering(head, excess);
+  excess -= SymbolLength(head.last(cut));
+
+  const QSignalBlocker blocker(this);
+  cursor.joinPreviousEditBlock();
+  if (excess > 0) {
+    // The text after the cursor is too long by itself: its end goes too.
+    const qsizetype keep = PrefixFitting(QStringView(whole).sliced(caret), FMaxLength);
+    cursor.setPosition(caret + static_cast<int>(keep));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+  }
+  cursor.setPosition(caret);
+  cursor.setPosition(caret - static_cast<int>(cut), QTextCursor::KeepAnchor);
+  cursor.removeSelectedText();
+  cursor.endEditBlock();
+  setTextCursor(cursor);
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+// The window's words for what went wrong. The drawing layer and the picture
+// writers raise exceptions with English messages (the command-line tool
+// shows them as they are); the window shows its own text for each of them,
+// through Qt's translations (translations/korvane_<language>.ts), so that
+// the user reads them in the window's language. The encoder's message
+// "Trying to store too many bytes" is shown exactly as it is.
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QString>
+
+#include <exception>
+
+class TMessages final {
+  Q_DECLARE_TR_FUNCTIONS(TMessages)
+
+public:
+  // The text for Error, before the error box adds its full stop.
+  static QString Text(const std::exception& Error);
+};
+
+// Installs the program's own texts and Qt's in the language of Preferred
+// when the program has that language, and in Russian, the window's own
+// language, otherwise; false when not even the Russian texts could be loaded.
+bool InstallTranslations(const QLocale& Preferred);

@@ -1,0 +1,179 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="ru_RU" sourcelanguage="en">
+<context>
+    <name>QFileDialog</name>
+    <message>
+        <source>%1
+Directory not found.
+Please verify the correct directory name was given.</source>
+        <translation>%1
+Каталог не найден.
+Проверьте правильность указанного имени каталога.</translation>
+    </message>
+    <message>
+        <source>%1 already exists.
+Do you want to replace it?</source>
+        <translation>%1 уже существует.
+Заменить его?</translation>
+    </message>
+</context>
+<context>
+    <name>TMessages</name>
+    <message>
+        <source>There is no symbol to save: nothing has been encoded yet</source>
+        <translation>Нечего сохранять: символ ещё не построен</translation>
+    </message>
+    <message>
+        <source>The metafile is too large for an EMF file</source>
+        <translation>Метафайл слишком велик для файла EMF</translation>
+    </message>
+    <message>
+        <source>Not a regular file</source>
+        <translation>Это не обычный файл</translation>
+    </message>
+    <message>
+        <source>No free name for a temporary file in its folder</source>
+        <translation>В папке нет свободного имени для временного файла</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot;</source>
+        <translation>«%1»</translation>
+    </message>
+    <message>
+        <source>No such file or directory</source>
+        <translation>Нет такого файла или каталога</translation>
+    </message>
+    <message>
+        <source>Permission denied</source>
+        <translation>Отказано в доступе</translation>
+    </message>
+    <message>
+        <source>Operation not permitted</source>
+        <translation>Операция не позволена</translation>
+    </message>
+    <message>
+        <source>Read-only file system</source>
+        <translation>Файловая система доступна только для чтения</translation>
+    </message>
+    <message>
+        <source>No space left on device</source>
+        <translation>На устройстве не осталось свободного места</translation>
+    </message>
+    <message>
+        <source>Disk quota exceeded</source>
+        <translation>Превышена дисковая квота</translation>
+    </message>
+    <message>
+        <source>File too large</source>
+        <translation>Файл слишком велик</translation>
+    </message>
+    <message>
+        <source>Is a directory</source>
+        <translation>Это каталог</translation>
+    </message>
+    <message>
+        <source>Not a directory</source>
+        <translation>Это не каталог</translation>
+    </message>
+    <message>
+        <source>File name too long</source>
+        <translation>Слишком длинное имя файла</translation>
+    </message>
+    <message>
+        <source>Too many levels of symbolic links</source>
+        <translation>Слишком много уровней символьных ссылок</translation>
+    </message>
+    <message>
+        <source>Input/output error</source>
+        <translation>Ошибка ввода-вывода</translation>
+    </message>
+    <message>
+        <source>Too many open files</source>
+        <translation>Слишком много открытых файлов</translation>
+    </message>
+    <message>
+        <source>Too many open files in system</source>
+        <translation>Слишком много открытых файлов в системе</translation>
+    </message>
+    <message>
+        <source>Cannot allocate memory</source>
+        <translation>Не удаётся выделить память</translation>
+    </message>
+    <message>
+        <source>Text file busy</source>
+        <translation>Текстовый файл занят</translation>
+    </message>
+    <message>
+        <source>Device or resource busy</source>
+        <translation>Устройство или ресурс занято</translation>
+    </message>
+    <message>
+        <source>Invalid cross-device link</source>
+        <translation>Недопустимая ссылка между устройствами</translation>
+    </message>
+    <message>
+        <source>Cannot save %1: the file name has no extension; use .bmp, .emf, .jpg, .jpeg, .png or .svg</source>
+        <translation>Не удалось сохранить %1: у имени файла нет расширения; используйте .bmp, .emf, .jpg, .jpeg, .png или .svg</translation>
+    </message>
+    <message>
+        <source>Cannot save %1: unsupported file extension %2; use .bmp, .emf, .jpg, .jpeg, .png or .svg</source>
+        <translation>Не удалось сохранить %1: расширение %2 не поддерживается; используйте .bmp, .emf, .jpg, .jpeg, .png или .svg</translation>
+    </message>
+    <message>
+        <source>Cannot write %1: %2</source>
+        <translation>Не удалось записать %1: %2</translation>
+    </message>
+    <message>
+        <source>There is not enough memory for this picture</source>
+        <translation>Для этой картинки не хватает памяти</translation>
+    </message>
+    <message>
+        <source>Cannot make the JPEG picture: %1</source>
+        <translation>Не удалось построить картинку JPEG: %1</translation>
+    </message>
+    <message>
+        <source>Cannot make the PNG picture: %1</source>
+        <translation>Не удалось построить картинку PNG: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TfrmMain</name>
+    <message>
+        <source>Сохранить...</source>
+        <translation>Сохранить...</translation>
+    </message>
+    <message>
+        <source>Размер точки</source>
+        <translation>Размер точки</translation>
+    </message>
+    <message>
+        <source>Тихая зона</source>
+        <translation>Тихая зона</translation>
+    </message>
+    <message>
+        <source>Толщина линии</source>
+        <translation>Толщина линии</translation>
+    </message>
+    <message>
+        <source>QR Code preview</source>
+        <translation>Изображение QR-кода</translation>
+    </message>
+    <message>
+        <source>Ctrl+C copies the picture</source>
+        <translation>Ctrl+C копирует картинку</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>Копировать</translation>
+    </message>
+    <message>
+        <source>Saving &quot;%1&quot;…</source>
+        <translation>Сохранение «%1»…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+</TS>
