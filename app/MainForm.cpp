@@ -1,6 +1,8 @@
 #include "MainForm.h"
 
 #include "ErrorBox.h"
+#include "Printing.h"
+#include "SymbolStatus.h"
 #include "ui_MainForm.h"
 
 #include "encoders/TextEncoders.h"
@@ -10,7 +12,11 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QDoubleSpinBox>
+#include <QDrag>
+#include <QFormLayout>
 #include <QEventLoop>
+#include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QImage>
@@ -18,15 +24,24 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QScreen>
+#include <QSettings>
 #include <QShortcut>
+#include <QStandardPaths>
 #include <QTimer>
+#include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -62,6 +77,16 @@ QImage SymbolImage(const korvane::TQuillexQRCode& symbol, std::int32_t scale, st
   for (int y = 0; y < bitmap.Height(); ++y) std::memcpy(image.scanLine(y), bitmap.ScanLine(y), rowBytes);
   return image;
 }
+
+// Keys of the kept settings.
+const QString kKeyDotSize = QStringLiteral("Symbol/DotSize");
+const QString kKeyQuietZone = QStringLiteral("Symbol/QuietZone");
+const QString kKeyCorner = QStringLiteral("Symbol/CornerThickness");
+const QString kKeyLevel = QStringLiteral("Symbol/ErrorCorrectionLevel");
+const QString kKeyEncoding = QStringLiteral("Symbol/Encoding");
+const QString kKeySaveFolder = QStringLiteral("Save/Folder");
+const QString kKeySaveFilter = QStringLiteral("Save/Filter");
+const QString kKeyPrintSize = QStringLiteral("Print/Size");
 
 // The largest side of the picture the clipboard gets.
 constexpr std::int32_t kClipboardSide = 4096;
@@ -103,6 +128,8 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
     move(screen->availableGeometry().center() - rect().center());
   }
   korvane::RegisterTextEncoders(FSymbol);
+  FSettings = std::make_unique<QSettings>(SettingsFileName(), QSettings::IniFormat);
+  LoadSettings();
 
   ui->pbPreview->SetOnPaint([this](QPainter& painter) { pbPreviewPaint(painter); });
   connect(ui->mmoText, &QPlainTextEdit::textChanged, this, [this] { Guarded([this] { mmoTextChange(); }); });
@@ -119,6 +146,14 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   const auto cornerChange = [this] { Guarded([this] { edtCornerThicknessChange(); }); };
   connect(ui->edtCornerThickness, &QSpinBox::textChanged, this, cornerChange);
   connect(ui->edtCornerThickness, &QAbstractSpinBox::editingFinished, this, cornerChange);
+  connect(ui->cbxErrorCorrectionLevel, &QComboBox::currentIndexChanged, this,
+          [this] { Guarded([this] { cbxErrorCorrectionLevelChange(); }); });
+  connect(ui->cbxEncoding, &QComboBox::currentIndexChanged, this,
+          [this] { Guarded([this] { cbxEncodingChange(); }); });
+  // The boxes are kept as they change.
+  connect(ui->edtScaleToSave, &QSpinBox::valueChanged, this, [this](int value) { Keep(kKeyDotSize, value); });
+  connect(ui->edtQuietZone, &QSpinBox::valueChanged, this, [this](int value) { Keep(kKeyQuietZone, value); });
+  connect(ui->edtCornerThickness, &QSpinBox::valueChanged, this, [this](int value) { Keep(kKeyCorner, value); });
   connect(ui->btnSaveToFile, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveToFileClick(); }); });
   auto* save = new QShortcut(QKeySequence::Save, this);
   connect(save, &QShortcut::activated, this, [this] { Guarded([this] { btnSaveToFileClick(); }); });
@@ -128,13 +163,30 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   ui->pbPreview->setAccessibleDescription(tr("Ctrl+C copies the picture"));
   auto* copy = new QShortcut(QKeySequence::Copy, ui->pbPreview, nullptr, nullptr, Qt::WidgetShortcut);
   connect(copy, &QShortcut::activated, this, [this] { Guarded([this] { pbPreviewCopy(); }); });
+  auto* print = new QShortcut(QKeySequence::Print, this);
+  connect(print, &QShortcut::activated, this, [this] { Guarded([this] { PrintSymbolDialog(); }); });
+  auto* about = new QShortcut(QKeySequence::HelpContents, this);
+  connect(about, &QShortcut::activated, this, [this] { Guarded([this] { ShowAbout(); }); });
+  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
+  connect(quit, &QShortcut::activated, this, &QWidget::close);
   connect(ui->pbPreview, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
-    QAction* action = menu.addAction(tr("Copy"));
-    action->setShortcut(QKeySequence::Copy);
-    connect(action, &QAction::triggered, this, [this] { Guarded([this] { pbPreviewCopy(); }); });
+    const auto add = [this, &menu](const QString& text, const QKeySequence& keys, void (TfrmMain::*handler)()) {
+      QAction* action = menu.addAction(text);
+      action->setShortcut(keys);
+      connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
+    };
+    add(tr("Copy"), QKeySequence::Copy, &TfrmMain::pbPreviewCopy);
+    add(tr("Save..."), QKeySequence::Save, &TfrmMain::btnSaveToFileClick);
+    menu.addSeparator();
+    add(tr("Print..."), QKeySequence::Print, &TfrmMain::PrintSymbolDialog);
+    add(tr("Print Preview..."), QKeySequence(), &TfrmMain::PrintPreviewDialog);
+    menu.addSeparator();
+    add(tr("Restore Defaults"), QKeySequence(), &TfrmMain::RestoreDefaults);
+    add(tr("About Korvane"), QKeySequence::HelpContents, &TfrmMain::ShowAbout);
     menu.exec(ui->pbPreview->mapToGlobal(at));
   });
+  ui->pbPreview->SetOnDragStart([this] { Guarded([this] { StartDrag(); }); });
   // Key preview: the window sees every key before its controls.
   qApp->installEventFilter(this);
 }
@@ -185,17 +237,158 @@ void TfrmMain::RegenerateSymbol() {
   FEncodedOnce = true;
   FSymbol.BeginUpdate();
   FSymbol.SetData(MemoText());
-  FSymbol.SetEncoding(0);
-  FSymbol.SetErrorCorrectionLevel(0);
+  FSymbol.SetEncoding(ui->cbxEncoding->currentIndex());
+  FSymbol.SetErrorCorrectionLevel(static_cast<std::uint8_t>(ui->cbxErrorCorrectionLevel->currentIndex()));
   FSymbol.SetQuietZone(QuietZoneSetting());
   try {
     FSymbol.EndUpdate(true);
   } catch (...) {
     // The preview keeps showing the last symbol that fitted.
     ui->pbPreview->repaint();
+    ShowStatus();
     throw;
   }
   ui->pbPreview->repaint();
+  ShowStatus();
+}
+
+void TfrmMain::ShowStatus() { ui->lblStatus->setText(TSymbolStatus::Text(FSymbol)); }
+
+void TfrmMain::cbxErrorCorrectionLevelChange() {
+  Keep(kKeyLevel, ui->cbxErrorCorrectionLevel->currentIndex());
+  if (!FLoadingSettings) RegenerateSymbol();
+}
+
+void TfrmMain::cbxEncodingChange() {
+  Keep(kKeyEncoding, ui->cbxEncoding->currentIndex());
+  if (!FLoadingSettings) RegenerateSymbol();
+}
+
+QString TfrmMain::SettingsFileName() {
+  return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+         QStringLiteral("/korvane/korvane.ini");
+}
+
+void TfrmMain::Keep(const QString& Key, const QVariant& Value) {
+  if (!FLoadingSettings) FSettings->setValue(Key, Value);
+}
+
+void TfrmMain::LoadSettings() {
+  // Only values that are whole numbers within their control's range are
+  // taken: anything else in the file leaves the default.
+  FLoadingSettings = true;
+  const auto number = [this](const QString& key, int low, int high) -> std::optional<int> {
+    bool ok = false;
+    const int value = FSettings->value(key).toInt(&ok);
+    return ok && value >= low && value <= high ? std::optional<int>(value) : std::nullopt;
+  };
+  for (auto [key, box] : {std::pair{kKeyDotSize, ui->edtScaleToSave}, std::pair{kKeyQuietZone, ui->edtQuietZone},
+                          std::pair{kKeyCorner, ui->edtCornerThickness}}) {
+    if (const auto value = number(key, box->minimum(), box->maximum())) box->setValue(*value);
+  }
+  for (auto [key, chooser] :
+       {std::pair{kKeyLevel, ui->cbxErrorCorrectionLevel}, std::pair{kKeyEncoding, ui->cbxEncoding}}) {
+    if (const auto value = number(key, 0, chooser->count() - 1)) chooser->setCurrentIndex(*value);
+  }
+  if (const QString folder = FSettings->value(kKeySaveFolder).toString(); !folder.isEmpty()) {
+    dlgSaveToFile->SetFolder(folder);
+  }
+  if (const auto filter = number(kKeySaveFilter, 1, static_cast<int>(SaveFilters().size()))) {
+    dlgSaveToFile->SetFilterIndex(*filter);
+  }
+  bool ok = false;
+  const double size = FSettings->value(kKeyPrintSize).toDouble(&ok);
+  if (ok && size >= kMinPrintSize && size <= kMaxPrintSize) FPrintSize = size;
+  FLoadingSettings = false;
+}
+
+void TfrmMain::RestoreDefaults() {
+  if (FSaving) return;
+  FLoadingSettings = true;
+  ui->edtScaleToSave->setValue(1);
+  ui->edtCornerThickness->setValue(1);
+  ui->cbxErrorCorrectionLevel->setCurrentIndex(0);
+  ui->cbxEncoding->setCurrentIndex(0);
+  ui->edtQuietZone->setValue(4);
+  dlgSaveToFile->Reset();
+  FPrintSize = kDefaultPrintSize;
+  FSettings->clear();
+  FSettings->sync();
+  FLoadingSettings = false;
+  RegenerateSymbol();
+}
+
+void TfrmMain::SetPrintSize(double Millimetres) {
+  FPrintSize = std::clamp(Millimetres, kMinPrintSize, kMaxPrintSize);
+  Keep(kKeyPrintSize, FPrintSize);
+}
+
+void TfrmMain::PrintSymbolDialog() {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintDialog dialog(&printer, this);
+  // The symbol's size, on a page of the dialog's own.
+  QWidget page;
+  page.setWindowTitle(tr("Symbol"));
+  auto* layout = new QFormLayout(&page);
+  auto* size = new QDoubleSpinBox(&page);
+  size->setObjectName(QStringLiteral("edtPrintSize"));
+  size->setRange(kMinPrintSize, kMaxPrintSize);
+  size->setDecimals(1);
+  size->setSuffix(tr(" mm"));
+  size->setValue(FPrintSize);
+  layout->addRow(tr("Size with the quiet zone:"), size);
+  dialog.setOptionTabs({&page});
+  if (dialog.exec() != QDialog::Accepted) return;
+  SetPrintSize(size->value());
+  PrintSymbol(printer, FSymbol, FPrintSize);
+}
+
+void TfrmMain::PrintPreviewDialog() {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog dialog(&printer, this);
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
+          [this](QPrinter* target) { PrintSymbol(*target, FSymbol, FPrintSize); });
+  dialog.exec();
+}
+
+std::unique_ptr<QMimeData> TfrmMain::DragData() {
+  auto offer = std::make_unique<QMimeData>();
+  const std::int32_t scale = ScaleToSave();
+  const std::int32_t corner = CornerThickness();
+  const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng, scale, corner);
+  offer->setData(QStringLiteral("image/png"), png);
+  offer->setImageData(QImage::fromData(png, "PNG"));
+  // File managers and editors that take files get one, in a folder that
+  // lives as long as the window.
+  if (!FDragFolder) FDragFolder = std::make_unique<QTemporaryDir>();
+  if (FDragFolder->isValid()) {
+    const QString name = FDragFolder->filePath(QStringLiteral("qrcode.png"));
+    QFile file(name);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(png) == png.size() && file.flush()) {
+      offer->setUrls({QUrl::fromLocalFile(name)});
+    }
+  }
+  return offer;
+}
+
+void TfrmMain::StartDrag() {
+  if (FSymbol.Rows() == 0) return;
+  auto* drag = new QDrag(ui->pbPreview);
+  auto offer = DragData();
+  const QImage image = qvariant_cast<QImage>(offer->imageData());
+  drag->setMimeData(offer.release());
+  drag->setPixmap(QPixmap::fromImage(image.scaled(64, 64, Qt::KeepAspectRatio, Qt::FastTransformation)));
+  drag->exec(Qt::CopyAction);
+}
+
+void TfrmMain::ShowAbout() {
+  const QString text =
+      tr("<h3>Korvane %1</h3>"
+         "<p>A QR Code generator: type a text, see its symbol, save it as a picture, copy, drag or print it.</p>"
+         "<p>Released under the MIT licence.</p>"
+         "<p>Built with Qt %2 (running with Qt %3), libpng, libjpeg (interface 62) and zlib.</p>")
+          .arg(QStringLiteral(KORVANE_VERSION), QStringLiteral(QT_VERSION_STR), QString::fromLatin1(qVersion()));
+  QMessageBox::about(this, tr("About Korvane"), text);
 }
 
 void TfrmMain::pbPreviewPaint(QPainter& Painter) {
@@ -222,6 +415,8 @@ void TfrmMain::btnSaveToFileClick() {
   if (FSaving) return;
   if (!dlgSaveToFile->Execute()) return;
   QString name = dlgSaveToFile->FileName();
+  Keep(kKeySaveFolder, QFileInfo(name).absolutePath());
+  Keep(kKeySaveFilter, dlgSaveToFile->FilterIndex());
   if (korvane::PictureExtension(name.toStdString()).empty()) {
     const QString confirmed = name;
     name += ExtensionForFilter(dlgSaveToFile->FilterIndex());

@@ -8,6 +8,13 @@
 //   FSymbol --DrawSymbol (stretched bitmap, black on white)--> pbPreview
 //   FSymbol --SaveSymbolToFile (dot size, corner thickness)--> picture file
 //   FSymbol --PNG (at most 4096 pixels a side) and SVG--> clipboard
+//   FSymbol --exact modules at a size in millimetres--> printer
+//   FSymbol --PNG, and a file of it--> drag and drop
+//
+// The boxes, the level, the encoding, the save dialog's folder and filter
+// and the printing size are kept between runs in an INI file under the
+// user's config folder (SettingsFileName); with none stored the window
+// starts with its defaults.
 //
 // Everything runs on the user-interface thread but the writing of a picture
 // file, which has a thread of its own while the window waits for it (with a
@@ -19,13 +26,18 @@
 #include "qrcode/QuillexQRCode.h"
 
 #include <QIcon>
+#include <QTemporaryDir>
+#include <QVariant>
 #include <QWidget>
 
 #include <atomic>
 #include <chrono>
 #include <memory>
 
+class QMimeData;
 class QPainter;
+class QPrinter;
+class QSettings;
 
 namespace Ui {
 class TfrmMain;
@@ -50,6 +62,31 @@ public:
   void pbPreviewPaint(QPainter& Painter);
   void btnSaveToFileClick();
   void pbPreviewCopy();
+  void cbxErrorCorrectionLevelChange();
+  void cbxEncodingChange();
+
+  // Printing: Qt's print dialog (with the symbol's size on a page of its
+  // own) and its print preview.
+  void PrintSymbolDialog();
+  void PrintPreviewDialog();
+  // The side of the printed symbol, quiet zone included, in millimetres.
+  double PrintSize() const { return FPrintSize; }
+  void SetPrintSize(double Millimetres);
+  static constexpr double kDefaultPrintSize = 40.0;
+  static constexpr double kMinPrintSize = 5.0;
+  static constexpr double kMaxPrintSize = 500.0;
+
+  // What dragging the preview out carries: the PNG of the dot size's
+  // picture, as image data and as a file in a folder of the window's own.
+  std::unique_ptr<QMimeData> DragData();
+
+  // The About box: version, licence, libraries.
+  void ShowAbout();
+  // Every kept setting back to its default, and nothing stored.
+  void RestoreDefaults();
+
+  // The INI file the settings are kept in.
+  static QString SettingsFileName();
 
   // The memo's text as the symbol gets it: lines separated by CR LF.
   std::u16string MemoText() const;
@@ -74,6 +111,11 @@ private:
   std::int32_t QuietZoneSetting() const;
   std::int32_t CornerThickness() const;
   std::int32_t ScaleToSave() const;
+  void LoadSettings();
+  // Stores Value under Key unless the settings are being loaded.
+  void Keep(const QString& Key, const QVariant& Value);
+  void ShowStatus();
+  void StartDrag();
 
   std::unique_ptr<Ui::TfrmMain> ui;
   std::unique_ptr<TSaveDialog> dlgSaveToFile;
@@ -86,4 +128,8 @@ private:
   std::atomic<bool>* FSaveCancel = nullptr;  // set to stop the save under way
   bool FRegenerateAfterSave = false;  // the text or quiet zone changed meanwhile
   bool FCloseAfterSave = false;       // the window was closed meanwhile
+  std::unique_ptr<QSettings> FSettings;
+  bool FLoadingSettings = false;      // values set now come from the settings
+  double FPrintSize = kDefaultPrintSize;
+  std::unique_ptr<QTemporaryDir> FDragFolder;  // the dragged picture's file
 };

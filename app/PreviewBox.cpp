@@ -1,5 +1,7 @@
 #include "PreviewBox.h"
 
+#include <QApplication>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
@@ -28,4 +30,20 @@ void TPreviewBox::focusInEvent(QFocusEvent* event) {
 void TPreviewBox::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   update();
+}
+
+void TPreviewBox::mousePressEvent(QMouseEvent* event) {
+  FPressed = event->button() == Qt::LeftButton;
+  FPressedAt = event->position().toPoint();
+  QWidget::mousePressEvent(event);
+}
+
+void TPreviewBox::mouseMoveEvent(QMouseEvent* event) {
+  if (FPressed && event->buttons().testFlag(Qt::LeftButton) &&
+      (event->position().toPoint() - FPressedAt).manhattanLength() >= QApplication::startDragDistance()) {
+    FPressed = false;
+    if (FOnDragStart) FOnDragStart();
+    return;
+  }
+  QWidget::mouseMoveEvent(event);
 }

@@ -45,11 +45,33 @@ TQtSaveDialog::TQtSaveDialog(QWidget* Parent) : FDialog(std::make_unique<TPathMu
   // translations loaded.
   FDialog->setOption(QFileDialog::DontUseNativeDialog);
   FDialog->setNameFilters(SaveFilters());
-  FDialog->selectNameFilter(SaveFilters().first());
   // The first time in the user's pictures folder; later the folder of the
   // last name (see Execute).
+  Reset();
+}
+
+QString TQtSaveDialog::DefaultFolder() {
   const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-  FDialog->setDirectory(!pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath());
+  return !pictures.isEmpty() && QFileInfo(pictures).isDir() ? pictures : QDir::homePath();
+}
+
+void TQtSaveDialog::Reset() {
+  FDialog->selectNameFilter(SaveFilters().first());
+  FDialog->setDirectory(DefaultFolder());
+  FFileName.clear();
+}
+
+QString TQtSaveDialog::Folder() const {
+  // After a save, the folder of the last name.
+  return FFileName.isEmpty() ? FDialog->directory().absolutePath() : QFileInfo(FFileName).absolutePath();
+}
+
+void TQtSaveDialog::SetFolder(const QString& Folder) {
+  if (!Folder.isEmpty() && QFileInfo(Folder).isDir()) FDialog->setDirectory(Folder);
+}
+
+void TQtSaveDialog::SetFilterIndex(int Index) {
+  if (Index >= 1 && Index <= SaveFilters().size()) FDialog->selectNameFilter(SaveFilters().at(Index - 1));
 }
 
 TQtSaveDialog::~TQtSaveDialog() = default;

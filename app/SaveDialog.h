@@ -25,6 +25,15 @@ public:
   virtual int FilterIndex() const = 0;
   // Asks whether the existing file Name may be replaced.
   virtual bool ConfirmOverwrite(const QString& Name) = 0;
+
+  // The folder the dialog shows, and its filter entry, as kept between runs
+  // ("" and 0 when the dialog has none to keep); setting a folder that does
+  // not exist or a filter out of range changes nothing.
+  virtual QString Folder() const { return QString(); }
+  virtual void SetFolder(const QString& /*Folder*/) {}
+  virtual void SetFilterIndex(int /*Index*/) {}
+  // The folder and filter the dialog starts with, and no last name.
+  virtual void Reset() {}
 };
 
 // The filter entries, in order: indices 1 to 5.
@@ -45,6 +54,13 @@ public:
   void SetFileName(const QString& Name) override;
   int FilterIndex() const override;
   bool ConfirmOverwrite(const QString& Name) override;
+  QString Folder() const override;
+  void SetFolder(const QString& Folder) override;
+  void SetFilterIndex(int Index) override;
+  void Reset() override;
+
+  // The pictures folder, or the home folder when there is none.
+  static QString DefaultFolder();
 
 private:
   std::unique_ptr<QFileDialog> FDialog;

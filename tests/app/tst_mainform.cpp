@@ -4,12 +4,21 @@
 #include "MainForm.h"
 #include "Messages.h"
 #include "PreviewBox.h"
+#include "Printing.h"
 #include "SaveDialog.h"
 #include "WindowTestSupport.h"
 
 #include "qrcode/Utf8.h"
 
 #include <QClipboard>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
+#include <QSettings>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -25,6 +34,7 @@
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QtTest>
 
 #include <sys/resource.h>
@@ -54,12 +64,21 @@ public:
     Asked << Name;
     return OverwriteAnswer;
   }
+  QString Folder() const override { return ShownFolder; }
+  void SetFolder(const QString& Folder) override { ShownFolder = Folder; }
+  void SetFilterIndex(int Index) override { Filter = Index; }
+  void Reset() override {
+    ShownFolder.clear();
+    Filter = 1;
+    FName.clear();
+  }
 
   std::optional<QString> NextName;
   int Filter = 1;
   bool OverwriteAnswer = true;
   int Runs = 0;
   QStringList Asked;
+  QString ShownFolder;
 
 private:
   QString FName;
@@ -178,6 +197,7 @@ class TMainFormTest : public QObject {
   Q_OBJECT
 
 private:
+  QTemporaryDir ConfigHome;
   std::unique_ptr<TfrmMain> Window;
   TFakeSaveDialog* Dialog = nullptr;
   QStringList Errors;
@@ -192,9 +212,21 @@ private slots:
     // The window's texts, as the program loads them on a system in a
     // language the program has no translation into: Russian.
     QVERIFY(InstallTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
+    // Kept settings go to a config folder of the test's own.
+    QVERIFY(ConfigHome.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome.path()));
+    QVERIFY(TfrmMain::SettingsFileName().startsWith(ConfigHome.path()));
   }
 
   void init() {
+    // Every test starts with nothing stored.
+    QFile::remove(TfrmMain::SettingsFileName());
+    OpenWindow();
+  }
+
+private:
+  // A new window with the settings as stored.
+  void OpenWindow() {
     Errors.clear();
     SetErrorSink([this](const QString& text) { Errors << text; });
     auto dialog = std::make_unique<TFakeSaveDialog>();
@@ -206,6 +238,7 @@ private slots:
     Window->Symbol().SetOnBeforeUpdate([this](korvane::TQuillexQRCode&) { ++Encodes; });
   }
 
+private slots:
   void cleanup() {
     Window.reset();
     SetErrorSink(nullptr);
@@ -762,6 +795,279 @@ private slots:
     QTest::keyClick(preview, Qt::Key_C, Qt::ControlModifier);
     QVERIFY(QGuiApplication::clipboard()->mimeData()->hasFormat("image/png"));
     QVERIFY(Errors.isEmpty());
+  }
+  // The level and the encoding, every pair: one change encodes once, zbar
+  // reads back the bytes the encoding makes of the text, and the symbol's
+  // format information (ISO/IEC 18004, 7.9: its two top bits, masked with
+  // 10, in row 8 at columns 0 and 1) names the chosen level.
+  void choosersReencodeAtOnce_data() {
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("payload");
+    const QByteArray mark("\xEF\xBB\xBF");
+    const QByteArray privet = QStringLiteral("Привет").toUtf8();
+    for (int level = 0; level < 4; ++level) {
+      const char* name = &"LMQH"[level];
+      const auto row = [&](const char* encodingName, int encoding, const QString& text, const QByteArray& payload) {
+        QTest::addRow("%.1s, %s", name, encodingName) << level << encoding << text << payload;
+      };
+      row("automatic", 0, QStringLiteral("Привет"), mark + privet);
+      row("digits", 1, QStringLiteral("0123456789"), "0123456789");
+      row("letters and digits", 2, QStringLiteral("HELLO WORLD 42"), "HELLO WORLD 42");
+      row("ISO-8859-1", 3, QStringLiteral("Grüße"), "Gr\xFC\xDF" "e");
+      row("UTF-8 with mark", 4, QStringLiteral("Grüße"), mark + QStringLiteral("Grüße").toUtf8());
+      row("UTF-8", 5, QStringLiteral("Привет"), privet);
+      row("URL form", 6, QStringLiteral("x://ж д"), "x://%D0%B6+%D0%B4");
+      row("Windows-1251", 7, QStringLiteral("Привет"), "\xCF\xF0\xE8\xE2\xE5\xF2");
+    }
+  }
+  void choosersReencodeAtOnce() {
+    QFETCH(int, level);
+    QFETCH(int, encoding);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, payload);
+    Memo()->setPlainText(text);
+    auto* levels = Window->findChild<QComboBox*>("cbxErrorCorrectionLevel");
+    auto* encodings = Window->findChild<QComboBox*>("cbxEncoding");
+    QCOMPARE(levels->count(), 4);
+    QCOMPARE(encodings->count(), 8);
+    Encodes = 0;
+    levels->setCurrentIndex(level);
+    QCOMPARE(Encodes, level == 0 ? 0 : 1);
+    encodings->setCurrentIndex(encoding);
+    QCOMPARE(Encodes, (level == 0 ? 0 : 1) + (encoding == 0 ? 0 : 1));
+    QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n')));
+    QCOMPARE(DecodePreview(*Window), payload.toStdString());
+    const korvane::TQuillexQRCode& symbol = Window->Symbol();
+    const int q = symbol.QuietZone();
+    const int bits = (symbol.IsBlack(q + 8, q) ? 2 : 0) + (symbol.IsBlack(q + 8, q + 1) ? 1 : 0);
+    constexpr int kLevelBits[] = {0b01, 0b00, 0b11, 0b10};  // L, M, Q, H
+    QCOMPARE(bits ^ 0b10, kLevelBits[level]);
+  }
+
+  // The status line against the capacities of ISO/IEC 18004, Table 7.
+  void statusLineTellsWhatTheSymbolHolds_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("expected");  // %1 is the mask
+    QTest::newRow("start") << "Коронавирус\n" << 0 << 0 << "версия 2 · 25×25 · маска %1 · байт 27 из 32";
+    QTest::newRow("digits, M") << "12345" << 1 << 0 << "версия 1 · 21×21 · маска %1 · цифр 5 из 34";
+    QTest::newRow("letters and digits, H") << "HELLO" << 3 << 0
+                                           << "версия 1 · 21×21 · маска %1 · букв и цифр 5 из 10";
+    QTest::newRow("bytes, Q") << "hello" << 2 << 0 << "версия 1 · 21×21 · маска %1 · байт 5 из 11";
+    QTest::newRow("digits as UTF-8, L") << "12345" << 0 << 5 << "версия 1 · 21×21 · маска %1 · байт 5 из 17";
+    QTest::newRow("version 40 full, L") << QString(1475, u'ж') << 0 << 0
+                                        << "версия 40 · 177×177 · маска %1 · байт 2953 из 2953";
+    QTest::newRow("too long, L") << QString(1480, u'ж') << 0 << 0
+                                 << "не помещается: байт 2963, версия 40 вмещает 2953";
+    QTest::newRow("too long, H") << QString(1000, u'ж') << 3 << 0
+                                 << "не помещается: байт 2003, версия 40 вмещает 1273";
+  }
+  void statusLineTellsWhatTheSymbolHolds() {
+    QFETCH(QString, text);
+    QFETCH(int, level);
+    QFETCH(int, encoding);
+    QFETCH(QString, expected);
+    Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->setCurrentIndex(level);
+    Window->findChild<QComboBox*>("cbxEncoding")->setCurrentIndex(encoding);
+    Memo()->setPlainText(text);
+    const auto* status = Window->findChild<QLabel*>("lblStatus");
+    if (expected.contains("%1")) expected = expected.arg(Window->Symbol().SymbolInfo().Mask);
+    QCOMPARE(status->text(), expected);
+    QCOMPARE(Errors.isEmpty(), !expected.startsWith("не"));
+    QVERIFY(status->isVisible());
+  }
+
+  // Nothing is stored while nothing is changed; what is changed is there
+  // in the next window, and restoring the defaults forgets it all.
+  void settingsAreKeptBetweenRuns() {
+    const QString file = TfrmMain::SettingsFileName();
+    Window.reset();
+    QVERIFY(!QFile::exists(file));
+
+    OpenWindow();
+    QTemporaryDir dir;
+    Box("edtScaleToSave")->setValue(7);
+    Box("edtQuietZone")->setValue(2);
+    Box("edtCornerThickness")->setValue(3);
+    Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->setCurrentIndex(2);
+    Window->findChild<QComboBox*>("cbxEncoding")->setCurrentIndex(5);
+    Window->SetPrintSize(55);
+    Dialog->NextName = dir.filePath("qr.png");
+    Dialog->Filter = 4;
+    ClickSave();
+    Memo()->setPlainText(QStringLiteral("не хранится"));
+    Window.reset();
+    {
+      const QSettings kept(file, QSettings::IniFormat);
+      QVERIFY(!kept.allKeys().isEmpty());
+      for (const QString& key : kept.allKeys()) QVERIFY2(!kept.value(key).toString().contains("хранится"), qPrintable(key));
+    }
+
+    OpenWindow();
+    QCOMPARE(Box("edtScaleToSave")->value(), 7);
+    QCOMPARE(Box("edtQuietZone")->value(), 2);
+    QCOMPARE(Box("edtCornerThickness")->value(), 3);
+    QCOMPARE(Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->currentIndex(), 2);
+    QCOMPARE(Window->findChild<QComboBox*>("cbxEncoding")->currentIndex(), 5);
+    QCOMPARE(Window->PrintSize(), 55.0);
+    QCOMPARE(Dialog->ShownFolder, dir.path());
+    QCOMPARE(Dialog->Filter, 4);
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("Коронавирус\n"));
+    QCOMPARE(Window->Symbol().ErrorCorrectionLevel(), 2);
+    QCOMPARE(Window->Symbol().QuietZone(), 2);
+    QCOMPARE(DecodePreview(*Window), korvane::ToUtf8(u"Коронавирус\r\n"));
+
+    Window->RestoreDefaults();
+    QCOMPARE(Box("edtScaleToSave")->value(), 1);
+    QCOMPARE(Box("edtQuietZone")->value(), 4);
+    QCOMPARE(Box("edtCornerThickness")->value(), 1);
+    QCOMPARE(Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->currentIndex(), 0);
+    QCOMPARE(Window->findChild<QComboBox*>("cbxEncoding")->currentIndex(), 0);
+    QCOMPARE(Window->PrintSize(), TfrmMain::kDefaultPrintSize);
+    QCOMPARE(Dialog->Filter, 1);
+    QCOMPARE(Window->Symbol().Rows(), 33);
+    QCOMPARE(DecodePreview(*Window), Utf8WithMark(u"Коронавирус\r\n"));
+    QVERIFY(Errors.isEmpty());
+    Window.reset();
+    QVERIFY(QSettings(file, QSettings::IniFormat).allKeys().isEmpty());
+  }
+
+  // Values the window could not have written leave the defaults.
+  void strayStoredValuesLeaveTheDefaults() {
+    Window.reset();
+    {
+      QSettings stored(TfrmMain::SettingsFileName(), QSettings::IniFormat);
+      stored.setValue("Symbol/DotSize", "много");
+      stored.setValue("Symbol/QuietZone", 101);
+      stored.setValue("Symbol/CornerThickness", -1);
+      stored.setValue("Symbol/ErrorCorrectionLevel", 4);
+      stored.setValue("Symbol/Encoding", 8);
+      stored.setValue("Save/Filter", 6);
+      stored.setValue("Save/Folder", "/no/such/folder");
+      stored.setValue("Print/Size", 1e9);
+    }
+    OpenWindow();
+    QCOMPARE(Box("edtScaleToSave")->value(), 1);
+    QCOMPARE(Box("edtQuietZone")->value(), 4);
+    QCOMPARE(Box("edtCornerThickness")->value(), 1);
+    QCOMPARE(Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->currentIndex(), 0);
+    QCOMPARE(Window->findChild<QComboBox*>("cbxEncoding")->currentIndex(), 0);
+    QCOMPARE(Dialog->Filter, 1);
+    QCOMPARE(Window->PrintSize(), TfrmMain::kDefaultPrintSize);
+    QCOMPARE(DecodePreview(*Window), Utf8WithMark(u"Коронавирус\r\n"));
+  }
+
+  // Printed to a PDF file and rasterised by pdftoppm at 300 dpi: the page
+  // has its size, the symbol is centred and as large as asked (its dark part
+  // is 25 of the 33 modules, whole printer dots each, so at most a module
+  // smaller), and zbar reads it.
+  void printingToPdf_data() {
+    QTest::addColumn<QPageSize::PageSizeId>("page");
+    QTest::addColumn<QSize>("pagePixels");
+    QTest::addColumn<double>("millimetres");
+    QTest::addColumn<int>("level");
+    QTest::newRow("A4, 40 mm") << QPageSize::A4 << QSize(2480, 3508) << 40.0 << 0;
+    QTest::newRow("Letter, 25 mm, H") << QPageSize::Letter << QSize(2550, 3300) << 25.0 << 3;
+    QTest::newRow("A5, 100 mm") << QPageSize::A5 << QSize(1748, 2480) << 100.0 << 1;
+  }
+  void printingToPdf() {
+    QFETCH(QPageSize::PageSizeId, page);
+    QFETCH(QSize, pagePixels);
+    QFETCH(double, millimetres);
+    QFETCH(int, level);
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is needed");
+    Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->setCurrentIndex(level);
+    const korvane::TQuillexQRCode& symbol = Window->Symbol();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("qr.pdf"));
+    printer.setPageSize(QPageSize(page));
+    QVERIFY(PrintSymbol(printer, symbol, millimetres));
+    QProcess raster;
+    raster.start(pdftoppm, {"-r", "300", "-png", "-singlefile", dir.filePath("qr.pdf"), dir.filePath("page")});
+    QVERIFY(raster.waitForFinished(60000));
+    QCOMPARE(raster.exitCode(), 0);
+    const QImage image = QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_Grayscale8);
+    // pdftoppm rounds the page's side up or down.
+    QVERIFY2(std::abs(image.width() - pagePixels.width()) <= 2 && std::abs(image.height() - pagePixels.height()) <= 2,
+             qPrintable(QStringLiteral("%1x%2").arg(image.width()).arg(image.height())));
+    QRect dark;
+    for (int y = 0; y < image.height(); ++y) {
+      const uchar* line = image.constScanLine(y);
+      for (int x = 0; x < image.width(); ++x) {
+        if (line[x] < 128) dark |= QRect(x, y, 1, 1);
+      }
+    }
+    const double modules = symbol.Rows();
+    const double inner = modules - 2 * symbol.QuietZone();
+    const double darkMm = dark.width() * 25.4 / 300;
+    const double moduleMm = millimetres / modules;
+    QVERIFY2(darkMm <= millimetres * inner / modules + 0.2 && darkMm >= (millimetres / modules - moduleMm / 2) * inner,
+             qPrintable(QString::number(darkMm)));
+    QVERIFY(std::abs(dark.width() - dark.height()) <= 1);
+    QVERIFY2((dark.center() - QRect(QPoint(), image.size()).center()).manhattanLength() <= 4,
+             qPrintable(QStringLiteral("%1,%2").arg(dark.center().x()).arg(dark.center().y())));
+    QCOMPARE(DecodeImage(image), Utf8WithMark(u"Коронавирус\r\n"));
+  }
+
+  // Ctrl+P opens Qt's print dialog, with the symbol's size on a page of its
+  // own; cancelling it prints nothing and keeps the size.
+  void ctrlPOpensThePrintDialog() {
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    bool seen = false;
+    QTimer::singleShot(0, this, [&seen] {
+      auto* dialog = qobject_cast<QPrintDialog*>(QApplication::activeModalWidget());
+      if (dialog == nullptr) return;
+      auto* size = dialog->findChild<QDoubleSpinBox*>("edtPrintSize");
+      seen = size != nullptr && size->value() == TfrmMain::kDefaultPrintSize;
+      if (size != nullptr) size->setValue(70);
+      dialog->reject();
+    });
+    QTest::keyClick(Window.get(), Qt::Key_P, Qt::ControlModifier);
+    QVERIFY(seen);
+    QCOMPARE(Window->PrintSize(), TfrmMain::kDefaultPrintSize);
+  }
+
+  // Dragging the preview out offers the PNG as image data and as a file.
+  void dragOffersThePngAndAFileOfIt() {
+    Box("edtScaleToSave")->setValue(4);
+    const std::unique_ptr<QMimeData> offer = Window->DragData();
+    QVERIFY(offer->hasFormat("image/png"));
+    const QByteArray png = offer->data("image/png");
+    QCOMPARE(qvariant_cast<QImage>(offer->imageData()).size(), QSize(33 * 4 + 2, 33 * 4 + 2));
+    QCOMPARE(offer->urls().size(), 1);
+    const QString file = offer->urls().first().toLocalFile();
+    QCOMPARE(QFileInfo(file).suffix(), QStringLiteral("png"));
+    QCOMPARE(ReadFile(file), png);
+    QCOMPARE(DecodeImage(QImage(file)), Utf8WithMark(u"Коронавирус\r\n"));
+    Window.reset();
+    QVERIFY(!QFile::exists(file));  // the window's folder goes with it
+  }
+
+  // F1 shows the About box (version, licence, libraries); Ctrl+Q closes.
+  void f1ShowsAboutAndCtrlQQuits() {
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    QString text;
+    QTimer::singleShot(0, this, [&text] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      text = box->text();
+      box->accept();
+    });
+    QTest::keyClick(Window.get(), Qt::Key_F1);
+    QVERIFY2(text.contains("MIT") && text.contains("Qt") && text.contains(QRegularExpression("\\d+\\.\\d+\\.\\d+")),
+             qPrintable(text));
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    QTest::keyClick(Window.get(), Qt::Key_Q, Qt::ControlModifier);
+    QTRY_VERIFY(!Window->isVisible());
   }
 };
 

@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -28,6 +29,7 @@ private:
   QPlainTextEdit* Memo = nullptr;
   QStringList Errors;
   int Encodes = 0;
+  QTemporaryDir ConfigHome;
 
   // One key press and release carrying the letter, as a keyboard layout
   // gives it (QTest::keyClick takes Latin-1 characters only).
@@ -46,6 +48,12 @@ private:
   }
 
 private slots:
+  void initTestCase() {
+    // The window starts with its defaults: nothing kept from other runs.
+    QVERIFY(ConfigHome.isValid());
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome.path()));
+  }
+
   void init() {
     Errors.clear();
     SetErrorSink([this](const QString& text) { Errors << text; });

@@ -1,0 +1,44 @@
+#pragma once
+
+// What the window's status line says about the symbol: its version, side,
+// mask and data mode, and how much of the symbol's data capacity the text
+// takes, in the units of the mode (bytes, digits, or letters and digits):
+//
+//   версия 2 · 25×25 · маска 3 · байт 27 из 32
+//
+// When the text fits no symbol at the chosen level, it says how much the
+// text needs and how much the largest symbol (version 40) holds.
+
+#include "qrcode/DataMode.h"
+#include "qrcode/QuillexQRCode.h"
+
+#include <QCoreApplication>
+#include <QString>
+
+#include <cstdint>
+
+// The data the symbol object's current text and settings make, measured
+// against a version's capacity at the object's level.
+struct TSymbolFill {
+  korvane::TDataMode Mode = korvane::TDataMode::dmByte;
+  std::int32_t Used = 0;      // bytes, digits or characters the text takes
+  std::int32_t Capacity = 0;  // the most the version holds in this mode
+  std::int32_t Version = 0;   // the version measured against
+  bool Fits = false;          // the text fits some version at the level
+};
+
+// Measures Symbol's data (text, encoding and level as now set) against the
+// version it was encoded to, or version 40 when it fits none.
+TSymbolFill MeasureSymbolFill(const korvane::TQuillexQRCode& Symbol);
+
+// The most units of Mode that DataBits bits hold after the mode indicator
+// and character count of Version (0 when not even those fit).
+std::int32_t ModeCapacity(korvane::TDataMode Mode, std::int32_t Version, std::int32_t DataBits);
+
+class TSymbolStatus final {
+  Q_DECLARE_TR_FUNCTIONS(TSymbolStatus)
+
+public:
+  // The status line for Symbol.
+  static QString Text(const korvane::TQuillexQRCode& Symbol);
+};
