@@ -12,6 +12,7 @@
 
 #include <QClipboard>
 #include <QCloseEvent>
+#include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QDrag>
 #include <QFormLayout>
@@ -87,6 +88,26 @@ const QString kKeyEncoding = QStringLiteral("Symbol/Encoding");
 const QString kKeySaveFolder = QStringLiteral("Save/Folder");
 const QString kKeySaveFilter = QStringLiteral("Save/Filter");
 const QString kKeyPrintSize = QStringLiteral("Print/Size");
+const QString kKeyForeground = QStringLiteral("Colours/Foreground");
+const QString kKeyBackground = QStringLiteral("Colours/Background");
+
+// A colour as the drawing layer takes it: opaque, over white.
+korvane::TColor ToTColor(const QColor& Color) {
+  const QColor opaque = OverWhite(Color);
+  return korvane::RGB(static_cast<std::uint8_t>(opaque.red()), static_cast<std::uint8_t>(opaque.green()),
+                      static_cast<std::uint8_t>(opaque.blue()));
+}
+
+// A small square of Color, for a button.
+QIcon Swatch(const QColor& Color) {
+  QPixmap square(12, 12);
+  square.fill(Qt::white);
+  QPainter painter(&square);
+  painter.fillRect(square.rect(), Color);
+  painter.setPen(Qt::gray);
+  painter.drawRect(square.rect().adjusted(0, 0, -1, -1));
+  return QIcon(square);
+}
 
 // The largest side of the picture the clipboard gets.
 constexpr std::int32_t kClipboardSide = 4096;
@@ -130,6 +151,7 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   korvane::RegisterTextEncoders(FSymbol);
   FSettings = std::make_unique<QSettings>(SettingsFileName(), QSettings::IniFormat);
   LoadSettings();
+  ShowColours();
 
   ui->pbPreview->SetOnPaint([this](QPainter& painter) { pbPreviewPaint(painter); });
   connect(ui->mmoText, &QPlainTextEdit::textChanged, this, [this] { Guarded([this] { mmoTextChange(); }); });
@@ -154,6 +176,8 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   connect(ui->edtScaleToSave, &QSpinBox::valueChanged, this, [this](int value) { Keep(kKeyDotSize, value); });
   connect(ui->edtQuietZone, &QSpinBox::valueChanged, this, [this](int value) { Keep(kKeyQuietZone, value); });
   connect(ui->edtCornerThickness, &QSpinBox::valueChanged, this, [this](int value) { Keep(kKeyCorner, value); });
+  connect(ui->btnForeground, &QPushButton::clicked, this, [this] { Guarded([this] { btnForegroundClick(); }); });
+  connect(ui->btnBackground, &QPushButton::clicked, this, [this] { Guarded([this] { btnBackgroundClick(); }); });
   connect(ui->btnSaveToFile, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveToFileClick(); }); });
   auto* save = new QShortcut(QKeySequence::Save, this);
   connect(save, &QShortcut::activated, this, [this] { Guarded([this] { btnSaveToFileClick(); }); });
@@ -296,6 +320,10 @@ void TfrmMain::LoadSettings() {
   if (const auto filter = number(kKeySaveFilter, 1, static_cast<int>(SaveFilters().size()))) {
     dlgSaveToFile->SetFilterIndex(*filter);
   }
+  for (auto [key, colour] : {std::pair{kKeyForeground, &FForeground}, std::pair{kKeyBackground, &FBackground}}) {
+    const QString name = FSettings->value(key).toString();
+    if (name.startsWith(u'#') && QColor::isValidColorName(name)) *colour = QColor::fromString(name);
+  }
   bool ok = false;
   const double size = FSettings->value(kKeyPrintSize).toDouble(&ok);
   if (ok && size >= kMinPrintSize && size <= kMaxPrintSize) FPrintSize = size;
@@ -312,10 +340,47 @@ void TfrmMain::RestoreDefaults() {
   ui->edtQuietZone->setValue(4);
   dlgSaveToFile->Reset();
   FPrintSize = kDefaultPrintSize;
+  FForeground = Qt::black;
+  FBackground = Qt::white;
+  ShowColours();
   FSettings->clear();
   FSettings->sync();
   FLoadingSettings = false;
   RegenerateSymbol();
+}
+
+void TfrmMain::SetColours(const QColor& Foreground, const QColor& Background) {
+  FForeground = Foreground.isValid() ? Foreground : QColor(Qt::black);
+  FBackground = Background.isValid() ? Background : QColor(Qt::white);
+  Keep(kKeyForeground, FForeground.name(QColor::HexArgb));
+  Keep(kKeyBackground, FBackground.name(QColor::HexArgb));
+  ShowColours();
+  ui->pbPreview->repaint();
+}
+
+void TfrmMain::ShowColours() {
+  ui->btnForeground->setIcon(Swatch(FForeground));
+  ui->btnBackground->setIcon(Swatch(FBackground));
+}
+
+void TfrmMain::btnForegroundClick() {
+  const QColor chosen = QColorDialog::getColor(FForeground, this, tr("Colour of the dark modules"));
+  if (!chosen.isValid()) return;
+  SetColours(chosen, FBackground);
+  WarnAboutColours();
+}
+
+void TfrmMain::btnBackgroundClick() {
+  const QColor chosen = QColorDialog::getColor(FBackground, this, tr("Colour of the background"),
+                                               QColorDialog::ShowAlphaChannel);
+  if (!chosen.isValid()) return;
+  SetColours(FForeground, chosen);
+  WarnAboutColours();
+}
+
+void TfrmMain::WarnAboutColours() {
+  const QString warning = TSymbolStatus::ColourWarning(FForeground, FBackground);
+  if (!warning.isEmpty()) QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), warning);
 }
 
 void TfrmMain::SetPrintSize(double Millimetres) {
@@ -340,14 +405,16 @@ void TfrmMain::PrintSymbolDialog() {
   dialog.setOptionTabs({&page});
   if (dialog.exec() != QDialog::Accepted) return;
   SetPrintSize(size->value());
-  PrintSymbol(printer, FSymbol, FPrintSize);
+  PrintSymbol(printer, FSymbol, FPrintSize, OverWhite(FForeground), OverWhite(FBackground));
 }
 
 void TfrmMain::PrintPreviewDialog() {
   QPrinter printer(QPrinter::HighResolution);
   QPrintPreviewDialog dialog(&printer, this);
   connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-          [this](QPrinter* target) { PrintSymbol(*target, FSymbol, FPrintSize); });
+          [this](QPrinter* target) {
+            PrintSymbol(*target, FSymbol, FPrintSize, OverWhite(FForeground), OverWhite(FBackground));
+          });
   dialog.exec();
 }
 
@@ -401,8 +468,8 @@ void TfrmMain::pbPreviewPaint(QPainter& Painter) {
   bitmap.SetSize(width, height);
   {
     korvane::TBitmapCanvas canvas(bitmap);
-    canvas.Pen().Color = korvane::clBlack;
-    canvas.Brush().Color = korvane::clWhite;
+    canvas.Pen().Color = ToTColor(FForeground);
+    canvas.Brush().Color = ToTColor(FBackground);
     korvane::DrawSymbol(canvas, korvane::TRect{0, 0, width, height}, FSymbol, qRound(CornerThickness() * ratio),
                         korvane::kDrawStretchedBitmap, true);
   }

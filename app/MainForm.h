@@ -25,6 +25,7 @@
 
 #include "qrcode/QuillexQRCode.h"
 
+#include <QColor>
 #include <QIcon>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -80,6 +81,17 @@ public:
   // picture, as image data and as a file in a folder of the window's own.
   std::unique_ptr<QMimeData> DragData();
 
+  // The colours of the dark modules and of the background, used by the
+  // preview and every picture; the background may be transparent (PNG and
+  // SVG keep it so, the other formats show it over white).
+  QColor Foreground() const { return FForeground; }
+  QColor Background() const { return FBackground; }
+  void SetColours(const QColor& Foreground, const QColor& Background);
+  // The buttons: Qt's colour dialog, then a warning (without refusing) when
+  // many readers would fail on the colours.
+  void btnForegroundClick();
+  void btnBackgroundClick();
+
   // The About box: version, licence, libraries.
   void ShowAbout();
   // Every kept setting back to its default, and nothing stored.
@@ -116,6 +128,8 @@ private:
   void Keep(const QString& Key, const QVariant& Value);
   void ShowStatus();
   void StartDrag();
+  void ShowColours();
+  void WarnAboutColours();
 
   std::unique_ptr<Ui::TfrmMain> ui;
   std::unique_ptr<TSaveDialog> dlgSaveToFile;
@@ -132,4 +146,6 @@ private:
   bool FLoadingSettings = false;      // values set now come from the settings
   double FPrintSize = kDefaultPrintSize;
   std::unique_ptr<QTemporaryDir> FDragFolder;  // the dragged picture's file
+  QColor FForeground = Qt::black;
+  QColor FBackground = Qt::white;
 };

@@ -12,6 +12,7 @@
 #include "qrcode/DataMode.h"
 #include "qrcode/QuillexQRCode.h"
 
+#include <QColor>
 #include <QCoreApplication>
 #include <QString>
 
@@ -41,4 +42,16 @@ class TSymbolStatus final {
 public:
   // The status line for Symbol.
   static QString Text(const korvane::TQuillexQRCode& Symbol);
+
+  // A warning for colours that many readers fail on ("" when there is
+  // none): light modules on a dark background, or a contrast ratio (as the
+  // Web Content Accessibility Guidelines compute it, a transparent
+  // background taken as the white of paper) below kMinContrast.
+  static QString ColourWarning(const QColor& Foreground, const QColor& Background);
+  static constexpr double kMinContrast = 3.0;
+  // The contrast ratio of two opaque colours, 1 to 21.
+  static double ContrastRatio(const QColor& A, const QColor& B);
 };
+
+// Color as it shows over white: its alpha blended away.
+QColor OverWhite(const QColor& Color);

@@ -159,6 +159,22 @@ Do you want to replace it?</source>
         <source>version %1 · %2×%2 · mask %3 · %4 %5 of %6</source>
         <translation>версия %1 · %2×%2 · маска %3 · %4 %5 из %6</translation>
     </message>
+    <message>
+        <source>the symbol is light on a dark background</source>
+        <translation>светлый символ на тёмном фоне</translation>
+    </message>
+    <message>
+        <source>the contrast is low (%1:1)</source>
+        <translation>мало контраста (%1:1)</translation>
+    </message>
+    <message>
+        <source>%1: many readers cannot read such a symbol.</source>
+        <translation>Внимание: %1 — многие сканеры не прочтут такой символ.</translation>
+    </message>
+    <message>
+        <source>; </source>
+        <translation>; </translation>
+    </message>
 </context>
 <context>
     <name>TfrmMain</name>
@@ -289,6 +305,26 @@ Do you want to replace it?</source>
     <message>
         <source>&lt;h3&gt;Korvane %1&lt;/h3&gt;&lt;p&gt;A QR Code generator: type a text, see its symbol, save it as a picture, copy, drag or print it.&lt;/p&gt;&lt;p&gt;Released under the MIT licence.&lt;/p&gt;&lt;p&gt;Built with Qt %2 (running with Qt %3), libpng, libjpeg (interface 62) and zlib.&lt;/p&gt;</source>
         <translation>&lt;h3&gt;Korvane %1&lt;/h3&gt;&lt;p&gt;Генератор QR-кодов: введите текст, посмотрите его символ, сохраните его как картинку, скопируйте, перетащите или напечатайте.&lt;/p&gt;&lt;p&gt;Распространяется по лицензии MIT.&lt;/p&gt;&lt;p&gt;Собрано с Qt %2 (работает с Qt %3), libpng, libjpeg (интерфейс 62) и zlib.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Dots</source>
+        <translation>Точки</translation>
+    </message>
+    <message>
+        <source>Colour of the dark modules</source>
+        <translation>Цвет тёмных модулей</translation>
+    </message>
+    <message>
+        <source>Back</source>
+        <translation>Фон</translation>
+    </message>
+    <message>
+        <source>Colour of the background (PNG and SVG may be transparent)</source>
+        <translation>Цвет фона (в PNG и SVG может быть прозрачным)</translation>
+    </message>
+    <message>
+        <source>Colour of the background</source>
+        <translation>Цвет фона</translation>
     </message>
 </context>
 </TS>

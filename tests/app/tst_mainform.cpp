@@ -5,12 +5,14 @@
 #include "Messages.h"
 #include "PreviewBox.h"
 #include "Printing.h"
+#include "SymbolStatus.h"
 #include "SaveDialog.h"
 #include "WindowTestSupport.h"
 
 #include "qrcode/Utf8.h"
 
 #include <QClipboard>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QLabel>
@@ -895,6 +897,7 @@ private slots:
     Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->setCurrentIndex(2);
     Window->findChild<QComboBox*>("cbxEncoding")->setCurrentIndex(5);
     Window->SetPrintSize(55);
+    Window->SetColours(QColor(0x12, 0x34, 0x56), QColor(0xFF, 0xEE, 0xDD, 0x80));
     Dialog->NextName = dir.filePath("qr.png");
     Dialog->Filter = 4;
     ClickSave();
@@ -913,6 +916,8 @@ private slots:
     QCOMPARE(Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->currentIndex(), 2);
     QCOMPARE(Window->findChild<QComboBox*>("cbxEncoding")->currentIndex(), 5);
     QCOMPARE(Window->PrintSize(), 55.0);
+    QCOMPARE(Window->Foreground(), QColor(0x12, 0x34, 0x56));
+    QCOMPARE(Window->Background(), QColor(0xFF, 0xEE, 0xDD, 0x80));
     QCOMPARE(Dialog->ShownFolder, dir.path());
     QCOMPARE(Dialog->Filter, 4);
     QCOMPARE(Memo()->toPlainText(), QStringLiteral("Коронавирус\n"));
@@ -927,6 +932,8 @@ private slots:
     QCOMPARE(Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->currentIndex(), 0);
     QCOMPARE(Window->findChild<QComboBox*>("cbxEncoding")->currentIndex(), 0);
     QCOMPARE(Window->PrintSize(), TfrmMain::kDefaultPrintSize);
+    QCOMPARE(Window->Foreground(), QColor(Qt::black));
+    QCOMPARE(Window->Background(), QColor(Qt::white));
     QCOMPARE(Dialog->Filter, 1);
     QCOMPARE(Window->Symbol().Rows(), 33);
     QCOMPARE(DecodePreview(*Window), Utf8WithMark(u"Коронавирус\r\n"));
@@ -948,6 +955,8 @@ private slots:
       stored.setValue("Save/Filter", 6);
       stored.setValue("Save/Folder", "/no/such/folder");
       stored.setValue("Print/Size", 1e9);
+      stored.setValue("Colours/Foreground", "red");
+      stored.setValue("Colours/Background", "#12345");
     }
     OpenWindow();
     QCOMPARE(Box("edtScaleToSave")->value(), 1);
@@ -957,6 +966,8 @@ private slots:
     QCOMPARE(Window->findChild<QComboBox*>("cbxEncoding")->currentIndex(), 0);
     QCOMPARE(Dialog->Filter, 1);
     QCOMPARE(Window->PrintSize(), TfrmMain::kDefaultPrintSize);
+    QCOMPARE(Window->Foreground(), QColor(Qt::black));
+    QCOMPARE(Window->Background(), QColor(Qt::white));
     QCOMPARE(DecodePreview(*Window), Utf8WithMark(u"Коронавирус\r\n"));
   }
 
@@ -1068,6 +1079,67 @@ private slots:
     QVERIFY(QTest::qWaitForWindowActive(Window.get()));
     QTest::keyClick(Window.get(), Qt::Key_Q, Qt::ControlModifier);
     QTRY_VERIFY(!Window->isVisible());
+  }
+  // Colours many readers fail on are warned about, the others not.
+  void colourWarnings_data() {
+    QTest::addColumn<QColor>("foreground");
+    QTest::addColumn<QColor>("background");
+    QTest::addColumn<bool>("lightOnDark");
+    QTest::addColumn<bool>("lowContrast");
+    QTest::newRow("black on white") << QColor(Qt::black) << QColor(Qt::white) << false << false;
+    QTest::newRow("navy on transparent") << QColor(0, 0, 128) << QColor(255, 255, 255, 0) << false << false;
+    QTest::newRow("white on black") << QColor(Qt::white) << QColor(Qt::black) << true << false;
+    QTest::newRow("grey on grey") << QColor(0x77, 0x77, 0x77) << QColor(0x99, 0x99, 0x99) << false << true;
+    QTest::newRow("yellow on white") << QColor(Qt::yellow) << QColor(Qt::white) << false << true;
+    QTest::newRow("black, faint, on white") << QColor(0, 0, 0, 40) << QColor(Qt::white) << false << true;
+    QTest::newRow("light grey on dark grey") << QColor(0x88, 0x88, 0x88) << QColor(0x66, 0x66, 0x66) << true << true;
+  }
+  void colourWarnings() {
+    QFETCH(QColor, foreground);
+    QFETCH(QColor, background);
+    QFETCH(bool, lightOnDark);
+    QFETCH(bool, lowContrast);
+    const QString warning = TSymbolStatus::ColourWarning(foreground, background);
+    QCOMPARE(warning.contains("светлый символ на тёмном фоне"), lightOnDark);
+    QCOMPARE(warning.contains("мало контраста"), lowContrast);
+    QCOMPARE(warning.isEmpty(), !lightOnDark && !lowContrast);
+  }
+
+  // The colour buttons: Qt's colour dialog, the preview in the colours
+  // chosen, and a warning box for colours that readers fail on.
+  void colourButtonsChangeThePreviewAndWarn() {
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    QString warning;
+    const auto answer = [this, &warning](QColor colour) {
+      QTimer::singleShot(0, this, [this, colour, &warning] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        dialog->setCurrentColor(colour);
+        // A warning, if any, comes once the dialog is closed.
+        QTimer::singleShot(0, this, [&warning] {
+          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+            warning = box->text();
+            box->accept();
+          }
+        });
+        dialog->accept();
+      });
+    };
+    answer(QColor(0, 0, 160));
+    QTest::mouseClick(Window->findChild<QPushButton*>("btnForeground"), Qt::LeftButton);
+    QCOMPARE(Window->Foreground(), QColor(0, 0, 160));
+    QVERIFY2(warning.isEmpty(), qPrintable(warning));
+    answer(QColor(255, 255, 200));
+    QTest::mouseClick(Window->findChild<QPushButton*>("btnBackground"), Qt::LeftButton);
+    QCOMPARE(Window->Background(), QColor(255, 255, 200));
+    QCOMPARE(PreviewPixel(*Window, 0, 0), qRgb(255, 255, 200));
+    QCOMPARE(PreviewPixel(*Window, 299, 299), qRgb(0, 0, 160));
+    QCOMPARE(DecodePreview(*Window), Utf8WithMark(u"Коронавирус\r\n"));
+    answer(QColor(0, 0, 60));
+    QTest::mouseClick(Window->findChild<QPushButton*>("btnBackground"), Qt::LeftButton);
+    QVERIFY2(warning.contains("мало контраста"), qPrintable(warning));
+    QCOMPARE(Window->Background(), QColor(0, 0, 60));  // warned, not refused
   }
 };
 
