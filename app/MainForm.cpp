@@ -69,11 +69,12 @@ void InvalidateTree(QWidget* widget) {
 }
 
 // The picture a saved file would hold, as an image.
-QImage SymbolImage(const korvane::TQuillexQRCode& symbol, std::int32_t scale, std::int32_t corner) {
+QImage SymbolImage(const korvane::TQuillexQRCode& symbol, std::int32_t scale, std::int32_t corner,
+                   const QColor& foreground, const QColor& background) {
   korvane::TBitmap bitmap;
   korvane::SymbolToBitmap(bitmap, scale, symbol, korvane::clWhite, korvane::clBlack, corner);
   QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_Mono);
-  image.setColorTable({qRgb(0, 0, 0), qRgb(255, 255, 255)});  // bit 1 is white, as in the bitmap
+  image.setColorTable({foreground.rgba(), background.rgba()});  // bit 1 is light, as in the bitmap
   const auto rowBytes = static_cast<std::size_t>((bitmap.Width() + 7) / 8);
   for (int y = 0; y < bitmap.Height(); ++y) std::memcpy(image.scanLine(y), bitmap.ScanLine(y), rowBytes);
   return image;
@@ -98,6 +99,18 @@ korvane::TColor ToTColor(const QColor& Color) {
                       static_cast<std::uint8_t>(opaque.blue()));
 }
 
+// The pictures' colours for a foreground and a background: the foreground
+// opaque, the background with its opacity.
+korvane::TPictureColours PictureColours(const QColor& foreground, const QColor& background) {
+  korvane::TPictureColours colours;
+  colours.Foreground = ToTColor(foreground);
+  colours.Background = korvane::RGB(static_cast<std::uint8_t>(background.red()),
+                                    static_cast<std::uint8_t>(background.green()),
+                                    static_cast<std::uint8_t>(background.blue()));
+  colours.BackgroundAlpha = static_cast<std::uint8_t>(background.alpha());
+  return colours;
+}
+
 // A small square of Color, for a button.
 QIcon Swatch(const QColor& Color) {
   QPixmap square(12, 12);
@@ -114,10 +127,10 @@ constexpr std::int32_t kClipboardSide = 4096;
 
 // The bytes of the picture of symbol in a format.
 QByteArray PictureBytes(const korvane::TQuillexQRCode& symbol, korvane::TPictureFormat format, std::int32_t scale,
-                        std::int32_t corner) {
+                        std::int32_t corner, const korvane::TPictureColours& colours) {
   std::vector<std::uint8_t> bytes;
   korvane::TVectorSink sink(bytes);
-  korvane::WriteSymbolPicture(sink, symbol, format, scale, corner);
+  korvane::WriteSymbolPicture(sink, symbol, format, scale, corner, colours);
   return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -422,9 +435,10 @@ std::unique_ptr<QMimeData> TfrmMain::DragData() {
   auto offer = std::make_unique<QMimeData>();
   const std::int32_t scale = ScaleToSave();
   const std::int32_t corner = CornerThickness();
-  const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng, scale, corner);
+  const QByteArray png =
+      PictureBytes(FSymbol, korvane::TPictureFormat::pfPng, scale, corner, PictureColours(FForeground, FBackground));
   offer->setData(QStringLiteral("image/png"), png);
-  offer->setImageData(QImage::fromData(png, "PNG"));
+  offer->setImageData(SymbolImage(FSymbol, scale, corner, FForeground, FBackground));
   // File managers and editors that take files get one, in a folder that
   // lives as long as the window.
   if (!FDragFolder) FDragFolder = std::make_unique<QTemporaryDir>();
@@ -511,6 +525,7 @@ void TfrmMain::SaveSymbol(const QString& Name) {
   const std::filesystem::path path = Name.toStdString();
   const std::int32_t scale = ScaleToSave();
   const std::int32_t corner = CornerThickness();
+  const korvane::TPictureColours colours = PictureColours(FForeground, FBackground);
 
   QProgressDialog progress(tr("Saving \"%1\"…").arg(QFileInfo(Name).fileName()), tr("Cancel"), 0, 0, this);
   progress.setWindowTitle(QGuiApplication::applicationDisplayName());
@@ -551,7 +566,7 @@ void TfrmMain::SaveSymbol(const QString& Name) {
       });
       try {
         if (job.Cancelled) throw korvane::EPictureCancelled();
-        korvane::SaveSymbolToFile(FSymbol, path, scale, corner);
+        korvane::SaveSymbolToFile(FSymbol, path, scale, corner, colours);
       } catch (...) {
         job.Error = std::current_exception();
       }
@@ -598,11 +613,12 @@ void TfrmMain::pbPreviewCopy() {
     copyCorner = corner == 0 ? 0 : std::max(1, (corner * copyScale + scale / 2) / scale);
   }
   auto offer = std::make_unique<QMimeData>();
-  const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng, copyScale, copyCorner);
+  const korvane::TPictureColours colours = PictureColours(FForeground, FBackground);
+  const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng, copyScale, copyCorner, colours);
   offer->setData(QStringLiteral("image/png"), png);
   offer->setData(QStringLiteral("image/svg+xml"),
-                PictureBytes(FSymbol, korvane::TPictureFormat::pfSvg, scale, corner));
-  offer->setImageData(SymbolImage(FSymbol, copyScale, copyCorner));
+                PictureBytes(FSymbol, korvane::TPictureFormat::pfSvg, scale, corner, colours));
+  offer->setImageData(SymbolImage(FSymbol, copyScale, copyCorner, FForeground, FBackground));
   QGuiApplication::clipboard()->setMimeData(offer.release());
 }
 

@@ -47,8 +47,9 @@ void WriteBmp(TByteSink& Sink, const TRasterPicture& Picture) {
   PutLE32(header, std::uint32_t{0});                          // biClrImportant: all
   if (mono) {
     // RGBQUAD entries: blue, green, red, reserved.
-    header.insert(header.end(), {0x00, 0x00, 0x00, 0x00});    // 0: black
-    header.insert(header.end(), {0xFF, 0xFF, 0xFF, 0x00});    // 1: white
+    for (const TColor colour : {Picture.Dark, Picture.Light}) {  // 0: dark, 1: light
+      header.insert(header.end(), {BlueOf(colour), GreenOf(colour), RedOf(colour), 0x00});
+    }
   }
   Sink.Write(header);
   if (Picture.Width <= 0 || Picture.Height <= 0) return;

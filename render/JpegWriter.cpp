@@ -134,11 +134,13 @@ struct TCompressorGuard {
   ~TCompressorGuard() { jpeg_destroy_compress(&Context.Info); }
 };
 
-// One monochrome row (bit 1 white) as RGB samples.
-void ExpandMonochrome(const std::uint8_t* Bits, std::int32_t Width, JSAMPLE* Rgb) {
+// One monochrome row (bit 0 Dark, bit 1 Light) as RGB samples.
+void ExpandMonochrome(const std::uint8_t* Bits, std::int32_t Width, TColor Dark, TColor Light, JSAMPLE* Rgb) {
   for (std::int32_t x = 0; x < Width; ++x) {
-    const JSAMPLE v = (Bits[x / 8] >> (7 - x % 8) & 1) != 0 ? 255 : 0;
-    Rgb[0] = Rgb[1] = Rgb[2] = v;
+    const TColor c = (Bits[x / 8] >> (7 - x % 8) & 1) != 0 ? Light : Dark;
+    Rgb[0] = RedOf(c);
+    Rgb[1] = GreenOf(c);
+    Rgb[2] = BlueOf(c);
     Rgb += 3;
   }
 }
@@ -159,7 +161,7 @@ void WriteJpeg(TByteSink& Sink, const TRasterPicture& Picture) {
     Picture.DrawBand(band, first, count);
     for (std::int32_t y = 0; y < count; ++y) {
       if (band.Monochrome()) {
-        ExpandMonochrome(band.ScanLine(y), Picture.Width, row.data());
+        ExpandMonochrome(band.ScanLine(y), Picture.Width, Picture.Dark, Picture.Light, row.data());
       } else {
         std::copy_n(band.ScanLine(y), row.size(), row.begin());
       }

@@ -276,6 +276,57 @@ EUnsupportedPictureFormat::EUnsupportedPictureFormat(const std::filesystem::path
       FExtension(Extension) {}
 
 void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
+                        std::int32_t Scale, std::int32_t CornerThickness, const TPictureColours& Colours) {
+  if (Colours == TPictureColours{}) {
+    WriteSymbolPicture(Sink, Symbol, Format, Scale, CornerThickness);
+    return;
+  }
+  CheckSettings(Symbol, Scale, CornerThickness);
+  // The background as it shows over white, for the formats without opacity.
+  const auto overWhite = [&Colours] {
+    const auto blend = [a = Colours.BackgroundAlpha](std::uint8_t channel) {
+      return static_cast<std::uint8_t>((channel * a + 255 * (255 - a) + 127) / 255);
+    };
+    const TColor c = Colours.Background;
+    return RGB(blend(RedOf(c)), blend(GreenOf(c)), blend(BlueOf(c)));
+  };
+  switch (Format) {
+    case TPictureFormat::pfBmp:
+    case TPictureFormat::pfPng: {
+      // Drawn in 1 bit, the two colours given to the bits.
+      TRasterPicture picture = SymbolRasterPicture(Symbol, Scale, clWhite, clBlack, CornerThickness);
+      picture.Dark = Colours.Foreground;
+      if (Format == TPictureFormat::pfBmp) {
+        picture.Light = overWhite();
+        WriteBmp(Sink, picture);
+      } else {
+        picture.Light = Colours.Background;
+        picture.LightAlpha = Colours.BackgroundAlpha;
+        WritePng(Sink, picture);
+      }
+      return;
+    }
+    case TPictureFormat::pfJpeg:
+      WriteJpeg(Sink, SymbolRasterPicture(Symbol, Scale, overWhite(), Colours.Foreground, CornerThickness));
+      return;
+    case TPictureFormat::pfEmf:
+    case TPictureFormat::pfSvg: {
+      TMetafile metafile;
+      const bool svg = Format == TPictureFormat::pfSvg;
+      SymbolToMetafile(metafile, Scale, Symbol, svg ? Colours.Background : overWhite(), Colours.Foreground,
+                       kDrawStretchedBitmap, CornerThickness);
+      if (svg) {
+        WriteSvg(Sink, metafile, Colours.BackgroundAlpha);
+      } else {
+        WriteEmf(Sink, metafile);
+      }
+      return;
+    }
+  }
+  throw std::logic_error("Unreachable");
+}
+
+void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
                         std::int32_t Scale, std::int32_t CornerThickness) {
   CheckSettings(Symbol, Scale, CornerThickness);
   switch (Format) {
@@ -309,6 +360,17 @@ void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path&
   const std::optional<TPictureFormat> format = PictureFormatForExtension(extension);
   if (!format) throw EUnsupportedPictureFormat(Path, extension);
   SaveSymbolToFile(Symbol, Path, *format, Scale, CornerThickness);
+}
+
+void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path, std::int32_t Scale,
+                      std::int32_t CornerThickness, const TPictureColours& Colours) {
+  const std::string extension = PictureExtension(Path.native());
+  const std::optional<TPictureFormat> format = PictureFormatForExtension(extension);
+  if (!format) throw EUnsupportedPictureFormat(Path, extension);
+  CheckSettings(Symbol, Scale, CornerThickness);
+  TReplacingFile file(Path);
+  WriteSymbolPicture(file.Sink(), Symbol, *format, Scale, CornerThickness, Colours);
+  file.Commit();
 }
 
 void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path, TPictureFormat Format,

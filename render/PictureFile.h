@@ -41,6 +41,7 @@
 // version-40 symbol with quiet zone 100 at dot size 100 and corner 100:
 // 37,900 x 37,900 pixels) needs only a few MiB in every format.
 
+#include "Geometry.h"
 #include "PictureSink.h"
 
 #include "qrcode/QuillexQRCode.h"
@@ -93,12 +94,27 @@ private:
 // "\"<path>\"", the way messages show a path.
 std::string QuotedPath(const std::filesystem::path& Path);
 
+// The colours of a picture: the dark modules and the corner line, the
+// background, and the background's opacity (255 opaque, 0 transparent).
+// BMP stays 1 bit a pixel with the two colours in its palette; PNG becomes
+// a palette of two, with the opacity; SVG keeps the opacity; EMF and JPEG
+// show the background over white. Black on opaque white, the default, makes
+// exactly the files of the functions without colours.
+struct TPictureColours {
+  TColor Foreground = clBlack;
+  TColor Background = clWhite;
+  std::uint8_t BackgroundAlpha = 255;
+  bool operator==(const TPictureColours&) const = default;
+};
+
 // Writes the picture of Symbol in Format to Sink. Raises std::out_of_range
 // for a dot size or corner thickness outside the ranges above and
 // EInvalidOperation when the symbol has no modules (nothing was ever
 // encoded); otherwise whatever the sink raises.
 void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
                         std::int32_t Scale, std::int32_t CornerThickness);
+void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
+                        std::int32_t Scale, std::int32_t CornerThickness, const TPictureColours& Colours);
 
 // Saves the picture of Symbol in the format that Path's extension selects.
 // Raises EUnsupportedPictureFormat (before touching the disk) for any other
@@ -108,6 +124,9 @@ void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureF
 // as described above.
 void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
                       std::int32_t Scale, std::int32_t CornerThickness);
+// The same in Colours.
+void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
+                      std::int32_t Scale, std::int32_t CornerThickness, const TPictureColours& Colours);
 // The same in the given format, whatever the extension.
 void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
                       TPictureFormat Format, std::int32_t Scale, std::int32_t CornerThickness);

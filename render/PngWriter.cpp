@@ -59,10 +59,25 @@ bool Start(TPngContext& Context, const TRasterPicture& Picture) {
   if (setjmp(png_jmpbuf(Context.Png))) return false;
   png_set_write_fn(Context.Png, &Context, WriteData, FlushData);
   const bool mono = Picture.PixelFormat == TPixelFormat::pf1bit;
+  // Black on opaque white is 1-bit grey; other colours a palette of two
+  // (with the light colour's opacity when it has one).
+  const bool palette = mono && (Picture.Dark != clBlack || Picture.Light != clWhite || Picture.LightAlpha != 255);
   png_set_IHDR(Context.Png, Context.Info, static_cast<png_uint_32>(Picture.Width),
                static_cast<png_uint_32>(Picture.Height), mono ? 1 : 8,
-               mono ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+               palette ? PNG_COLOR_TYPE_PALETTE : mono ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (palette) {
+    png_color colours[2];
+    for (int i = 0; i < 2; ++i) {
+      const TColor c = i == 0 ? Picture.Dark : Picture.Light;
+      colours[i] = png_color{RedOf(c), GreenOf(c), BlueOf(c)};
+    }
+    png_set_PLTE(Context.Png, Context.Info, colours, 2);
+    if (Picture.LightAlpha != 255) {
+      png_byte alpha[2] = {255, Picture.LightAlpha};
+      png_set_tRNS(Context.Png, Context.Info, alpha, 2, nullptr);
+    }
+  }
   png_set_pHYs(Context.Png, Context.Info, kPixelsPerMetre, kPixelsPerMetre, PNG_RESOLUTION_METER);
   png_write_info(Context.Png, Context.Info);
   return true;

@@ -16,6 +16,12 @@ struct TRasterPicture {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   TPixelFormat PixelFormat = TPixelFormat::pf24bit;
+  // The colours a 1-bit picture's writers give bit 0 (dark) and bit 1
+  // (light), and the light colour's opacity (255 opaque) where the format
+  // keeps one: black and opaque white unless set otherwise.
+  TColor Dark = clBlack;
+  TColor Light = clWhite;
+  std::uint8_t LightAlpha = 255;
   // Makes Band a bitmap of Width x RowCount pixels in PixelFormat holding the
   // picture's rows FirstRow to FirstRow + RowCount - 1. Called with
   // 0 <= FirstRow, RowCount >= 1 and FirstRow + RowCount <= Height.

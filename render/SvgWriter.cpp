@@ -38,7 +38,9 @@ private:
 
 }  // namespace
 
-void WriteSvg(TByteSink& Sink, const TMetafile& Metafile) {
+void WriteSvg(TByteSink& Sink, const TMetafile& Metafile) { WriteSvg(Sink, Metafile, 255); }
+
+void WriteSvg(TByteSink& Sink, const TMetafile& Metafile, std::uint8_t FirstOpacity) {
   TSvgText out(Sink);
   const std::int64_t w = Metafile.Width();
   const std::int64_t h = Metafile.Height();
@@ -47,11 +49,22 @@ void WriteSvg(TByteSink& Sink, const TMetafile& Metafile) {
       << "\" viewBox=\"0 0 " << w << " " << h << "\" shape-rendering=\"crispEdges\">\n";
 
   std::optional<TColor> group;
+  bool firstRecord = true;  // the record drawn now is the first
+  bool ownGroup = false;    // the open group holds the first record alone
   auto enterGroup = [&](TColor Color) {
-    if (group == Color) return;
+    const bool translucent = firstRecord && FirstOpacity != 255;
+    firstRecord = false;
+    if (group == Color && !translucent && !ownGroup) return;
     if (group) out << "</g>\n";
-    out << "<g fill=\"" << HexColour(Color) << "\">\n";
+    out << "<g fill=\"" << HexColour(Color) << "\"";
+    if (translucent) {
+      char opacity[16];
+      std::snprintf(opacity, sizeof opacity, "%.3g", FirstOpacity / 255.0);
+      out << " fill-opacity=\"" << std::string(opacity) << "\"";
+    }
+    out << ">\n";
     group = Color;
+    ownGroup = translucent;
   };
   for (const TMetafileRecord& record : Metafile.Records()) {
     if (const auto* fill = std::get_if<TFillRectRecord>(&record)) {

@@ -16,6 +16,9 @@
 namespace korvane {
 
 void WriteSvg(TByteSink& Sink, const TMetafile& Metafile);
+// The same with the first record (a picture's background) drawn at an
+// opacity of FirstOpacity / 255 (fill-opacity); 255 writes the file above.
+void WriteSvg(TByteSink& Sink, const TMetafile& Metafile, std::uint8_t FirstOpacity);
 // The file of Metafile, appended to Out.
 void WriteSvg(std::vector<std::uint8_t>& Out, const TMetafile& Metafile);
 

@@ -17,6 +17,7 @@
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QProcess>
@@ -1140,6 +1141,66 @@ private slots:
     QTest::mouseClick(Window->findChild<QPushButton*>("btnBackground"), Qt::LeftButton);
     QVERIFY2(warning.contains("мало контраста"), qPrintable(warning));
     QCOMPARE(Window->Background(), QColor(0, 0, 60));  // warned, not refused
+  }
+  // Saves in the chosen colours, each format read back: the 1-bit BMP's
+  // palette, the PNG's pixels with the background's opacity, the JPEG's
+  // pixels, the SVG's fills; zbar reads the raster pictures.
+  void savesInTheChosenColours_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QColor>("background");
+    for (const char* name : {"qr.bmp", "qr.png", "qr.jpg", "qr.svg", "qr.emf"}) {
+      QTest::addRow("%s, opaque", name) << name << QColor(255, 250, 200);
+      QTest::addRow("%s, transparent", name) << name << QColor(255, 250, 200, 0);
+    }
+  }
+  void savesInTheChosenColours() {
+    QFETCH(QString, name);
+    QFETCH(QColor, background);
+    const QColor navy(0, 0, 128);
+    Window->SetColours(navy, background);
+    QTemporaryDir dir;
+    Box("edtScaleToSave")->setValue(4);
+    Box("edtCornerThickness")->setValue(8);
+    Dialog->NextName = dir.filePath(name);
+    ClickSave();
+    QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n')));
+    const QByteArray bytes = ReadFile(dir.filePath(name));
+    // Formats without opacity show the background over white.
+    const QColor shown = background.alpha() == 255 ? background : QColor(Qt::white);
+    const auto near = [](QRgb a, QColor b, int tolerance) {
+      return std::abs(qRed(a) - b.red()) <= tolerance && std::abs(qGreen(a) - b.green()) <= tolerance &&
+             std::abs(qBlue(a) - b.blue()) <= tolerance;
+    };
+    if (name.endsWith(".svg")) {
+      QVERIFY(bytes.contains("fill=\"#000080\""));
+      QVERIFY(bytes.contains("fill=\"#fffac8\""));
+      QCOMPARE(bytes.contains("fill-opacity=\"0\""), background.alpha() == 0);
+      return;
+    }
+    if (name.endsWith(".emf")) {
+      // COLORREF 0x00BBGGRR of the brushes, as the metafile records them.
+      QVERIFY(bytes.contains(QByteArray("\x00\x00\x80\x00", 4)));
+      QVERIFY(bytes.contains(QByteArray::fromHex(QByteArray::number(shown.red(), 16).rightJustified(2, '0') +
+                                                 QByteArray::number(shown.green(), 16).rightJustified(2, '0') +
+                                                 QByteArray::number(shown.blue(), 16).rightJustified(2, '0') + "00")));
+      return;
+    }
+    if (name.endsWith(".bmp")) {
+      QCOMPARE(static_cast<int>(bytes.at(28)), 1);  // biBitCount
+      QCOMPARE(bytes.mid(54, 8), QByteArray("\x80\x00\x00\x00", 4) + QByteArray(1, char(shown.blue())) +
+                                     QByteArray(1, char(shown.green())) + QByteArray(1, char(shown.red())) +
+                                     QByteArray(1, '\0'));
+    }
+    const QImage image = QImage::fromData(bytes);
+    QCOMPARE(image.size(), QSize(33 * 4 + 16, 33 * 4 + 16));
+    const int tolerance = name.endsWith(".jpg") ? 16 : 0;
+    QVERIFY(near(image.pixel(0, 0), name.endsWith(".png") ? background : shown, tolerance));
+    QVERIFY(near(image.pixel(image.width() - 4, image.height() - 4), navy, tolerance));  // the corner line
+    QCOMPARE(qAlpha(image.pixel(0, 0)), name.endsWith(".png") ? background.alpha() : 255);
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, image);
+    QCOMPARE(DecodeImage(flat), Utf8WithMark(u"Коронавирус\r\n"));
   }
 };
 
