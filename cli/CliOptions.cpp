@@ -310,7 +310,10 @@ Options:
                        output and needs -t; bmp, emf, jpg and png are not
                        written to a terminal. A picture type with -t but no
                        -o is refused. An existing FILE is replaced only once
-                       the new picture is complete
+                       the new picture is complete, keeping its owner and
+                       permissions; a link is followed to the file it leads
+                       to and stays a link; a device or a pipe (/dev/stdout
+                       too) is written in place
   -s, --scale N        pixels a module in the picture, 1 to 100 (default 1)
   -c, --corner N       thickness of the corner line in pixels, 0 to 100
                        (default 1): a margin round the symbol, dark along
