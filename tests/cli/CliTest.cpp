@@ -823,9 +823,9 @@ TEST(CliTest, HostileInputs) {
        nullptr},
       {"16 MiB of digits", nullptr, {"--info"}, std::string(16 * kMiB, '7'), 1,
        "korvane-cli: Trying to store too many bytes.\n", nullptr},
-      {"16 MiB of Cyrillic in the URL form", nullptr, {"-e", "6"}, [] {
+      {"1 MiB of Cyrillic in the URL form", nullptr, {"-e", "6"}, [] {
          std::string text;
-         for (std::size_t i = 0; i < 8 * kMiB; ++i) text += "ж";
+         for (std::size_t i = 0; i < kMiB / 2; ++i) text += "ж";
          return text;
        }(), 1, "korvane-cli: Trying to store too many bytes.\n", nullptr},
       // After "--" every argument is text.

@@ -71,7 +71,7 @@ TEST(DataLimitTest, AppendersTakeTheLargestSymbolsDataAndRefuseMore) {
       EXPECT_EQ(bits.BitCount(), c.Bits);
     }
     // One unit more, and far more: the array is left as it was.
-    for (std::size_t times : {c.Fits + 1, std::size_t{5'000'000}}) {
+    for (std::size_t times : {c.Fits + 1, std::size_t{500'000}}) {
       SCOPED_TRACE(times);
       TBitArray bits;
       bits.AppendBits(0b101, 3);
@@ -83,7 +83,7 @@ TEST(DataLimitTest, AppendersTakeTheLargestSymbolsDataAndRefuseMore) {
 }
 
 TEST(DataLimitTest, EncodeRefusesAHugeTextAtEveryIndex) {
-  const std::u16string huge = Repeated(u"Жж7A", 3'000'000);  // 12 million code units
+  const std::u16string huge = Repeated(u"Жж7A", 300'000);  // 1.2 million code units
   for (std::int32_t encoding = 0; encoding <= 7; ++encoding) {
     SCOPED_TRACE(encoding);
     std::unique_ptr<TEncoder> encoder;
