@@ -539,7 +539,7 @@ void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path&
   const std::optional<TPictureFormat> format = PictureFormatForExtension(extension);
   if (!format) throw EUnsupportedPictureFormat(Path, extension);
   CheckSettings(Symbol, Scale, CornerThickness);
-  TReplacingFile file(Path);
+  TPictureFile file(Path);
   WriteSymbolPicture(file.Sink(), Symbol, *format, Scale, CornerThickness, Colours);
   file.Commit();
 }
