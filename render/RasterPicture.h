@@ -6,6 +6,7 @@
 // allows can be written with one band's worth of pixels in hand.
 
 #include "Bitmap.h"
+#include "PictureSettings.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,6 +17,14 @@ struct TRasterPicture {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   TPixelFormat PixelFormat = TPixelFormat::pf24bit;
+  // The colours a monochrome picture's pixels stand for in the file: bit 0
+  // (black) shows Foreground, bit 1 (white) Background. A colour picture's
+  // pixels are written as they are. Writers of formats without alpha use
+  // only the red, green and blue.
+  TRgbaColor Foreground = kBlackRgba;
+  TRgbaColor Background = kWhiteRgba;
+  // The resolution the file records, in pixels per inch.
+  std::int32_t Dpi = kDefaultDpi;
   // Makes Band a bitmap of Width x RowCount pixels in PixelFormat holding the
   // picture's rows FirstRow to FirstRow + RowCount - 1. Called with
   // 0 <= FirstRow, RowCount >= 1 and FirstRow + RowCount <= Height.
