@@ -99,16 +99,21 @@ korvane::TColor ToTColor(const QColor& Color) {
                       static_cast<std::uint8_t>(opaque.blue()));
 }
 
-// The pictures' colours for a foreground and a background: the foreground
-// opaque, the background with its opacity.
-korvane::TPictureColours PictureColours(const QColor& foreground, const QColor& background) {
-  korvane::TPictureColours colours;
-  colours.Foreground = ToTColor(foreground);
-  colours.Background = korvane::RGB(static_cast<std::uint8_t>(background.red()),
-                                    static_cast<std::uint8_t>(background.green()),
-                                    static_cast<std::uint8_t>(background.blue()));
-  colours.BackgroundAlpha = static_cast<std::uint8_t>(background.alpha());
-  return colours;
+// The settings of a picture at a dot size and corner thickness in the
+// window's colours: the foreground opaque; the background with its opacity
+// for the formats that keep one (PNG and SVG), over white for the others.
+korvane::TPictureSettings PictureSettings(std::int32_t scale, std::int32_t corner, const QColor& foreground,
+                                          const QColor& background, bool keepsOpacity) {
+  const auto rgba = [](const QColor& colour) {
+    return korvane::TRgbaColor{static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+                               static_cast<std::uint8_t>(colour.blue()), static_cast<std::uint8_t>(colour.alpha())};
+  };
+  korvane::TPictureSettings settings;
+  settings.Scale = scale;
+  settings.CornerThickness = corner;
+  settings.Foreground = rgba(OverWhite(foreground));
+  settings.Background = rgba(keepsOpacity ? background : OverWhite(background));
+  return settings;
 }
 
 // A small square of Color, for a button.
@@ -126,11 +131,11 @@ QIcon Swatch(const QColor& Color) {
 constexpr std::int32_t kClipboardSide = 4096;
 
 // The bytes of the picture of symbol in a format.
-QByteArray PictureBytes(const korvane::TQuillexQRCode& symbol, korvane::TPictureFormat format, std::int32_t scale,
-                        std::int32_t corner, const korvane::TPictureColours& colours) {
+QByteArray PictureBytes(const korvane::TQuillexQRCode& symbol, korvane::TPictureFormat format,
+                        const korvane::TPictureSettings& settings) {
   std::vector<std::uint8_t> bytes;
   korvane::TVectorSink sink(bytes);
-  korvane::WriteSymbolPicture(sink, symbol, format, scale, corner, colours);
+  korvane::WriteSymbolPicture(sink, symbol, format, settings);
   return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
 }
 
@@ -289,7 +294,7 @@ void TfrmMain::RegenerateSymbol() {
   ShowStatus();
 }
 
-void TfrmMain::ShowStatus() { ui->lblStatus->setText(TSymbolStatus::Text(FSymbol)); }
+void TfrmMain::ShowStatus() { ui->lblStatus->setText(TSymbolStatus::Text(FSymbol, MemoText())); }
 
 void TfrmMain::cbxErrorCorrectionLevelChange() {
   Keep(kKeyLevel, ui->cbxErrorCorrectionLevel->currentIndex());
@@ -435,8 +440,8 @@ std::unique_ptr<QMimeData> TfrmMain::DragData() {
   auto offer = std::make_unique<QMimeData>();
   const std::int32_t scale = ScaleToSave();
   const std::int32_t corner = CornerThickness();
-  const QByteArray png =
-      PictureBytes(FSymbol, korvane::TPictureFormat::pfPng, scale, corner, PictureColours(FForeground, FBackground));
+  const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng,
+                                      PictureSettings(scale, corner, FForeground, FBackground, true));
   offer->setData(QStringLiteral("image/png"), png);
   offer->setImageData(SymbolImage(FSymbol, scale, corner, FForeground, FBackground));
   // File managers and editors that take files get one, in a folder that
@@ -525,7 +530,10 @@ void TfrmMain::SaveSymbol(const QString& Name) {
   const std::filesystem::path path = Name.toStdString();
   const std::int32_t scale = ScaleToSave();
   const std::int32_t corner = CornerThickness();
-  const korvane::TPictureColours colours = PictureColours(FForeground, FBackground);
+  const auto format = korvane::PictureFormatForExtension(korvane::PictureExtension(Name.toStdString()));
+  const bool keepsOpacity =
+      format == korvane::TPictureFormat::pfPng || format == korvane::TPictureFormat::pfSvg;
+  const korvane::TPictureSettings settings = PictureSettings(scale, corner, FForeground, FBackground, keepsOpacity);
 
   QProgressDialog progress(tr("Saving \"%1\"…").arg(QFileInfo(Name).fileName()), tr("Cancel"), 0, 0, this);
   progress.setWindowTitle(QGuiApplication::applicationDisplayName());
@@ -566,7 +574,7 @@ void TfrmMain::SaveSymbol(const QString& Name) {
       });
       try {
         if (job.Cancelled) throw korvane::EPictureCancelled();
-        korvane::SaveSymbolToFile(FSymbol, path, scale, corner, colours);
+        korvane::SaveSymbolToFile(FSymbol, path, settings);
       } catch (...) {
         job.Error = std::current_exception();
       }
@@ -613,11 +621,11 @@ void TfrmMain::pbPreviewCopy() {
     copyCorner = corner == 0 ? 0 : std::max(1, (corner * copyScale + scale / 2) / scale);
   }
   auto offer = std::make_unique<QMimeData>();
-  const korvane::TPictureColours colours = PictureColours(FForeground, FBackground);
-  const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng, copyScale, copyCorner, colours);
+  const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng,
+                                      PictureSettings(copyScale, copyCorner, FForeground, FBackground, true));
   offer->setData(QStringLiteral("image/png"), png);
-  offer->setData(QStringLiteral("image/svg+xml"),
-                PictureBytes(FSymbol, korvane::TPictureFormat::pfSvg, scale, corner, colours));
+  offer->setData(QStringLiteral("image/svg+xml"), PictureBytes(FSymbol, korvane::TPictureFormat::pfSvg,
+                                                               PictureSettings(scale, corner, FForeground, FBackground, true)));
   offer->setImageData(SymbolImage(FSymbol, copyScale, copyCorner, FForeground, FBackground));
   QGuiApplication::clipboard()->setMimeData(offer.release());
 }

@@ -35,35 +35,46 @@ std::int32_t ModeCapacity(TDataMode Mode, std::int32_t Version, std::int32_t Dat
   }
 }
 
-TSymbolFill MeasureSymbolFill(const korvane::TQuillexQRCode& Symbol) {
+TSymbolFill MeasureSymbolFill(const korvane::TQuillexQRCode& Symbol, const std::u16string& Data) {
   // The same steps as the encoder's, on a fresh encoder of the kind the
   // symbol object uses for its encoding index.
   const std::unique_ptr<korvane::TEncoder> encoder = Symbol.GetEncoderClass()();
   std::int32_t encoding = Symbol.Encoding();
   TSymbolFill fill;
-  fill.Mode = encoder->ChooseMode(Symbol.Data(), encoding);
+  fill.Mode = encoder->ChooseMode(Data, encoding);
   std::u16string filtered;
-  encoder->FilterText(Symbol.Data(), fill.Mode, encoding, filtered);
+  encoder->FilterText(Data, fill.Mode, encoding, filtered);
   korvane::TBitArray bits;
-  encoder->AppendData(filtered, fill.Mode, bits, encoding);
-  fill.Used = fill.Mode == TDataMode::dmByte ? bits.ByteCount() : static_cast<std::int32_t>(filtered.size());
+  try {
+    encoder->AppendData(filtered, fill.Mode, bits, encoding);
+    fill.Used = fill.Mode == TDataMode::dmByte ? bits.ByteCount() : static_cast<std::int32_t>(filtered.size());
+  } catch (const korvane::EQRMatrixTooLarge&) {
+    // More data than any symbol holds: the encoder stops counting there.
+    fill.Used = -1;
+  }
 
   const std::uint8_t level = Symbol.ErrorCorrectionLevel();
   const auto& info = Symbol.SymbolInfo();
   const auto largest = korvane::TVersion::MaxNumber;
-  fill.Fits = fill.Used <= ModeCapacity(fill.Mode, largest, DataBitsOf(largest, level));
+  fill.Fits = fill.Used >= 0 && fill.Used <= ModeCapacity(fill.Mode, largest, DataBitsOf(largest, level));
   fill.Version = fill.Fits && info.Version > 0 ? info.Version : largest;
   fill.Capacity = ModeCapacity(fill.Mode, fill.Version, DataBitsOf(fill.Version, level));
   return fill;
 }
 
-QString TSymbolStatus::Text(const korvane::TQuillexQRCode& Symbol) {
-  const TSymbolFill fill = MeasureSymbolFill(Symbol);
+QString TSymbolStatus::Text(const korvane::TQuillexQRCode& Symbol, const std::u16string& Data) {
+  const TSymbolFill fill = MeasureSymbolFill(Symbol, Data);
   const char* unit = nullptr;
   switch (fill.Mode) {
     case TDataMode::dmNumeric: unit = QT_TR_NOOP("digits"); break;
     case TDataMode::dmAlphanumeric: unit = QT_TR_NOOP("letters and digits"); break;
     default: unit = QT_TR_NOOP("bytes"); break;
+  }
+  if (fill.Used < 0) {
+    return tr("does not fit: %1 over %2, version 40 holds %3")
+        .arg(tr(unit))
+        .arg(korvane::TEncoder::kMaxDataBits / 8)
+        .arg(fill.Capacity);
   }
   if (!fill.Fits) {
     return tr("does not fit: %1 %2, version 40 holds %3").arg(tr(unit)).arg(fill.Used).arg(fill.Capacity);

@@ -17,20 +17,23 @@
 #include <QString>
 
 #include <cstdint>
+#include <string>
 
 // The data the symbol object's current text and settings make, measured
 // against a version's capacity at the object's level.
 struct TSymbolFill {
   korvane::TDataMode Mode = korvane::TDataMode::dmByte;
-  std::int32_t Used = 0;      // bytes, digits or characters the text takes
+  std::int32_t Used = 0;      // bytes, digits or characters the text takes;
+                              // -1 when more than any symbol's data bits
   std::int32_t Capacity = 0;  // the most the version holds in this mode
   std::int32_t Version = 0;   // the version measured against
   bool Fits = false;          // the text fits some version at the level
 };
 
-// Measures Symbol's data (text, encoding and level as now set) against the
-// version it was encoded to, or version 40 when it fits none.
-TSymbolFill MeasureSymbolFill(const korvane::TQuillexQRCode& Symbol);
+// Measures Data at Symbol's encoding and level against the version Symbol
+// was encoded to, or version 40 when it fits none. Data is the text the
+// window gave the symbol, which a failed update does not keep.
+TSymbolFill MeasureSymbolFill(const korvane::TQuillexQRCode& Symbol, const std::u16string& Data);
 
 // The most units of Mode that DataBits bits hold after the mode indicator
 // and character count of Version (0 when not even those fit).
@@ -40,8 +43,8 @@ class TSymbolStatus final {
   Q_DECLARE_TR_FUNCTIONS(TSymbolStatus)
 
 public:
-  // The status line for Symbol.
-  static QString Text(const korvane::TQuillexQRCode& Symbol);
+  // The status line for Symbol, encoded (or not) from Data.
+  static QString Text(const korvane::TQuillexQRCode& Symbol, const std::u16string& Data);
 
   // A warning for colours that many readers fail on ("" when there is
   // none): light modules on a dark background, or a contrast ratio (as the

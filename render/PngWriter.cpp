@@ -14,8 +14,6 @@ namespace korvane {
 
 namespace {
 
-constexpr png_uint_32 kPixelsPerMetre = 3780;  // 96 pixels per inch
-
 // What libpng's callbacks reach. libpng reports a failure by calling the
 // error function, which must not return: ours records the message and
 // longjmps to png_jmpbuf, armed by each step. The steps are small functions
@@ -59,26 +57,26 @@ bool Start(TPngContext& Context, const TRasterPicture& Picture) {
   if (setjmp(png_jmpbuf(Context.Png))) return false;
   png_set_write_fn(Context.Png, &Context, WriteData, FlushData);
   const bool mono = Picture.PixelFormat == TPixelFormat::pf1bit;
-  // Black on opaque white is 1-bit grey; other colours a palette of two
-  // (with the light colour's opacity when it has one).
-  const bool palette = mono && (Picture.Dark != clBlack || Picture.Light != clWhite || Picture.LightAlpha != 255);
+  // Black on white is 1-bit greyscale; other colours a palette of two
+  // (index 0 the foreground, 1 the background: the rows stay as they are),
+  // with their alphas in tRNS when either is not opaque.
+  const bool palette = mono && (Picture.Foreground != kBlackRgba || Picture.Background != kWhiteRgba);
   png_set_IHDR(Context.Png, Context.Info, static_cast<png_uint_32>(Picture.Width),
                static_cast<png_uint_32>(Picture.Height), mono ? 1 : 8,
                palette ? PNG_COLOR_TYPE_PALETTE : mono ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (palette) {
-    png_color colours[2];
-    for (int i = 0; i < 2; ++i) {
-      const TColor c = i == 0 ? Picture.Dark : Picture.Light;
-      colours[i] = png_color{RedOf(c), GreenOf(c), BlueOf(c)};
-    }
+    const TRgbaColor& fg = Picture.Foreground;
+    const TRgbaColor& bg = Picture.Background;
+    png_color colours[2] = {{fg.Red, fg.Green, fg.Blue}, {bg.Red, bg.Green, bg.Blue}};
     png_set_PLTE(Context.Png, Context.Info, colours, 2);
-    if (Picture.LightAlpha != 255) {
-      png_byte alpha[2] = {255, Picture.LightAlpha};
-      png_set_tRNS(Context.Png, Context.Info, alpha, 2, nullptr);
+    if (!fg.Opaque() || !bg.Opaque()) {
+      png_byte alphas[2] = {fg.Alpha, bg.Alpha};
+      png_set_tRNS(Context.Png, Context.Info, alphas, 2, nullptr);
     }
   }
-  png_set_pHYs(Context.Png, Context.Info, kPixelsPerMetre, kPixelsPerMetre, PNG_RESOLUTION_METER);
+  const auto ppm = static_cast<png_uint_32>(PixelsPerMetre(Picture.Dpi));
+  png_set_pHYs(Context.Png, Context.Info, ppm, ppm, PNG_RESOLUTION_METER);
   png_write_info(Context.Png, Context.Info);
   return true;
 }

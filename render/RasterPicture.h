@@ -6,6 +6,7 @@
 // allows can be written with one band's worth of pixels in hand.
 
 #include "Bitmap.h"
+#include "PictureSettings.h"
 
 #include <cstdint>
 #include <functional>
@@ -16,12 +17,14 @@ struct TRasterPicture {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   TPixelFormat PixelFormat = TPixelFormat::pf24bit;
-  // The colours a 1-bit picture's writers give bit 0 (dark) and bit 1
-  // (light), and the light colour's opacity (255 opaque) where the format
-  // keeps one: black and opaque white unless set otherwise.
-  TColor Dark = clBlack;
-  TColor Light = clWhite;
-  std::uint8_t LightAlpha = 255;
+  // The colours a monochrome picture's pixels stand for in the file: bit 0
+  // (black) shows Foreground, bit 1 (white) Background. A colour picture's
+  // pixels are written as they are. Writers of formats without alpha use
+  // only the red, green and blue.
+  TRgbaColor Foreground = kBlackRgba;
+  TRgbaColor Background = kWhiteRgba;
+  // The resolution the file records, in pixels per inch.
+  std::int32_t Dpi = kDefaultDpi;
   // Makes Band a bitmap of Width x RowCount pixels in PixelFormat holding the
   // picture's rows FirstRow to FirstRow + RowCount - 1. Called with
   // 0 <= FirstRow, RowCount >= 1 and FirstRow + RowCount <= Height.

@@ -179,6 +179,10 @@ Do you want to replace it?</source>
         <source>; </source>
         <translation>; </translation>
     </message>
+    <message>
+        <source>does not fit: %1 over %2, version 40 holds %3</source>
+        <translation>не помещается: %1 больше %2, версия 40 вмещает %3</translation>
+    </message>
 </context>
 <context>
     <name>TfrmMain</name>

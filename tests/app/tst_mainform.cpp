@@ -865,8 +865,12 @@ private slots:
     QTest::newRow("digits as UTF-8, L") << "12345" << 0 << 5 << "версия 1 · 21×21 · маска %1 · байт 5 из 17";
     QTest::newRow("version 40 full, L") << QString(1475, u'ж') << 0 << 0
                                         << "версия 40 · 177×177 · маска %1 · байт 2953 из 2953";
-    QTest::newRow("too long, L") << QString(1480, u'ж') << 0 << 0
-                                 << "не помещается: байт 2963, версия 40 вмещает 2953";
+    QTest::newRow("too long, L") << QString(1476, u'ж') << 0 << 0
+                                 << "не помещается: байт 2955, версия 40 вмещает 2953";
+    // Past the most data bits of any symbol (2956 codewords) the encoder
+    // stops counting.
+    QTest::newRow("far too long, L") << QString(1480, u'ж') << 0 << 0
+                                     << "не помещается: байт больше 2956, версия 40 вмещает 2953";
     QTest::newRow("too long, H") << QString(1000, u'ж') << 3 << 0
                                  << "не помещается: байт 2003, версия 40 вмещает 1273";
   }
