@@ -296,8 +296,8 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
     picture.Format = *format;
   }
   if (!PictureFormatHasAlpha(picture.Format) && (!picture.Foreground.Opaque() || !picture.Background.Opaque())) {
-    return std::string("a ") + PictureFormatName(picture.Format) +
-           " picture has no transparency: an alpha other than FF in --fg or --bg needs png or svg";
+    return std::string(PictureFormatName(picture.Format)) +
+           " pictures have no transparency: an alpha other than FF in --fg or --bg needs png or svg";
   }
   if (Options.BatchPath && picture.ToStandardOutput()) return "--batch writes files: -o - cannot take them";
   if (Options.Info && picture.ToStandardOutput()) {
