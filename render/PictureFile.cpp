@@ -46,7 +46,7 @@ std::string LowerAscii(std::string_view Text) {
 std::error_code SystemError(int Errno) { return std::error_code(Errno, std::system_category()); }
 
 // Reasons a save gives up that the system has no error number for.
-enum class TSaveRefusal { NotRegularFile = 1, NoTemporaryName };
+enum class TSaveRefusal { NotRegularFile = 1, NoTemporaryName, PipeWithoutReader };
 
 class TSaveRefusalCategory final : public std::error_category {
 public:
@@ -55,6 +55,7 @@ public:
     switch (static_cast<TSaveRefusal>(Code)) {
       case TSaveRefusal::NotRegularFile: return "Not a regular file";
       case TSaveRefusal::NoTemporaryName: return "No free name for a temporary file in its folder";
+      case TSaveRefusal::PipeWithoutReader: return "No program is reading from the pipe";
     }
     return "Unknown reason";
   }
@@ -305,14 +306,21 @@ private:
   }
 
   // A device, a pipe, or a file reached through /proc: written where it is,
-  // like standard output. A pipe without a reader waits for one, as a shell
-  // redirection does.
+  // like standard output. A pipe that nothing reads is refused at once
+  // rather than waited on: a save could otherwise hang for good, with no
+  // way to cancel it. Once open, writes block as usual.
   void OpenDirect() {
-    const int truncate = S_ISREG(FTarget.Existing.st_mode) ? O_TRUNC : 0;
+    const bool pipe = S_ISFIFO(FTarget.Existing.st_mode);
+    const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISREG(FTarget.Existing.st_mode) ? O_TRUNC : 0) |
+                      (pipe ? O_NONBLOCK : 0);
     do {
-      FDescriptor = ::open(FTarget.Path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC | truncate);
+      FDescriptor = ::open(FTarget.Path.c_str(), flags);
     } while (FDescriptor < 0 && errno == EINTR);
+    if (FDescriptor < 0 && pipe && errno == ENXIO) {
+      throw EPictureFileError(FShownAs, RefusalError(TSaveRefusal::PipeWithoutReader));
+    }
     if (FDescriptor < 0) Fail(errno);
+    if (pipe && ::fcntl(FDescriptor, F_SETFL, ::fcntl(FDescriptor, F_GETFL) & ~O_NONBLOCK) != 0) Fail(errno);
   }
 
   // Opens an unnamed file in the target's folder; false where the file

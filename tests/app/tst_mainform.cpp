@@ -561,7 +561,7 @@ private slots:
     QTest::newRow("folder as the target") << TSaveFault::FolderAsTarget << "qr.bmp" << "Это каталог";
     QTest::newRow("link to a folder") << TSaveFault::LinkToAFolder << "qr.bmp" << "Это каталог";
     QTest::newRow("size limit midway") << TSaveFault::SizeLimit << "qr.bmp" << "Файл слишком велик";
-    QTest::newRow("a pipe") << TSaveFault::Fifo << "qr.bmp" << "Это не обычный файл";
+    QTest::newRow("a pipe nothing reads") << TSaveFault::Fifo << "qr.bmp" << "Канал никто не читает";
   }
   void saveFaults() {
     QFETCH(TSaveFault, fault);

@@ -23,7 +23,6 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace korvane {
@@ -214,17 +213,18 @@ TEST_F(PictureFileTest, DevicesPipesAndOpenFilesAreWrittenInPlace) {
   EXPECT_EQ(SaveError(FFolder / "null.png"), "");
   EXPECT_EQ(fs::read_symlink(FFolder / "null.png"), "/dev/null");
 
-  // A named pipe: its reader gets the picture.
+  // A named pipe that nothing reads is refused at once, not waited on.
   ASSERT_EQ(::mkfifo((FFolder / "pipe.png").c_str(), 0600), 0);
-  std::vector<std::uint8_t> piped;
-  std::thread reader([&] {
-    const int fd = ::open((FFolder / "pipe.png").c_str(), O_RDONLY | O_CLOEXEC);
-    std::uint8_t buffer[4096];
-    for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) piped.insert(piped.end(), buffer, buffer + n);
-    if (fd >= 0) ::close(fd);
-  });
+  EXPECT_NE(SaveError(FFolder / "pipe.png").find("No program is reading from the pipe"), std::string::npos);
+  // With a reader, the reader gets the picture (small enough for the pipe's
+  // buffer, so it can be read once the save is done).
+  const int reader = ::open((FFolder / "pipe.png").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
   EXPECT_EQ(SaveError(FFolder / "pipe.png"), "");
-  reader.join();
+  std::vector<std::uint8_t> piped;
+  std::uint8_t buffer[4096];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) piped.insert(piped.end(), buffer, buffer + n);
+  ::close(reader);
   EXPECT_EQ(piped, expected);
   EXPECT_TRUE(fs::is_fifo(FFolder / "pipe.png"));
 
