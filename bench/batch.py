@@ -7,7 +7,7 @@ has the same lines) and writes each as a PNG file at 4 pixels a module:
   ours      korvane-cli --batch LINES -o DIR/{n}.png -s 4  (all processors)
   ours -j1  the same with one worker
   ours -j2  the same with two workers
-  qrencode  qrencode -l L -s 4 -o DIR/N.png LINE, once per line
+  qrencode  qrencode -l L -s 4 -o DIR/N.png -- LINE, once per line
 
 and prints the wall time of each and the ratios:
   qrencode / ours    target >= 50
@@ -67,7 +67,7 @@ def peer(lines, folder):
     start = time.perf_counter()
     for number, line in enumerate(lines, 1):
         path = os.path.join(folder, f"{number:0{width}}.png")
-        result = subprocess.run(["qrencode", "-l", "L", "-s", "4", "-o", path, line],
+        result = subprocess.run(["qrencode", "-l", "L", "-s", "4", "-o", path, "--", line],
                                 stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, check=False)
         if result.returncode != 0:
             sys.exit(f"qrencode failed on line {number}: {result.stderr.decode(errors='replace')}")
