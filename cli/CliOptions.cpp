@@ -296,8 +296,8 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
     picture.Format = *format;
   }
   if (!PictureFormatHasAlpha(picture.Format) && (!picture.Foreground.Opaque() || !picture.Background.Opaque())) {
-    return std::string("a ") + PictureFormatName(picture.Format) +
-           " picture has no transparency: an alpha other than FF in --fg or --bg needs png or svg";
+    return std::string(PictureFormatName(picture.Format)) +
+           " pictures have no transparency: an alpha other than FF in --fg or --bg needs png or svg";
   }
   if (Options.BatchPath && picture.ToStandardOutput()) return "--batch writes files: -o - cannot take them";
   if (Options.Info && picture.ToStandardOutput()) {
@@ -404,8 +404,8 @@ Options:
                        when standard output is a terminal, else txt.
                        With -o, the picture format: bmp, emf, jpg (or jpeg),
                        png or svg, whatever the file name's extension
-  -o, --output FILE    save the symbol as a picture, black on white, instead
-                       of printing it; the format follows the extension
+  -o, --output FILE    save the symbol as a picture (black on white unless
+                       --fg and --bg say otherwise) instead of printing it; the format follows the extension
                        (.bmp, .emf, .jpg, .jpeg, .png, .svg, any case) unless
                        -t names it. "-o -" writes the picture to standard
                        output and needs -t; bmp, emf, jpg and png are not

@@ -106,8 +106,8 @@ void CheckSettings(const TQuillexQRCode& Symbol, const TPictureSettings& Setting
 
 void CheckFormat(TPictureFormat Format, const TPictureSettings& Settings) {
   if (!PictureFormatHasAlpha(Format) && (!Settings.Foreground.Opaque() || !Settings.Background.Opaque())) {
-    throw std::invalid_argument(std::string("A ") + PictureFormatName(Format) +
-                                " picture has no transparency: only png and svg take colours with an alpha below FF");
+    throw std::invalid_argument(std::string(PictureFormatName(Format)) +
+                                " pictures have no transparency: only png and svg take colours with an alpha below FF");
   }
 }
 

@@ -926,9 +926,9 @@ TEST(CliTest, NewOptionsTakeTheirRangesAndRefuseTheRest) {
       {{"--min-version", "40", "-o", "qr.png"}, 0, ""},
       {{"--fg", "12345", "-o", "qr.png"}, 2, "invalid value '12345' for --fg: expected a colour RRGGBB"},
       {{"--bg", "GG0000", "-o", "qr.png"}, 2, "invalid value 'GG0000' for --bg"},
-      {{"--bg", "FFFFFF00", "-o", "qr.bmp"}, 2, "a bmp picture has no transparency"},
-      {{"--fg", "00000080", "-o", "qr.jpg"}, 2, "a jpg picture has no transparency"},
-      {{"--fg", "00000080", "-o", "qr.emf"}, 2, "a emf picture has no transparency"},
+      {{"--bg", "FFFFFF00", "-o", "qr.bmp"}, 2, "bmp pictures have no transparency"},
+      {{"--fg", "00000080", "-o", "qr.jpg"}, 2, "jpg pictures have no transparency"},
+      {{"--fg", "00000080", "-o", "qr.emf"}, 2, "emf pictures have no transparency"},
       {{"--fg", "00000080"}, 2, "an alpha other than FF applies only to a png or svg picture"},
       {{"--dpi", "0", "-o", "qr.png"}, 2, "invalid value '0' for --dpi: expected a whole number from 1 to 10000"},
       {{"--dpi", "10001", "-o", "qr.png"}, 2, "invalid value '10001' for --dpi"},
@@ -1035,6 +1035,8 @@ TEST(CliTest, MinimumVersionIsTheSmallestUsed) {
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(InfoFields(run.Out)["version"], c.Version);
   }
+  // The padding of the larger symbol reads back as nothing more.
+  EXPECT_EQ(DecodeTxt(RunCli({"-t", "txt", "--min-version", "7", "HELLO"}).Out), std::vector<std::string>{"HELLO"});
   EXPECT_EQ(RunCli({"--min-version", "40", std::string(5000, 'x')}).ExitCode, 1);
 }
 
@@ -1059,6 +1061,11 @@ TEST(CliTest, BatchWritesEveryLineAndReportsTheOnesThatDoNotFit) {
     const fs::path path = folder / name;
     if (i == kTooLong) {
       EXPECT_FALSE(fs::exists(path));
+    } else if (texts[i - 1].empty()) {
+      // The empty line is the symbol a single save of the empty text makes.
+      const fs::path single = folder / "single.png";
+      ASSERT_EQ(RunCli({"-o", single.string(), "-s", "2", "--", ""}).ExitCode, 0);
+      EXPECT_EQ(test::ReadFileBytes(path), test::ReadFileBytes(single));
     } else if (i % 10 == 7) {  // a sample through zbar; every file is there
       EXPECT_EQ(test::DecodeWithZbar(test::ReadPng(test::ReadFileBytes(path))), std::vector<std::string>{texts[i - 1]})
           << name;

@@ -8,7 +8,7 @@ cli=$1 manpage=$2 completion=$3
 
 help=$("$cli" --help)
 # Option lines of the help: "  -e, --encoding N ..." or "      --info ...".
-mapfile -t options < <(grep -oE '^ {2,6}(-[a-zA-Z], )?--[a-z][a-z-]*' <<<"$help" | grep -oE -- '--?[a-zA-Z][a-z-]*')
+mapfile -t options < <(grep -oE '^ {2,6}(-[a-zA-Z0-9], )?--[a-z][a-z-]*' <<<"$help" | grep -oE -- '--?[a-zA-Z0-9][a-z-]*')
 if [[ ${#options[@]} -lt 10 ]]; then
   echo "found only ${#options[@]} options in korvane-cli --help: ${options[*]}"
   exit 1
