@@ -24,6 +24,7 @@ constexpr const char* kPlainMessages[] = {
 constexpr const char* kSaveRefusals[] = {
     QT_TRANSLATE_NOOP("TMessages", "Not a regular file"),
     QT_TRANSLATE_NOOP("TMessages", "No free name for a temporary file in its folder"),
+    QT_TRANSLATE_NOOP("TMessages", "No program is reading from the pipe"),
 };
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }

@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "render/PrintableText.h"
+
 #include <array>
 #include <charconv>
 #include <optional>
@@ -32,7 +34,7 @@ constexpr std::string_view kPictureTypeNames = "bmp, emf, jpg, png or svg";
 
 std::string InvalidValue(std::string_view Value, std::string_view Option, std::string_view Expected) {
   std::string message = "invalid value '";
-  message += Value;
+  message += EscapeNonPrintable(Value, '\'');
   message += "' for ";
   message += Option;
   message += ": expected ";
@@ -146,10 +148,12 @@ const TOptionSpec* FindShort(char Name) {
   return nullptr;
 }
 
+// Prefix, then Text in single quotes with what is not printable escaped,
+// then Suffix.
 std::string Quoted(std::string_view Prefix, std::string_view Text, std::string_view Suffix = {}) {
   std::string s(Prefix);
   s += '\'';
-  s += Text;
+  s += EscapeNonPrintable(Text, '\'');
   s += '\'';
   s += Suffix;
   return s;
@@ -196,7 +200,7 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
     }
     const auto format = PictureFormatForExtension(extension);
     if (!format) {
-      return "unsupported picture extension \"" + extension + "\" in " + QuotedPath(picture.Path) + ": use " +
+      return "unsupported picture extension \"" + EscapeNonPrintable(extension, '"') + "\" in " + QuotedPath(picture.Path) + ": use " +
              kPictureExtensions + ", or choose the format with -t";
     }
     picture.Format = *format;
@@ -257,6 +261,7 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
           Quoted("too many arguments: ", arg, " (the text is one argument; quote a text with spaces)")};
     } else {
       options.Text = std::string(arg);
+      options.TextAfterOptionsEnd = optionsEnded;
     }
   }
   if (auto error = SettlePicture(options)) return TUsageError{std::move(*error)};
@@ -283,7 +288,7 @@ std::string HelpText() {
   return R"(Usage: korvane-cli [OPTIONS] [TEXT]
 Encode TEXT (UTF-8) as a QR Code symbol and print it, or save it as a picture.
 Without TEXT, or with TEXT "-", the text is read from standard input,
-every byte of it, a final newline included.
+every byte of it, a final newline included; more than 16 MiB is refused.
 
 Options:
   -e, --encoding N     encoding index (default 0):
@@ -305,7 +310,10 @@ Options:
                        output and needs -t; bmp, emf, jpg and png are not
                        written to a terminal. A picture type with -t but no
                        -o is refused. An existing FILE is replaced only once
-                       the new picture is complete
+                       the new picture is complete, keeping its owner and
+                       permissions; a link is followed to the file it leads
+                       to and stays a link; a device or a pipe (/dev/stdout
+                       too) is written in place
   -s, --scale N        pixels a module in the picture, 1 to 100 (default 1)
   -c, --corner N       thickness of the corner line in pixels, 0 to 100
                        (default 1): a margin round the symbol, dark along
@@ -319,7 +327,8 @@ Options:
   -h, --help           print this help and exit
       --version        print the version and exit
 
-Put "--" before a TEXT that begins with "-".
+Put "--" before a TEXT that begins with "-": after "--" every argument is
+text, and "-- -" encodes the text "-".
 
 Examples:
   korvane-cli "Hello"                    print the symbol on the terminal
@@ -327,8 +336,9 @@ Examples:
   korvane-cli -o - -t svg "Hello" > qr.svg
 
 Exit status: 0 success, 1 the text does not fit into a symbol (or reading
-standard input failed), 2 wrong usage or a text that is not valid UTF-8,
-3 the output could not be written (the picture file or standard output).
+standard input failed), 2 wrong usage, a text that is not valid UTF-8 or
+standard input over 16 MiB, 3 the output could not be written (the picture
+file or standard output).
 )";
 }
 

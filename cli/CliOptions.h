@@ -15,6 +15,7 @@
 
 #include "render/PictureFile.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -30,6 +31,11 @@ enum class TOutputType {
   Txt,   // one line per module row, '#' dark and '.' light
   Utf8,  // two module rows per line in Unicode half blocks, for a terminal
 };
+
+// The most bytes of standard input taken as the text: far more than any
+// symbol holds (7089 digits), even when the encoding leaves characters out.
+inline constexpr std::size_t kMaxInputBytes = 16 * 1024 * 1024;
+inline constexpr std::string_view kMaxInputSize = "16 MiB";
 
 // The file name that -o takes for standard output.
 inline constexpr std::string_view kStandardOutputName = "-";
@@ -65,8 +71,10 @@ struct TCliOptions {
   bool Version = false;
   // The text as given on the command line; none (or "-") reads standard input.
   std::optional<std::string> Text;
+  // The text came after "--", where every argument is text, "-" included.
+  bool TextAfterOptionsEnd = false;
 
-  bool TextFromStdin() const { return !Text || *Text == "-"; }
+  bool TextFromStdin() const { return !Text || (*Text == "-" && !TextAfterOptionsEnd); }
 };
 
 struct TUsageError {

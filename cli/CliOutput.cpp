@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "qrcode/Utf8.h"
+#include "render/PrintableText.h"
 
 namespace korvane::cli {
 
@@ -58,29 +59,7 @@ std::string_view ModeName(TDataMode Mode) {
   return "unknown";
 }
 
-std::string EscapeForLine(std::string_view Text) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  out.reserve(Text.size());
-  for (const char ch : Text) {
-    const auto b = static_cast<unsigned char>(ch);
-    switch (ch) {
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (b < 0x20 || b == 0x7F) {
-          out += "\\x";
-          out += kHex[b >> 4];
-          out += kHex[b & 0x0F];
-        } else {
-          out += ch;
-        }
-    }
-  }
-  return out;
-}
+std::string EscapeForLine(std::string_view Text) { return EscapeNonPrintable(Text); }
 
 std::string FormatInfo(const TQuillexQRCode& Symbol) {
   const TQuillexQRCode::TSymbolInfo& info = Symbol.SymbolInfo();

@@ -1,7 +1,8 @@
 // korvane-cli: encodes a text as a QR Code symbol and prints it, saves it as
 // a picture, or prints what was encoded. Exit status 0 on success, 1 when the
-// text does not fit (or input fails), 2 on wrong usage or a text that is not
-// UTF-8, 3 when the output cannot be written.
+// text does not fit (or input fails), 2 on wrong usage, a text that is not
+// UTF-8 or standard input over kMaxInputBytes, 3 when the output cannot be
+// written.
 
 #include "CliOptions.h"
 #include "CliOutput.h"
@@ -12,6 +13,8 @@
 #include "qrcode/Utf8.h"
 #include "render/PictureFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -66,18 +69,34 @@ int WriteError(int Errno) {
   return kExitWrite;
 }
 
-// Reads standard input to its end; false (errno set) on a read error.
-bool ReadAll(int Fd, std::string& Text) {
+enum class TReadResult { Complete, TooLarge, Failed };
+
+// Reads standard input to its end, or until it has given more than Limit
+// bytes: reading stops there and the rest is never read. Failed leaves errno
+// set.
+TReadResult ReadAll(int Fd, std::size_t Limit, std::string& Text) {
   char buffer[65536];
   for (;;) {
     const ssize_t n = ::read(Fd, buffer, sizeof buffer);
-    if (n == 0) return true;
+    if (n == 0) return TReadResult::Complete;
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return TReadResult::Failed;
     }
+    if (static_cast<std::size_t>(n) > Limit - Text.size()) return TReadResult::TooLarge;
     Text.append(buffer, static_cast<std::size_t>(n));
   }
+}
+
+// Whether Path leads to a terminal (through any links).
+bool IsTerminal(const std::string& Path) {
+  struct stat status {};
+  if (::stat(Path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+  const int fd = ::open(Path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool terminal = ::isatty(fd) == 1;
+  ::close(fd);
+  return terminal;
 }
 
 // Characters, not code units: a surrogate pair counts once.
@@ -100,17 +119,29 @@ int Run(const std::vector<std::string>& Args) {
   }
   // Refused before the text is read: a terminal shows binary pictures as
   // garbage and may take some of their bytes for control sequences.
-  if (options.Picture && options.Picture->ToStandardOutput() && options.Picture->Format != TPictureFormat::pfSvg &&
-      ::isatty(STDOUT_FILENO)) {
-    return UsageError(std::string("will not write a ") + PictureFormatName(options.Picture->Format) +
-                      " picture to a terminal: redirect standard output to a file or a pipe, or use -o FILE");
+  if (options.Picture && options.Picture->Format != TPictureFormat::pfSvg) {
+    const TPictureOutput& picture = *options.Picture;
+    if (picture.ToStandardOutput() && ::isatty(STDOUT_FILENO)) {
+      return UsageError(std::string("will not write a ") + PictureFormatName(picture.Format) +
+                        " picture to a terminal: redirect standard output to a file or a pipe, or use -o FILE");
+    }
+    if (!picture.ToStandardOutput() && IsTerminal(picture.Path)) {
+      return UsageError(std::string("will not write a ") + PictureFormatName(picture.Format) +
+                        " picture to the terminal " + QuotedPath(picture.Path) + ": use -o FILE with a file");
+    }
   }
 
   std::string bytes;
   if (options.TextFromStdin()) {
-    if (!ReadAll(STDIN_FILENO, bytes)) {
-      Error(std::string("cannot read standard input: ") + std::strerror(errno));
-      return kExitFailure;
+    switch (ReadAll(STDIN_FILENO, kMaxInputBytes, bytes)) {
+      case TReadResult::Complete: break;
+      case TReadResult::TooLarge:
+        return UsageError("standard input holds more than " + std::string(kMaxInputSize) + " (" +
+                          std::to_string(kMaxInputBytes) +
+                          " bytes), the most taken as a text; no symbol holds more than 7089 characters");
+      case TReadResult::Failed:
+        Error(std::string("cannot read standard input: ") + std::strerror(errno));
+        return kExitFailure;
     }
   } else {
     bytes = *options.Text;

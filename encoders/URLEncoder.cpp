@@ -3,6 +3,8 @@
 #include "qrcode/Types.h"
 #include "qrcode/Utf8.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 bool IsURLSafeByte(std::uint8_t B) {
@@ -49,10 +51,11 @@ void TURLEncoder::AppendData(const std::u16string& Text, TDataMode Mode, TBitArr
     return;
   }
   // Text is the URL form, ASCII but for a prefix kept as typed.
+  // One byte a code unit at least.
+  CheckDataRoom(Bits, 8 * std::min<std::uint64_t>(Text.size(), kMaxDataBits + 1));
   TByteArray bytes;
   AppendUtf8(Text, bytes);
-  Bits.Reserve(Bits.BitCount() + 8 * static_cast<std::int32_t>(bytes.size()));
-  for (std::uint8_t b : bytes) Bits.AppendBits(b, 8);
+  AppendBytes(bytes, Bits);
 }
 
 std::unique_ptr<TEncoder> CreateURLEncoder() { return std::make_unique<TURLEncoder>(); }

@@ -2,6 +2,7 @@
 
 #include "qrcode/Utf8.h"
 
+#include <algorithm>
 #include <array>
 
 namespace korvane {
@@ -95,10 +96,11 @@ void TWin1251Encoder::AppendData(const std::u16string& Text, TDataMode Mode, TBi
     TEncoder::AppendData(Text, Mode, Bits, Encoding);
     return;
   }
+  // One byte a character, and a character is at most two code units.
+  CheckDataRoom(Bits, 8 * std::min<std::uint64_t>(Text.size() / 2, kMaxDataBits + 1));
   TByteArray bytes;
   AppendWin1251(Text, bytes);
-  Bits.Reserve(Bits.BitCount() + 8 * static_cast<std::int32_t>(bytes.size()));
-  for (std::uint8_t b : bytes) Bits.AppendBits(b, 8);
+  AppendBytes(bytes, Bits);
 }
 
 std::unique_ptr<TEncoder> CreateWin1251Encoder() { return std::make_unique<TWin1251Encoder>(); }

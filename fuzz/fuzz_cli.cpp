@@ -154,6 +154,10 @@ void CheckParse(const std::vector<std::string>& Args) {
   Check(std::none_of(line.begin(), line.end(),
                      [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
         "an escaped text has no control characters");
+  std::u16string escaped;
+  Check(FromUtf8(line, escaped) && std::none_of(escaped.begin(), escaped.end(),
+                                                [](char16_t c) { return c >= 0x80 && c <= 0x9F; }),
+        "an escaped text is UTF-8 without C1 controls");
 }
 
 }  // namespace

@@ -1,8 +1,22 @@
 #include "BitArray.h"
 
 #include <algorithm>
+#include <stdexcept>
+#include <string>
 
 namespace korvane {
+
+namespace {
+
+// Raises when Count more bits would take an array of Have bits past
+// kMaxBits; the sum itself is never formed when it would overflow.
+void CheckRoomFor(std::int32_t Have, std::int32_t Count) {
+  if (Count > TBitArray::kMaxBits - Have) {
+    throw std::length_error("A bit array holds at most " + std::to_string(TBitArray::kMaxBits) + " bits");
+  }
+}
+
+}  // namespace
 
 TBitArray::TBitArray() : FWords(1, 0u) {}
 
@@ -16,6 +30,7 @@ void TBitArray::Reserve(std::int32_t NumBits) {
 }
 
 void TBitArray::AppendBit(bool Bit) {
+  CheckRoomFor(FBitCount, 1);
   Reserve(FBitCount + 1);
   if (Bit) FWords[static_cast<std::size_t>(FBitCount) >> 5] |= 1u << (FBitCount & 31);
   ++FBitCount;
@@ -37,6 +52,7 @@ std::uint32_t Reversed(std::uint32_t v) {
 void TBitArray::AppendBits(std::uint32_t Value, std::int32_t NumBits) {
   if (NumBits < 0 || NumBits > 32) return;
   if (NumBits == 0) return;
+  CheckRoomFor(FBitCount, NumBits);
   Reserve(FBitCount + NumBits);
   // The stream runs from the low bit of each storage word up, and the value
   // goes in top bit first: reversed, its low NumBits bits are in stream
@@ -51,11 +67,13 @@ void TBitArray::AppendBits(std::uint32_t Value, std::int32_t NumBits) {
 
 void TBitArray::AppendBitArray(const TBitArray& Other) {
   if (&Other == this) {
+    CheckRoomFor(FBitCount, FBitCount);  // before copying what may not fit
     const TBitArray copy = Other;
     AppendBitArray(copy);
     return;
   }
   const std::int32_t n = Other.BitCount();
+  CheckRoomFor(FBitCount, n);
   Reserve(FBitCount + n);
   // Whole storage words of Other, already in stream order; its bits past
   // its end are 0, so the last word needs no trimming.

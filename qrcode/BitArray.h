@@ -3,6 +3,7 @@
 #include "Types.h"
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace korvane {
@@ -13,8 +14,13 @@ namespace korvane {
 // Storage: bit i lives in word i / 32 at position i % 32 counted from the
 // least significant bit. Every storage bit at or above BitCount() is 0, which
 // is what lets AppendBit skip writing a 0 bit.
+//
+// The bit count is a 32-bit signed number: an append that would take it past
+// kMaxBits raises std::length_error and leaves the array as it was.
 class TBitArray final {
 public:
+  static constexpr std::int32_t kMaxBits = std::numeric_limits<std::int32_t>::max();
+
   TBitArray();  // empty, one storage word
 
   // Grows the storage so that it holds at least NumBits bits (new words are 0).
@@ -31,7 +37,7 @@ public:
     return (FWords[static_cast<std::size_t>(Index) >> 5] >> (Index & 31)) & 1u;
   }
   std::int32_t BitCount() const { return FBitCount; }
-  std::int32_t ByteCount() const { return (FBitCount + 7) / 8; }
+  std::int32_t ByteCount() const { return static_cast<std::int32_t>((std::int64_t{FBitCount} + 7) / 8); }
 
   // Writes NumBytes bytes into Bytes[Offset..], byte i formed from the 8 bits
   // starting at BitOffset + 8 * i, the first of them as its top bit. The

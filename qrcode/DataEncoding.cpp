@@ -3,6 +3,7 @@
 
 #include "Encoder.h"
 
+#include "Exceptions.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -24,6 +25,13 @@ constexpr std::array<std::int8_t, 96> kAlphanumericTable = [] {
 }();
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// A length that stands for "more than any symbol holds": every count of
+// characters or bytes above kMaxDataBits needs more bits than that, so a
+// longer one can be cut down to it before it is multiplied.
+std::uint64_t Capped(std::size_t Length) {
+  return std::min<std::uint64_t>(Length, TEncoder::kMaxDataBits + 1);
+}
 
 }  // namespace
 
@@ -88,8 +96,24 @@ void TEncoder::AppendCharacterCount(std::int32_t Count, std::int32_t VersionNumb
   Bits.AppendBits(static_cast<std::uint32_t>(Count), width);
 }
 
+void TEncoder::CheckDataRoom(const TBitArray& Bits, std::uint64_t MoreBits) {
+  const std::int32_t have = Bits.BitCount();
+  if (have > kMaxDataBits || MoreBits > static_cast<std::uint64_t>(kMaxDataBits - have)) {
+    throw EQRMatrixTooLarge();
+  }
+}
+
+void TEncoder::AppendBytes(const TByteArray& Bytes, TBitArray& Bits) {
+  CheckDataRoom(Bits, 8 * Capped(Bytes.size()));
+  Bits.Reserve(Bits.BitCount() + 8 * static_cast<std::int32_t>(Bytes.size()));
+  for (std::uint8_t b : Bytes) Bits.AppendBits(b, 8);
+}
+
 void TEncoder::AppendNumeric(const std::u16string& Text, TBitArray& Bits) {
   const std::size_t n = Text.size();
+  // 10 bits a group of three digits; 7 or 4 for two or one left over.
+  const std::uint64_t digits = Capped(n);
+  CheckDataRoom(Bits, 10 * (digits / 3) + (digits % 3 == 2 ? 7 : digits % 3 == 1 ? 4 : 0));
   auto d = [&](std::size_t i) { return static_cast<std::uint32_t>(Text[i] - u'0'); };
   std::size_t i = 0;
   while (i < n) {
@@ -108,6 +132,9 @@ void TEncoder::AppendNumeric(const std::u16string& Text, TBitArray& Bits) {
 
 void TEncoder::AppendAlphanumeric(const std::u16string& Text, TBitArray& Bits) {
   const std::size_t n = Text.size();
+  // 11 bits a pair of characters, 6 for one left over.
+  const std::uint64_t characters = Capped(n);
+  CheckDataRoom(Bits, 11 * (characters / 2) + 6 * (characters % 2));
   std::size_t i = 0;
   while (i < n) {
     const std::int32_t c1 = AlphanumericCode(Text[i]);
@@ -132,6 +159,9 @@ void TEncoder::AppendAlphanumeric(const std::u16string& Text, TBitArray& Bits) {
 
 void TEncoder::AppendByteData(const std::u16string& Text, TBitArray& Bits, std::int32_t Encoding) {
   TByteArray bytes;
+  // Every code unit gives one byte at least: a text too long for that is
+  // refused before its bytes are made.
+  if (Encoding >= 3 && Encoding <= 5) CheckDataRoom(Bits, 8 * Capped(Text.size()));
   switch (Encoding) {
     case 3:
       bytes.reserve(Text.size());
@@ -144,8 +174,7 @@ void TEncoder::AppendByteData(const std::u16string& Text, TBitArray& Bits, std::
     case 5: AppendUtf8(Text, bytes); break;
     default: break;
   }
-  Bits.Reserve(Bits.BitCount() + 8 * static_cast<std::int32_t>(bytes.size()));
-  for (std::uint8_t b : bytes) Bits.AppendBits(b, 8);
+  AppendBytes(bytes, Bits);
 }
 
 void TEncoder::AppendKanji(const std::u16string& /*Text*/, TBitArray& /*Bits*/) {

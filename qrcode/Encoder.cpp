@@ -5,6 +5,8 @@
 #include "Exceptions.h"
 #include "MatrixUtil.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding,
@@ -17,6 +19,11 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding,
   FilterText(Text, mode, Encoding, FilteredText);
   AppendData(FilteredText, mode, dataBits, Encoding);
   AppendModeIndicator(mode, headerBits);
+
+  // A descendant may append its data bits without the appenders' checks:
+  // whatever it made, more than any symbol holds is refused here, before any
+  // sum below could grow past 32 bits.
+  if (std::int64_t{headerBits.BitCount()} + dataBits.BitCount() > kMaxDataBits) throw EQRMatrixTooLarge();
 
   // The count field's width depends on the version and the version on the
   // bit count: measure with version 1's width, then with the provisional
@@ -32,9 +39,11 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding,
   TBitArray streamBits;
   TBitArray finalBits;
   streamBits.AppendBitArray(headerBits);
-  const std::int32_t count = mode == TDataMode::dmByte
-                                 ? dataBits.ByteCount()
-                                 : static_cast<std::int32_t>(FilteredText.size());
+  // A text longer than any count field is flagged by AppendCharacterCount.
+  const std::int32_t count =
+      mode == TDataMode::dmByte
+          ? dataBits.ByteCount()
+          : static_cast<std::int32_t>(std::min<std::size_t>(FilteredText.size(), TBitArray::kMaxBits));
   AppendCharacterCount(count, version->Number(), mode, streamBits);
   streamBits.AppendBitArray(dataBits);
 

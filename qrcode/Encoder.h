@@ -49,7 +49,14 @@ public:
   // codewords EC 11 EC 11 ... until Bits holds NumDataBytes * 8 bits.
   void TerminateAndPad(std::int32_t NumDataBytes, TBitArray& Bits);
 
-  // Segment appenders, most significant bit first.
+  // The most data bits any symbol holds: version 40 at level L has 2956 data
+  // codewords. Data longer than this fit no version at any level.
+  static constexpr std::int32_t kMaxDataBits = 2956 * 8;
+
+  // Segment appenders, most significant bit first. Each refuses, with
+  // EQRMatrixTooLarge and before appending, data that would take Bits past
+  // kMaxDataBits: a text of any length is turned away before it is turned
+  // into bits.
   static std::int32_t AlphanumericCode(char16_t Ch);  // 0..44, or -1
   void AppendModeIndicator(TDataMode Mode, TBitArray& Bits);
   void AppendCharacterCount(std::int32_t Count, std::int32_t VersionNumber, TDataMode Mode,
@@ -57,6 +64,13 @@ public:
   void AppendNumeric(const std::u16string& Text, TBitArray& Bits);
   void AppendAlphanumeric(const std::u16string& Text, TBitArray& Bits);
   void AppendByteData(const std::u16string& Text, TBitArray& Bits, std::int32_t Encoding);
+  // Appends each byte in 8 bits, first byte first: how every byte-mode
+  // appender, here and in the text encoders, puts its bytes into Bits.
+  static void AppendBytes(const TByteArray& Bytes, TBitArray& Bits);
+  // Raises EQRMatrixTooLarge when MoreBits data bits would take Bits past
+  // kMaxDataBits. An appender passes what its text needs at least; the
+  // arithmetic cannot overflow for any MoreBits.
+  static void CheckDataRoom(const TBitArray& Bits, std::uint64_t MoreBits);
   // Packs pairs of Shift JIS bytes; this system has no source of them, so it
   // appends nothing.
   void AppendKanji(const std::u16string& Text, TBitArray& Bits);

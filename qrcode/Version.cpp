@@ -125,7 +125,7 @@ std::unique_ptr<TVersion> TVersion::VersionByNumber(std::int32_t number) {
 
 std::unique_ptr<TVersion> TVersion::SmallestVersionFor(std::int32_t bitCount,
                                                        const TErrorCorrectionLevel& level) {
-  const std::int32_t needed = (bitCount + 7) / 8;
+  const std::int64_t needed = (std::int64_t{bitCount} + 7) / 8;
   for (std::int32_t n = MinNumber; n <= MaxNumber; ++n) {
     auto v = VersionByNumber(n);
     const std::int32_t capacity = v->TotalCodewords() - v->ECBlocksFor(level).ECCodewordsTotal();

@@ -19,23 +19,41 @@
 // the dot included, compared with only "A" to "Z" lowered: "qr.BMP" is a
 // bitmap, "qr." has the extension "." and "qr" none. Both are refused.
 //
-// Saving never leaves a partial file: the picture goes to a new temporary
-// file in the folder of the path as given (".<name>.<8 random letters and
-// digits>.tmp", created exclusively, another name tried while one is taken),
-// which is flushed to the disk and then renamed over the target. On any
-// failure the temporary file is removed and a file that was there keeps its
-// content. What is at the path decides the rest:
+// Saving a file never leaves a partial one: the picture goes to a new
+// temporary file in the folder of the file it replaces, which is flushed to
+// the disk and then renamed over it. Where the file system allows, the
+// temporary file has no name until it is complete (O_TMPFILE), so that not
+// even SIGKILL can leave it behind; elsewhere it is created exclusively as
+// ".<name>.<8 random letters and digits>.tmp" (another name tried while one
+// is taken), and SIGINT, SIGTERM and SIGHUP remove it before they end the
+// process (see RemoveOnSignal.h). On any failure the temporary file is
+// removed and a file that was there keeps its content. What is at the path
+// decides the rest:
 //
 //   at the path                          a save
 //   nothing                              creates the file
-//   a regular file                       replaces it, keeping its permissions;
-//                                        refuses when it may not be written
-//   a symbolic link to a regular file,   replaces the link itself: nothing is
-//   or one that leads nowhere            written where it points
+//   a regular file                       replaces it, keeping its owner, group
+//                                        and permissions (set-user-ID and
+//                                        set-group-ID only with the owner and
+//                                        group they belong to); refuses when
+//                                        the file may not be written
+//   a symbolic link (or a chain of them) follows it, as cp, the shells and
+//                                        editors do: the file it leads to is
+//                                        replaced as above, or created when
+//                                        the link leads nowhere, and the link
+//                                        stays a link
 //   a folder, or a link to one           refuses: "Is a directory"
-//   anything else (a device, a pipe, a   refuses: "Not a regular file", so no
-//   socket, or a link to one)            device or link such as /dev/stdout
-//                                        is ever replaced
+//   a character device or a pipe (a      writes the picture into it directly,
+//   terminal, /dev/null), or a link      as to standard output; a pipe waits
+//   into /proc such as /dev/stdout       for its reader. A failure can leave
+//                                        part of a picture written there
+//   a block device or a socket           refuses: "Not a regular file"
+//
+// A link into /proc (/dev/stdout, /proc/self/fd/N) names an open file, not
+// a path: it is written through, never replaced, also when it leads to a
+// regular file, which is then truncated first. Hard links are not kept: the
+// new picture is a new file, and the other names of the old one keep the
+// old picture.
 //
 // Raster pictures are drawn in bands of rows, so even the largest picture (a
 // version-40 symbol with quiet zone 100 at dot size 100 and corner 100:
@@ -90,7 +108,8 @@ private:
   std::string FExtension;
 };
 
-// "\"<path>\"", the way messages show a path.
+// "\"<path>\"", the way messages show a path: with its characters that are
+// not printable escaped (see PrintableText.h), a double quote as \".
 std::string QuotedPath(const std::filesystem::path& Path);
 
 // Writes the picture of Symbol in Format to Sink. Raises std::out_of_range
@@ -104,8 +123,8 @@ void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureF
 // Raises EUnsupportedPictureFormat (before touching the disk) for any other
 // extension, EPictureFileError naming Path and the system's reason when the
 // file cannot be created, written or renamed, and the errors of
-// WriteSymbolPicture. A symbolic link at Path is replaced by the picture,
-// as described above.
+// WriteSymbolPicture. A symbolic link at Path is followed, as described
+// above.
 void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
                       std::int32_t Scale, std::int32_t CornerThickness);
 // The same in the given format, whatever the extension.
@@ -116,6 +135,10 @@ void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path&
 // system's random source. A test installs its own to put files at the names
 // a save will try; an empty function brings the default back.
 void SetTemporaryTagSource(std::function<std::string()> Source);
+// Whether saves make their temporary files unnamed where the file system
+// allows (the default). A test turns it off to try the named way that is
+// used elsewhere.
+void SetUnnamedTemporaryFiles(bool Allowed);
 
 // Writes the picture to an open file descriptor (for example 1, standard
 // output) owned by the caller; Name is how messages call it ("standard

@@ -67,6 +67,10 @@ void DrawStretchedBitmap(TCanvas& Canvas, const TRect& R, const TQuillexQRCode& 
 // exactly the modules' area, which the corner line then touches.
 void DrawModuleRuns(TCanvas& Canvas, TRect& R, std::int32_t W, std::int32_t H,
                     const TQuillexQRCode& Symbol, bool AsRegion) {
+  // An area turned inside out by a corner line wider than half of it holds
+  // no module; centring in it would move its edges, and the corner line
+  // with them, outwards past the rectangle.
+  if (W <= 0 || H <= 0) return;
   const std::int32_t rows = Symbol.Rows();
   const std::int32_t columns = Symbol.Columns();
   const std::int32_t remX = W % columns;

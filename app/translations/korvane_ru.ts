@@ -37,6 +37,10 @@ Do you want to replace it?</source>
         <translation>В папке нет свободного имени для временного файла</translation>
     </message>
     <message>
+        <source>No program is reading from the pipe</source>
+        <translation>Канал никто не читает</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot;</source>
         <translation>«%1»</translation>
     </message>

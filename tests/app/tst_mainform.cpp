@@ -561,7 +561,7 @@ private slots:
     QTest::newRow("folder as the target") << TSaveFault::FolderAsTarget << "qr.bmp" << "Это каталог";
     QTest::newRow("link to a folder") << TSaveFault::LinkToAFolder << "qr.bmp" << "Это каталог";
     QTest::newRow("size limit midway") << TSaveFault::SizeLimit << "qr.bmp" << "Файл слишком велик";
-    QTest::newRow("a pipe") << TSaveFault::Fifo << "qr.bmp" << "Это не обычный файл";
+    QTest::newRow("a pipe nothing reads") << TSaveFault::Fifo << "qr.bmp" << "Канал никто не читает";
   }
   void saveFaults() {
     QFETCH(TSaveFault, fault);
@@ -600,21 +600,23 @@ private slots:
     QCOMPARE(FolderSnapshot(dir.path()), before);
   }
 
-  void savingOverALinkReplacesTheLinkNotTheFileItPointsTo() {
+  void savingOverALinkUpdatesTheFileItLeadsTo() {
+    // A picture in a shared folder, reached through a link: the shared file
+    // gets the new picture and the link stays a link.
     QTemporaryDir dir;
     QDir folder(dir.path());
-    QVERIFY(folder.mkdir("elsewhere") && folder.mkdir("pictures"));
-    WriteFile(dir.filePath("elsewhere/real.bmp"), "someone else's file");
-    std::filesystem::create_symlink("../elsewhere/real.bmp", dir.filePath("pictures/qr.bmp").toStdString());
+    QVERIFY(folder.mkdir("shared") && folder.mkdir("pictures"));
+    WriteFile(dir.filePath("shared/real.bmp"), "the old picture");
+    std::filesystem::create_symlink("../shared/real.bmp", dir.filePath("pictures/qr.bmp").toStdString());
     Dialog->NextName = dir.filePath("pictures/qr.bmp");
     ClickSave();
     QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n')));
-    const QFileInfo saved(dir.filePath("pictures/qr.bmp"));
-    QVERIFY(!saved.isSymLink());
-    QVERIFY(ReadFile(saved.filePath()).startsWith("BM"));
-    QCOMPARE(ReadFile(dir.filePath("elsewhere/real.bmp")), QByteArray("someone else's file"));
-    QCOMPARE(FolderSnapshot(dir.filePath("elsewhere")), QStringList{"real.bmp: file " +
-                                                                     QString::fromLatin1(QByteArray("someone else's file").toHex())});
+    const QFileInfo link(dir.filePath("pictures/qr.bmp"));
+    QVERIFY(link.isSymLink());
+    QCOMPARE(link.symLinkTarget(), QFileInfo(dir.filePath("shared/real.bmp")).absoluteFilePath());
+    QVERIFY(ReadFile(dir.filePath("shared/real.bmp")).startsWith("BM"));
+    QCOMPARE(QDir(dir.filePath("shared")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList{"real.bmp"});
     QCOMPARE(QDir(dir.filePath("pictures")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
              QStringList{"qr.bmp"});
   }

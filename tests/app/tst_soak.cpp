@@ -3,7 +3,9 @@
 // Cyrillic text typed past what a symbol can hold and deleted. Every
 // keystroke re-encodes and repaints; the symbol must come out right at the
 // end. Run in the sanitizer build, it also shows that none of this leaks
-// (LeakSanitizer checks at exit, after the window is gone).
+// (LeakSanitizer checks at exit, after the window is gone). A second session
+// of many rounds checks that the heap stays flat while the window runs, in
+// every build.
 
 #include "ErrorBox.h"
 #include "MainForm.h"
@@ -16,9 +18,35 @@
 #include <QPlainTextEdit>
 #include <QtTest>
 
+#include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <vector>
+
+#if defined(__SANITIZE_ADDRESS__)
+// From the sanitizer's run-time library (its header does not come with g++).
+extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
+#else
+#include <malloc.h>
+#endif
+
+namespace {
+
+// Bytes of the heap in use now.
+std::size_t HeapInUse() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  const struct mallinfo2 info = mallinfo2();
+  return info.uordblks + info.hblkhd;
+#endif
+}
+
+// What the heap may grow by in a typical round of a long session.
+constexpr long long kAllowedGrowth = 1024;
+
+}  // namespace
 
 class TSoakTest : public QObject {
   Q_OBJECT
@@ -122,6 +150,47 @@ private slots:
     QTest::keyClicks(Memo, "soak");
     QCOMPARE(korvane::test::DecodePreview(*Window), std::string("soak"));
     QCOMPARE(Errors.size(), 9);
+  }
+
+  void heapStaysFlatOverALongSession() {
+    // Rounds of typing, deleting and pasting a text that does not fit (an
+    // error box each). The first rounds may fill caches (glyphs, the
+    // preview's pictures); after them the heap must stay flat. Memory that
+    // piles up but stays reachable, which the leak check at exit cannot
+    // see, shows here round by round.
+    // The memo's undo history keeps every edit by design; it is not the
+    // window's memory to watch here.
+    Memo->setUndoRedoEnabled(false);
+    const QString latin = QStringLiteral("abcdefghijklmnopqrstuvwxyz 0123456789");
+    const QString tooLong(1480, QChar(0x0436));  // ж: 2963 bytes with the mark
+    constexpr int kRounds = 12;
+    std::vector<std::size_t> heap;
+    for (int round = 0; round < kRounds; ++round) {
+      for (int i = 0; i < 100; ++i) QTest::keyClick(Memo, latin[i % latin.size()].toLatin1());
+      for (int i = 0; i < 100; ++i) QTest::keyClick(Memo, Qt::Key_Backspace);
+      QGuiApplication::clipboard()->setText(tooLong);
+      QTest::keyClick(Memo, Qt::Key_V, Qt::ControlModifier);
+      QTest::keyClick(Memo, Qt::Key_A, Qt::ControlModifier);
+      QTest::keyClick(Memo, Qt::Key_Backspace);
+      QCOMPARE(Errors, QStringList{QStringLiteral("Trying to store too many bytes.")});
+      Errors.clear();
+      QCoreApplication::processEvents();
+      heap.push_back(HeapInUse());
+    }
+    QCOMPARE(Encodes, kRounds * 202);
+    // Round by round over the second half (202 encodings and repaints each),
+    // the heap stays flat but for a buffer of Qt's doubling now and then: the
+    // middle of the rounds' growths must be under 1 KiB. Memory kept by every
+    // encoding, 8 bytes each or more, makes every round grow by more.
+    std::vector<long long> growths;
+    for (int round = kRounds / 2; round < kRounds; ++round) {
+      growths.push_back(static_cast<long long>(heap[round]) - static_cast<long long>(heap[round - 1]));
+    }
+    std::sort(growths.begin(), growths.end());
+    const long long middle = (growths[growths.size() / 2 - 1] + growths[growths.size() / 2]) / 2;
+    QString trace;
+    for (std::size_t bytes : heap) trace += QString::number(bytes) + ' ';
+    QVERIFY2(middle <= kAllowedGrowth, qPrintable(QStringLiteral("heap in use after each round: ") + trace));
   }
 };
 

@@ -15,6 +15,8 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -22,6 +24,7 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -785,6 +788,126 @@ TEST(CliTest, FileSizeLimitKeepsTheOldFile) {
   const TRun unlimited = RunCli({"-o", path.string(), "-s", "100", kPictureText});
   EXPECT_EQ(unlimited.ExitCode, 0);
   EXPECT_EQ(test::ReadBmp(test::ReadFileBytes(path)).Width, PictureSide(100, 1));
+}
+
+// ---- Hostile input ----
+
+TEST(CliTest, HostileInputs) {
+  constexpr std::size_t kMiB = 1024 * 1024;
+  // The folder's path stands for "%F" in arguments and messages.
+  const auto placed = [](std::string Text, const fs::path& Folder) {
+    for (std::size_t at; (at = Text.find("%F")) != std::string::npos;) Text.replace(at, 2, Folder.string());
+    return Text;
+  };
+  // A pseudo-terminal for the row that needs one, open while the test runs.
+  TFd terminal(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
+  ASSERT_TRUE(terminal.Get() >= 0 && ::grantpt(terminal.Get()) == 0 && ::unlockpt(terminal.Get()) == 0);
+  const std::string terminalName = ::ptsname(terminal.Get());
+  const std::string pngOfX = RunCli({"-o", "-", "-t", "png", "x"}).Out;
+  ASSERT_TRUE(pngOfX.starts_with("\x89PNG"));
+
+  const struct {
+    const char* Name;
+    std::function<void(const fs::path& Folder)> Arrange;
+    std::vector<std::string> Args;
+    std::optional<std::string> Input;
+    int ExitCode;
+    std::string Err;
+    std::function<void(const fs::path& Folder, const TRun& Run)> Check;
+  } cases[] = {
+      // Sizes: the input is cut off at 16 MiB; what is read is refused by
+      // the encoder long before it is turned into bits.
+      {"17 MiB on standard input", nullptr, {}, std::string(17 * kMiB, 'a'), 2,
+       "korvane-cli: standard input holds more than 16 MiB (16777216 bytes), the most taken as a text; no "
+       "symbol holds more than 7089 characters\n" + kHint,
+       nullptr},
+      {"16 MiB of digits", nullptr, {"--info"}, std::string(16 * kMiB, '7'), 1,
+       "korvane-cli: Trying to store too many bytes.\n", nullptr},
+      {"1 MiB of Cyrillic in the URL form", nullptr, {"-e", "6"}, [] {
+         std::string text;
+         for (std::size_t i = 0; i < kMiB / 2; ++i) text += "ж";
+         return text;
+       }(), 1, "korvane-cli: Trying to store too many bytes.\n", nullptr},
+      // After "--" every argument is text.
+      {"-- -", nullptr, {"--", "-"}, "standard input", 0, "",
+       [](const fs::path&, const TRun& Run) { EXPECT_EQ(Run.Out, TSymbol(u"-").Txt()); }},
+      {"-- --info", nullptr, {"--", "--info"}, std::nullopt, 0, "",
+       [](const fs::path&, const TRun& Run) { EXPECT_EQ(Run.Out, TSymbol(u"--info").Txt()); }},
+      // Links: followed, and they stay links.
+      {"a link to a file in a shared folder",
+       [](const fs::path& Folder) {
+         fs::create_directory(Folder / "shared");
+         test::WriteFileBytes(Folder / "shared" / "qr.png", {'o', 'l', 'd'});
+         fs::create_symlink("shared/qr.png", Folder / "qr.png");
+       },
+       {"-o", "%F/qr.png", "x"}, std::nullopt, 0, "",
+       [&](const fs::path& Folder, const TRun&) {
+         EXPECT_EQ(fs::read_symlink(Folder / "qr.png"), "shared/qr.png");
+         EXPECT_EQ(test::ReadFileText(Folder / "shared" / "qr.png"), pngOfX);
+       }},
+      {"a link that leads nowhere", [](const fs::path& Folder) { fs::create_symlink("new.png", Folder / "link.png"); },
+       {"-o", "%F/link.png", "x"}, std::nullopt, 0, "",
+       [&](const fs::path& Folder, const TRun&) {
+         EXPECT_TRUE(fs::is_symlink(Folder / "link.png"));
+         EXPECT_EQ(test::ReadFileText(Folder / "new.png"), pngOfX);
+       }},
+      // Special files: written in place, never replaced, or refused.
+      {"/dev/stdout", nullptr, {"-o", "/dev/stdout", "-t", "png", "x"}, std::nullopt, 0, "",
+       [&](const fs::path&, const TRun& Run) {
+         EXPECT_EQ(Run.Out, pngOfX);
+         EXPECT_TRUE(fs::is_symlink("/dev/stdout"));
+       }},
+      {"a link into /proc/self/fd",
+       [](const fs::path& Folder) { fs::create_symlink("/proc/self/fd/1", Folder / "out.png"); },
+       {"-o", "%F/out.png", "x"}, std::nullopt, 0, "",
+       [&](const fs::path& Folder, const TRun& Run) {
+         EXPECT_EQ(Run.Out, pngOfX);
+         EXPECT_EQ(fs::read_symlink(Folder / "out.png"), "/proc/self/fd/1");
+       }},
+      {"/dev/null", nullptr, {"-o", "/dev/null", "-t", "bmp", "x"}, std::nullopt, 0, "", nullptr},
+      {"a socket",
+       [](const fs::path& Folder) {
+         const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = (Folder / "socket.png").string();
+         ASSERT_LT(path.size(), sizeof address.sun_path);
+         path.copy(address.sun_path, path.size());
+         ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+         ::close(fd);
+       },
+       {"-o", "%F/socket.png", "x"}, std::nullopt, 3, "korvane-cli: cannot write \"%F/socket.png\": Not a regular file\n",
+       nullptr},
+      {"a terminal", nullptr, {"-o", terminalName, "-t", "png", "x"}, std::nullopt, 2,
+       "korvane-cli: will not write a png picture to the terminal \"" + terminalName + "\": use -o FILE with a file\n" +
+           kHint,
+       nullptr},
+      // Names and arguments with control characters are shown escaped.
+      {"an escape sequence in a file name", nullptr, {"-o", "%F/missing/\x1B]0;owned\x07.png", "x"}, std::nullopt, 3,
+       "korvane-cli: cannot write \"%F/missing/\\x1B]0;owned\\x07.png\": No such file or directory\n", nullptr},
+      {"an escape sequence in an option", nullptr, {"--\x1B[2J", "x"}, std::nullopt, 2,
+       "korvane-cli: unknown option '--\\x1B[2J'\n" + kHint, nullptr},
+      {"C1 controls in an option's value", nullptr, {"-e", "\xC2\x9B" "31m", "x"}, std::nullopt, 2,
+       "korvane-cli: invalid value '\\u009B31m' for -e: expected a whole number from 0 to 7\n" + kHint, nullptr},
+      {"C1 controls in --info", nullptr, {"--info", "a\xC2\x85" "b\xC2\x9B" "c\xE2\x80\xAE"}, std::nullopt, 0, "",
+       [](const fs::path&, const TRun& Run) {
+         EXPECT_EQ(InfoFields(Run.Out)["filtered"], "a\\u0085b\\u009Bc\\u202E");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const test::TScratchFolder folder;
+    if (c.Arrange) c.Arrange(folder.Path());
+    std::vector<std::string> args;
+    for (const auto& arg : c.Args) args.push_back(placed(arg, folder.Path()));
+    const TRun run = RunCli(args, c.Input);
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << "-1 is a signal";
+    EXPECT_EQ(run.Err, placed(c.Err, folder.Path()));
+    if (c.ExitCode != 0) {
+      EXPECT_EQ(run.Out, "");
+    }
+    if (c.Check) c.Check(folder.Path(), run);
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace korvane {
@@ -89,6 +90,39 @@ TEST(BitArrayTest, XorWithCombinesEqualLengthArraysOnly) {
   longer.AppendBit(true);
   a.XorWith(longer);  // storages differ: nothing happens
   EXPECT_EQ(BitsOf(a), "011001001110100");
+}
+
+TEST(BitArrayTest, RefusesToGrowPastItsLargestBitCount) {
+  // 2^30 - 1 bits made by doubling (a bit after each), doubled once more
+  // and one bit added: exactly kMaxBits, 256 MiB of storage.
+  TBitArray bits;
+  bits.AppendBit(true);
+  for (int i = 1; i < 30; ++i) {
+    bits.AppendBitArray(bits);
+    bits.AppendBit(i % 2 == 0);
+  }
+  const std::int32_t half = bits.BitCount();
+  ASSERT_EQ(half, (1 << 30) - 1);
+  bits.AppendBitArray(bits);
+  EXPECT_THROW(bits.AppendBitArray(bits), std::length_error);
+  bits.AppendBits(0b11, 1);  // the last bit that fits: a 1
+  ASSERT_EQ(bits.BitCount(), TBitArray::kMaxBits);
+
+  TBitArray one;
+  one.AppendBit(true);
+  EXPECT_THROW(bits.AppendBit(true), std::length_error);
+  EXPECT_THROW(bits.AppendBits(1, 1), std::length_error);
+  EXPECT_THROW(bits.AppendBits(0xFFFFFFFF, 32), std::length_error);
+  EXPECT_THROW(bits.AppendBitArray(one), std::length_error);
+  // Nothing more is nothing to refuse.
+  bits.AppendBits(7, 0);
+  bits.AppendBitArray(TBitArray());
+  // Every refusal left the array as it was, its last bits included.
+  EXPECT_EQ(bits.BitCount(), TBitArray::kMaxBits);
+  EXPECT_EQ(bits.ByteCount(), 1 << 28);
+  EXPECT_TRUE(bits.GetBit(TBitArray::kMaxBits - 1));
+  EXPECT_FALSE(bits.GetBit(TBitArray::kMaxBits - 2));  // the bit appended for i = 29
+  EXPECT_TRUE(bits.GetBit(half));                      // the copy's first bit
 }
 
 }  // namespace

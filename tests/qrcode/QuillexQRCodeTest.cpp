@@ -190,14 +190,23 @@ TEST(QuillexQRCodeTest, FailedUpdateKeepsTheLastSymbol) {
   EXPECT_EQ(now, before);
 
   // A quiet zone changed in the same failing update: the old counts stay,
-  // and no position reads outside the stored grid.
+  // and no position reads outside the stored grid. The stored matrix is now
+  // read without its margin of 4: the same modules, four places up and to
+  // the left, and light everywhere else.
   code.BeginUpdate();
   code.SetQuietZone(0);
   EXPECT_THROW(code.EndUpdate(true), EQRMatrixTooLarge);
   EXPECT_EQ(code.Rows(), rows);
+  std::string shifted;
+  std::string expected;
   for (int r = -2; r < rows + 2; ++r) {
-    for (int c = -2; c < rows + 2; ++c) (void)code.IsBlack(r, c);
+    for (int c = -2; c < rows + 2; ++c) {
+      shifted += code.IsBlack(r, c) ? '#' : '.';
+      const bool stored = r >= 0 && c >= 0 && r < rows - 8 && c < rows - 8;
+      expected += stored ? before[static_cast<std::size_t>((r + 4) * rows + c + 4)] : '.';
+    }
   }
+  EXPECT_EQ(shifted, expected);
   code.SetData(u"fits");
   EXPECT_EQ(code.Rows(), 21);
   EXPECT_TRUE(after);

@@ -266,14 +266,49 @@ TEST_F(DrawSymbolTest, AreaSmallerThanTheModulesDrawsNoModules) {
 }
 
 TEST_F(DrawSymbolTest, HugeOrInvertedInputsDoNotOverflow) {
-  const TRect rects[] = {{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX}, {100, 100, 0, 0}, {0, 0, 10, 10}};
-  for (const TRect& rect : rects) {
-    for (std::int32_t corner : {INT32_MIN, -5, 0, 40, INT32_MAX}) {
+  // A 16 x 16 bitmap, first all green, looks at three rectangles: the whole
+  // coordinate range, an inverted one, and 10 x 10 in its corner.
+  constexpr TColor kGreen = RGB(0, 255, 0);
+  constexpr TRect kHuge{INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX};
+  constexpr TRect kInverted{100, 100, 0, 0};
+  constexpr TRect kSmall{0, 0, 10, 10};
+  // The module at the centre of F29 (the rectangle's middle is 0, 0 or -1,
+  // -1 after the limits: the pixels seen lie within one module).
+  const TColor centre = F29.IsBlack(14, 14) ? kRed : kBlue;
+  for (const TRect& rect : {kHuge, kInverted, kSmall}) {
+    for (std::int32_t corner : {INT32_MIN, -5, 0, 4, 40, INT32_MAX}) {
       for (std::uint8_t method : {kDrawStretchedBitmap, kDrawRectangles, kDrawRegion}) {
-        TBitmap bitmap;
-        bitmap.SetSize(16, 16);
-        TBitmapCanvas canvas(bitmap);
-        DrawSymbol(canvas, rect, F29, corner, method, corner % 2 == 0);
+        for (bool square : {false, true}) {
+          SCOPED_TRACE(Show(rect) + ", corner " + std::to_string(corner) + ", method " + std::to_string(method) +
+                       (square ? ", square" : ""));
+          TBitmap bitmap;
+          bitmap.SetSize(16, 16);
+          TBitmapCanvas canvas(bitmap);
+          canvas.Brush().Color = kGreen;
+          canvas.FillRect(TRect{0, 0, 16, 16});
+          canvas.Pen().Color = kRed;
+          canvas.Brush().Color = kBlue;
+          DrawSymbol(canvas, rect, F29, corner, method, square);
+          EXPECT_EQ(canvas.Brush().Color, kBlue);
+          std::string wrong;
+          for (std::int32_t y = 0; y < 16; ++y) {
+            for (std::int32_t x = 0; x < 16; ++x) {
+              const TColor pixel = bitmap.Pixel(x, y);
+              bool right = true;
+              if (rect.Right < rect.Left) {
+                right = pixel == kGreen;  // nothing to paint
+              } else if (rect.Right == kSmall.Right) {
+                right = Inside(kSmall, x, y) ? pixel != kGreen : pixel == kGreen;  // inside only
+              } else if (corner > 4 && corner != 40) {
+                right = pixel == kRed;  // the corner line fills everything
+              } else {
+                right = pixel == centre;
+              }
+              if (!right && wrong.size() < 200) wrong += " (" + std::to_string(x) + ", " + std::to_string(y) + ")";
+            }
+          }
+          EXPECT_EQ(wrong, "") << "pixels painted wrongly";
+        }
       }
     }
   }

@@ -1,6 +1,7 @@
 // Faults while saving a picture file: the folder gone or not writable, the
-// disk full or a file-size limit hit midway, something other than a file at
-// the target, temporary names already taken. Whatever happens the folder is
+// disk full or a file-size limit hit midway, something at the target that
+// takes no picture (a socket, a disk, a full device, links in a loop or into
+// nowhere), temporary names already taken. Whatever happens the folder is
 // left as it was (the old file intact, no temporary file beside it) and the
 // message names the path and the system's reason.
 
@@ -15,7 +16,10 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -227,18 +231,63 @@ std::vector<TFault> Faults() {
          return (Root / "qr.png").string();
        },
        "Is a directory"},
-      {"TargetIsAPipe",
+      {"TargetIsASocket",
        [](const fs::path& Root, const TQuillexQRCode&) {
-         if (mkfifo((Root / "qr.png").c_str(), 0600) != 0) return std::string(kSkip) + "no named pipe";
+         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+         sockaddr_un address{};
+         address.sun_family = AF_UNIX;
+         const std::string path = (Root / "qr.png").string();
+         if (fd < 0 || path.size() >= sizeof address.sun_path) return std::string(kSkip) + "no socket";
+         path.copy(address.sun_path, path.size());
+         if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+           return std::string(kSkip) + "no socket";
+         }
+         return path;
+       },
+       "Not a regular file"},
+      {"TargetIsABlockDevice",
+       // A disk: never written, not even by the superuser.
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         if (mknod((Root / "qr.png").c_str(), S_IFBLK | 0600, makedev(7, 0)) != 0) {
+           return std::string(kSkip) + "no block device can be made here";
+         }
          return (Root / "qr.png").string();
        },
        "Not a regular file"},
-      {"TargetIsALinkToADevice",
+      {"LinkToAFullDevice",
+       // Written in place like standard output, and the device's error told.
        [](const fs::path& Root, const TQuillexQRCode&) {
-         fs::create_symlink("/dev/null", Root / "qr.png");
+         fs::create_symlink("/dev/full", Root / "qr.png");
          return (Root / "qr.png").string();
        },
-       "Not a regular file"},
+       "No space left on device"},
+      {"LinksInALoop",
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         fs::create_symlink("b.png", Root / "a.png");
+         fs::create_symlink("a.png", Root / "b.png");
+         return (Root / "a.png").string();
+       },
+       "Too many levels of symbolic links"},
+      {"DanglingLinkIntoAMissingFolder",
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         fs::create_symlink("missing/qr.png", Root / "qr.png");
+         return (Root / "qr.png").string();
+       },
+       "No such file or directory"},
+      {"LinkToAFileNotWritable",
+       // The file the link leads to is protected like any other.
+       [](const fs::path& Root, const TQuillexQRCode&) {
+         fs::create_directory(Root / "open");
+         fs::permissions(Root / "open", fs::perms::all);
+         WriteText(Root / "open" / "qr.png", "old picture");
+         fs::permissions(Root / "open" / "qr.png",
+                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+         fs::create_symlink("qr.png", Root / "open" / "link.png");
+         fs::permissions(Root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+         const std::string refused = BecomeNobody();
+         return refused.empty() ? (Root / "open" / "link.png").string() : refused;
+       },
+       "Permission denied"},
       {"NameTooLong",
        // The temporary name is shortened and the picture written in full:
        // only the rename fails, and the temporary file goes.
@@ -339,12 +388,15 @@ private:
   std::size_t FCalls = 0;
 };
 
-class TemporaryNameTest : public ::testing::Test {
+// Run with unnamed temporary files (named only when complete) and with
+// named ones (from the start).
+class TemporaryNameTest : public ::testing::TestWithParam<bool> {
 protected:
   // In "pictures": the old qr.png and, at the first names a save of it
   // tries, a stale temporary file, links to someone else's file and to a
   // file not yet there, and a folder.
   void SetUp() override {
+    SetUnnamedTemporaryFiles(GetParam());
     test::EncodeSymbol(FSymbol, test::kInitialText, 4);
     fs::create_directory(FFolder / "pictures");
     fs::create_directory(FFolder / "elsewhere");
@@ -356,12 +408,14 @@ protected:
     fs::create_directory(FFolder / "pictures" / ".qr.png.dddddddd.tmp");
   }
 
+  void TearDown() override { SetUnnamedTemporaryFiles(true); }
+
   TQuillexQRCode FSymbol;
   test::TScratchFolder FFolder;
   const fs::path FPath = FFolder / "pictures" / "qr.png";
 };
 
-TEST_F(TemporaryNameTest, TakenNamesAreLeftAloneAndAnotherIsTried) {
+TEST_P(TemporaryNameTest, TakenNamesAreLeftAloneAndAnotherIsTried) {
   const std::string before = Snapshot(FFolder.Path());
   TPlannedTags tags({"aaaaaaaa", "bbbbbbbb", "cccccccc", "dddddddd", "eeeeeeee"});
   SaveSymbolToFile(FSymbol, FPath, 2, 1);
@@ -375,7 +429,7 @@ TEST_F(TemporaryNameTest, TakenNamesAreLeftAloneAndAnotherIsTried) {
   EXPECT_EQ(after, before);
 }
 
-TEST_F(TemporaryNameTest, NoFreeNameKeepsTheOldFile) {
+TEST_P(TemporaryNameTest, NoFreeNameKeepsTheOldFile) {
   const std::string before = Snapshot(FFolder.Path());
   TPlannedTags tags({"aaaaaaaa"});
   try {
@@ -388,6 +442,11 @@ TEST_F(TemporaryNameTest, NoFreeNameKeepsTheOldFile) {
   EXPECT_EQ(tags.Calls(), 100u);
   EXPECT_EQ(Snapshot(FFolder.Path()), before);
 }
+
+INSTANTIATE_TEST_SUITE_P(Unnamed, TemporaryNameTest, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& Info) {
+                           return Info.param ? "NamedWhenComplete" : "NamedFromTheStart";
+                         });
 
 }  // namespace
 }  // namespace korvane

@@ -1,6 +1,7 @@
 // Saving the symbol to a file: the format chosen by the extension, every
-// format read back by zbar, what happens to a file or a link that was there,
-// and the settings refused. The faults of the disk and the folder are in
+// format read back by zbar, what happens to a file, a link, a device, a pipe
+// or an open file that was there, the owner of a replaced file, and the
+// settings refused. The faults of the disk and the folder are in
 // PictureFileFaultTest.cpp.
 
 #include "PictureReaders.h"
@@ -13,6 +14,9 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -148,35 +152,155 @@ TEST_F(PictureFileTest, ReplacingAFileKeepsItsPermissionsAndLeavesNothingElse) {
   EXPECT_EQ(FFolder.Entries(), std::vector<std::string>{"qr.png"});
 }
 
-TEST_F(PictureFileTest, SymbolicLinkIsReplacedNotFollowed) {
-  // Links to a file in another folder, to one there that may not be
-  // written, and to nothing.
+// The names in Folder, sorted.
+std::vector<std::string> Names(const fs::path& Folder) {
+  std::vector<std::string> names;
+  for (const auto& e : fs::directory_iterator(Folder)) names.push_back(e.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(PictureFileTest, LinksAreFollowedAndStayLinks) {
+  // The links are in "pictures", what they lead to in "elsewhere"; as with
+  // cp, the file at the end of the links gets the picture, and a link that
+  // leads nowhere creates the file it names.
   const fs::path elsewhere = FFolder / "elsewhere";
   const fs::path pictures = FFolder / "pictures";
-  fs::create_directory(elsewhere);
-  fs::create_directory(pictures);
-  test::WriteFileBytes(elsewhere / "real.svg", Bytes("someone else's file"));
-  test::WriteFileBytes(elsewhere / "locked.svg", Bytes("someone else's file"));
-  fs::permissions(elsewhere / "locked.svg", fs::perms::owner_read);
-  fs::create_symlink("../elsewhere/real.svg", pictures / "link.svg");
-  fs::create_symlink("../elsewhere/locked.svg", pictures / "locked.svg");
-  fs::create_symlink("../elsewhere/none.svg", pictures / "dangling.svg");
-  for (const char* name : {"link.svg", "locked.svg", "dangling.svg"}) {
-    SCOPED_TRACE(name);
-    ASSERT_EQ(SaveError(pictures / name), "");
-    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(pictures / name)));
-    EXPECT_EQ(test::ReadFileText(pictures / name).substr(0, 5), "<?xml");
+  fs::create_directories(elsewhere);
+  fs::create_directories(pictures / "inner");
+  for (const char* name : {"relative.svg", "absolute.svg", "chained.svg", "deep.svg"}) {
+    test::WriteFileBytes(elsewhere / name, Bytes("someone else's file"));
   }
-  EXPECT_EQ(test::ReadFileText(elsewhere / "real.svg"), "someone else's file");
-  EXPECT_EQ(test::ReadFileText(elsewhere / "locked.svg"), "someone else's file");
-  const auto names = [](const fs::path& folder) {
-    std::vector<std::string> found;
-    for (const auto& e : fs::directory_iterator(folder)) found.push_back(e.path().filename().string());
-    std::sort(found.begin(), found.end());
-    return found;
+  const struct {
+    const char* Link;
+    std::string To;
+    const char* Saved;  // in elsewhere
+  } cases[] = {
+      {"relative.svg", "../elsewhere/relative.svg", "relative.svg"},
+      {"absolute.svg", (elsewhere / "absolute.svg").string(), "absolute.svg"},
+      {"chained.svg", "inner/chain.svg", "chained.svg"},  // inner/chain.svg leads on, from inner
+      {"deep.svg", "inner/../../elsewhere/deep.svg", "deep.svg"},
+      {"dangling.svg", "../elsewhere/new.svg", "new.svg"},
   };
-  EXPECT_EQ(names(elsewhere), (std::vector<std::string>{"locked.svg", "real.svg"}));
-  EXPECT_EQ(names(pictures), (std::vector<std::string>{"dangling.svg", "link.svg", "locked.svg"}));
+  fs::create_symlink("../../elsewhere/chained.svg", pictures / "inner" / "chain.svg");
+  for (const auto& c : cases) fs::create_symlink(c.To, pictures / c.Link);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Link);
+    ASSERT_EQ(SaveError(pictures / c.Link), "");
+    EXPECT_TRUE(fs::is_symlink(pictures / c.Link));
+    EXPECT_EQ(fs::read_symlink(pictures / c.Link), c.To);
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(elsewhere / c.Saved)));
+  }
+  EXPECT_EQ(fs::read_symlink(pictures / "inner" / "chain.svg"), "../../elsewhere/chained.svg");
+  EXPECT_EQ(Names(elsewhere),
+            (std::vector<std::string>{"absolute.svg", "chained.svg", "deep.svg", "new.svg", "relative.svg"}));
+  EXPECT_EQ(Names(pictures), (std::vector<std::string>{"absolute.svg", "chained.svg", "dangling.svg", "deep.svg",
+                                                       "inner", "relative.svg"}));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Saved);
+    EXPECT_EQ(test::DecodeWithZbar(test::RenderSvg(elsewhere / c.Saved)),
+              std::vector<std::string>{test::kInitialPayload});
+  }
+}
+
+TEST_F(PictureFileTest, DevicesPipesAndOpenFilesAreWrittenInPlace) {
+  std::vector<std::uint8_t> expected;
+  TVectorSink sink(expected);
+  WriteSymbolPicture(sink, FSymbol, pfPng, 2, 1);
+
+  // A link to a device: the device takes the picture, the link stays.
+  fs::create_symlink("/dev/null", FFolder / "null.png");
+  EXPECT_EQ(SaveError(FFolder / "null.png"), "");
+  EXPECT_EQ(fs::read_symlink(FFolder / "null.png"), "/dev/null");
+
+  // A named pipe that nothing reads is refused at once, not waited on.
+  ASSERT_EQ(::mkfifo((FFolder / "pipe.png").c_str(), 0600), 0);
+  EXPECT_NE(SaveError(FFolder / "pipe.png").find("No program is reading from the pipe"), std::string::npos);
+  // With a reader, the reader gets the picture (small enough for the pipe's
+  // buffer, so it can be read once the save is done).
+  const int reader = ::open((FFolder / "pipe.png").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(SaveError(FFolder / "pipe.png"), "");
+  std::vector<std::uint8_t> piped;
+  std::uint8_t buffer[4096];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) piped.insert(piped.end(), buffer, buffer + n);
+  ::close(reader);
+  EXPECT_EQ(piped, expected);
+  EXPECT_TRUE(fs::is_fifo(FFolder / "pipe.png"));
+
+  // An open file named through /proc, directly or by a link such as
+  // /dev/stdout: that very file gets the picture, cut to its length, and
+  // keeps its name and identity.
+  test::WriteFileBytes(FFolder / "open.png", std::vector<std::uint8_t>(expected.size() * 2, 'x'));
+  const int fd = ::open((FFolder / "open.png").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(fd, 0);
+  struct stat before {};
+  ::fstat(fd, &before);
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  fs::create_symlink(self, FFolder / "stdout");
+  for (const fs::path& path : {fs::path(self), FFolder / "stdout"}) {
+    SCOPED_TRACE(path.string());
+    test::WriteFileBytes(FFolder / "open.png", std::vector<std::uint8_t>(expected.size() * 2, 'x'));
+    SaveSymbolToFile(FSymbol, path, pfPng, 2, 1);
+    EXPECT_EQ(test::ReadFileBytes(FFolder / "open.png"), expected);
+    struct stat after {};
+    ASSERT_EQ(::stat((FFolder / "open.png").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+  }
+  ::close(fd);
+  EXPECT_TRUE(fs::is_symlink(FFolder / "stdout"));
+  EXPECT_EQ(FFolder.Entries(), (std::vector<std::string>{"null.png", "open.png", "pipe.png", "stdout"}));
+}
+
+TEST_F(PictureFileTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can give files to other users";
+  constexpr uid_t kNobody = 65534;
+  constexpr gid_t kNogroup = 65534;
+  const struct {
+    const char* Name;
+    uid_t Uid;
+    gid_t Gid;
+    fs::perms Mode;
+    bool SavedByNobody;
+    uid_t NewUid;
+    gid_t NewGid;
+    fs::perms NewMode;
+  } cases[] = {
+      {"another user's file", kNobody, kNogroup, fs::perms(0664), false, kNobody, kNogroup, fs::perms(0664)},
+      {"another group only", 0, kNogroup, fs::perms(0640), false, 0, kNogroup, fs::perms(0640)},
+      {"set-ID bits with their owner", kNobody, kNogroup, fs::perms(06755), false, kNobody, kNogroup,
+       fs::perms(06755)},
+      // Nobody may write the file but not give it to the superuser: the new
+      // file is nobody's, and the set-ID bits are not handed to nobody.
+      {"set-ID bits without their owner", 0, 0, fs::perms(06777), true, kNobody, kNogroup, fs::perms(0777)},
+  };
+  fs::permissions(FFolder.Path(), fs::perms::all);
+  const fs::path path = FFolder / "qr.png";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    test::WriteFileBytes(path, Bytes("old picture"));
+    ASSERT_EQ(::chown(path.c_str(), c.Uid, c.Gid), 0);
+    fs::permissions(path, c.Mode);
+    if (c.SavedByNobody) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        const bool nobody = ::setgroups(0, nullptr) == 0 && ::setgid(kNogroup) == 0 && ::setuid(kNobody) == 0;
+        ::_exit(nobody && SaveError(path).empty() ? 0 : 1);
+      }
+      int status = 0;
+      ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+      ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    } else {
+      ASSERT_EQ(SaveError(path), "");
+    }
+    struct stat saved {};
+    ASSERT_EQ(::stat(path.c_str(), &saved), 0);
+    EXPECT_EQ(test::ReadFileBytes(path)[1], 'P');
+    EXPECT_EQ(saved.st_uid, c.NewUid);
+    EXPECT_EQ(saved.st_gid, c.NewGid);
+    EXPECT_EQ(fs::perms(saved.st_mode & 07777), c.NewMode);
+    EXPECT_EQ(FFolder.Entries(), std::vector<std::string>{"qr.png"});
+  }
 }
 
 TEST_F(PictureFileTest, SettingsOutsideTheirRangesAndEmptySymbolsAreRefused) {

@@ -1,0 +1,27 @@
+#pragma once
+
+// Names and texts as messages show them. A file name or an argument may hold
+// anything but "/" and NUL, and printed raw its control characters act on
+// the terminal (an escape sequence sets the window title, moves the cursor
+// or worse) or break a message into lines. Escaped, every character that is
+// not printable shows as what it is:
+//
+//   \\   the backslash itself        \n \r \t  line feed, return, tab
+//   \xNN other C0 controls, DEL, and each byte that is not part of valid UTF-8
+//   \uNNNN C1 controls (U+0080 to U+009F), the line and paragraph
+//        separators U+2028 and U+2029, and the bidirectional controls
+//        (U+061C, U+200E, U+200F, U+202A to U+202E, U+2066 to U+2069), which
+//        would reorder what follows them on the screen
+//
+// Everything else, letters of any script included, is kept as it is.
+
+#include <string>
+#include <string_view>
+
+namespace korvane {
+
+// Text with the characters above escaped; Quote, when given, is escaped as
+// \" or \' so that the text can stand between two of them.
+std::string EscapeNonPrintable(std::string_view Text, char Quote = '\0');
+
+}  // namespace korvane
