@@ -3,6 +3,7 @@
 #include "render/PrintableText.h"
 
 #include <array>
+#include <cctype>
 #include <charconv>
 #include <optional>
 #include <utility>
@@ -28,6 +29,22 @@ std::optional<std::int32_t> ParseNumber(std::string_view Text, std::int32_t Min,
 std::string WholeNumber(std::int32_t Min, std::int32_t Max) {
   return "a whole number from " + std::to_string(Min) + " to " + std::to_string(Max);
 }
+
+// RRGGBB or RRGGBBAA in hexadecimal digits of either case.
+std::optional<TRgbaColor> ParseColour(std::string_view Text) {
+  if (Text.size() != 6 && Text.size() != 8) return std::nullopt;
+  std::uint8_t parts[4] = {0, 0, 0, 255};
+  for (std::size_t i = 0; i < Text.size() / 2; ++i) {
+    const char* first = Text.data() + 2 * i;
+    if (!std::isxdigit(static_cast<unsigned char>(first[0])) || !std::isxdigit(static_cast<unsigned char>(first[1]))) {
+      return std::nullopt;
+    }
+    (void)std::from_chars(first, first + 2, parts[i], 16);
+  }
+  return TRgbaColor{parts[0], parts[1], parts[2], parts[3]};
+}
+
+constexpr std::string_view kColourForm = "a colour RRGGBB or RRGGBBAA in hexadecimal, such as 1A2B3C or 1A2B3C80";
 
 // The picture types -t takes, for messages; "jpeg" is taken as well.
 constexpr std::string_view kPictureTypeNames = "bmp, emf, jpg, png or svg";
@@ -60,6 +77,7 @@ const TOptionSpec kOptions[] = {
        const auto n = ParseNumber(v, 0, 7);
        if (!n) return InvalidValue(v, opt, "a whole number from 0 to 7");
        o.Encoding = *n;
+       o.EncodingGiven = true;
        return std::nullopt;
      }},
     {'l', "level", true,
@@ -117,6 +135,58 @@ const TOptionSpec kOptions[] = {
        o.Corner = *n;
        return std::nullopt;
      }},
+    {0, "fg", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       const auto colour = ParseColour(v);
+       if (!colour) return InvalidValue(v, opt, kColourForm);
+       o.Foreground = *colour;
+       return std::nullopt;
+     }},
+    {0, "bg", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       const auto colour = ParseColour(v);
+       if (!colour) return InvalidValue(v, opt, kColourForm);
+       o.Background = *colour;
+       return std::nullopt;
+     }},
+    {0, "dpi", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       const auto n = ParseNumber(v, kMinDpi, kMaxDpi);
+       if (!n) return InvalidValue(v, opt, WholeNumber(kMinDpi, kMaxDpi));
+       o.Dpi = *n;
+       return std::nullopt;
+     }},
+    {'r', "read", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       if (v.empty()) return InvalidValue(v, opt, "a file name");
+       o.ReadPath = std::string(v);
+       return std::nullopt;
+     }},
+    {'8', "bytes", false,
+     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+       o.Bytes = true;
+       return std::nullopt;
+     }},
+    {0, "min-version", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       const auto n = ParseNumber(v, 1, 40);
+       if (!n) return InvalidValue(v, opt, WholeNumber(1, 40));
+       o.MinVersion = *n;
+       return std::nullopt;
+     }},
+    {0, "batch", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard input");
+       o.BatchPath = std::string(v);
+       return std::nullopt;
+     }},
+    {'j', "jobs", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       const auto n = ParseNumber(v, 1, kMaxJobs);
+       if (!n) return InvalidValue(v, opt, WholeNumber(1, kMaxJobs));
+       o.Jobs = *n;
+       return std::nullopt;
+     }},
     {0, "info", false,
      [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
        o.Info = true;
@@ -170,7 +240,24 @@ std::string ExtensionList() {
 // Settles -o, -t, -s and -c into Options.Picture; gives a message when they
 // do not go together.
 std::optional<std::string> SettlePicture(TCliOptions& Options) {
+  if (Options.BatchPath) {
+    if (!Options.OutputPath || Options.OutputPath->find("{n}") == std::string::npos) {
+      return "--batch writes one picture a line: add -o PATTERN with {n} for the line number, such as -o "
+             "label-{n}.png";
+    }
+    if (Options.Text || Options.ReadPath) return "--batch takes its texts from its file: leave out TEXT and -r";
+    if (Options.Info) return "--info prints one symbol: leave it out with --batch";
+  } else if (Options.Jobs != 0) {
+    return "-j (--jobs) only applies to --batch";
+  }
+  if (Options.ReadPath && Options.Text) {
+    return "the text comes either from -r FILE or from the command line, not both";
+  }
   if (!Options.OutputPath) {
+    if (Options.Dpi) return "--dpi only applies to a picture: add -o FILE";
+    if (!Options.Foreground.Opaque() || !Options.Background.Opaque()) {
+      return "an alpha other than FF applies only to a png or svg picture: add -o FILE";
+    }
     if (Options.PictureType) {
       return std::string("-t ") + PictureFormatName(*Options.PictureType) +
              " writes a picture: add -o FILE, or -o - for standard output";
@@ -183,6 +270,9 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
   picture.Path = *Options.OutputPath;
   picture.Scale = Options.Scale.value_or(kDefaultScale);
   picture.Corner = Options.Corner.value_or(kDefaultCorner);
+  picture.Foreground = Options.Foreground;
+  picture.Background = Options.Background;
+  picture.Dpi = Options.Dpi.value_or(kDefaultDpi);
   if (Options.Type) {
     return std::string("-t ") + std::string(OutputTypeName(*Options.Type)) +
            " is text for the terminal; with -o use a picture type: " + std::string(kPictureTypeNames);
@@ -205,6 +295,11 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
     }
     picture.Format = *format;
   }
+  if (!PictureFormatHasAlpha(picture.Format) && (!picture.Foreground.Opaque() || !picture.Background.Opaque())) {
+    return std::string("a ") + PictureFormatName(picture.Format) +
+           " picture has no transparency: an alpha other than FF in --fg or --bg needs png or svg";
+  }
+  if (Options.BatchPath && picture.ToStandardOutput()) return "--batch writes files: -o - cannot take them";
   if (Options.Info && picture.ToStandardOutput()) {
     return "--info and -o - would both write to standard output: write the picture to a file, or leave out "
            "--info";
@@ -282,6 +377,12 @@ std::optional<TOutputType> OutputTypeByName(std::string_view Name) {
   return std::nullopt;
 }
 
+bool TCliOptions::LightOnDark() const {
+  // Relative brightness, ITU-R BT.601 weights.
+  const auto brightness = [](const TRgbaColor& c) { return 299 * c.Red + 587 * c.Green + 114 * c.Blue; };
+  return brightness(Foreground) > brightness(Background);
+}
+
 char LevelLetter(std::uint8_t Level) { return Level < 4 ? "LMQH"[Level] : '?'; }
 
 std::string HelpText() {
@@ -315,11 +416,37 @@ Options:
                        to and stays a link; a device or a pipe (/dev/stdout
                        too) is written in place
   -s, --scale N        pixels a module in the picture, 1 to 100 (default 1)
+      --fg COLOUR      colour of the dark modules, RRGGBB or RRGGBBAA in
+                       hexadecimal (default 000000); AA is the alpha, FF
+                       opaque, and other alphas only go into png and svg
+      --bg COLOUR      colour of the background, the same way (default
+                       FFFFFF; FFFFFF00 is transparent). On the terminal a
+                       --fg lighter than --bg draws the light modules
+      --dpi N          resolution recorded in the picture, 1 to 10000 pixels
+                       per inch (default 96): png pHYs, jpg density, bmp
+                       pixels per metre, svg width and height in inches
   -c, --corner N       thickness of the corner line in pixels, 0 to 100
                        (default 1): a margin round the symbol, dark along
                        the lower right. The picture is modules x scale +
                        2 x corner pixels wide and high (the quiet zone's
                        modules included)
+  -r, --read FILE      take the text from FILE, read whole (16 MiB at most)
+  -8, --bytes          take the text (argument, -r FILE or standard input)
+                       as raw bytes, not UTF-8: each byte is written as it
+                       is in byte mode (encoding 3 unless -e says otherwise)
+      --min-version N  use version N (1 to 40) or larger (default 1: the
+                       smallest that holds the text)
+      --batch FILE     one symbol for every line of FILE (- for standard
+                       input; line ends LF or CR LF; an empty line is a
+                       symbol too), each saved to -o PATTERN, where {n} is
+                       the line number padded with zeros to the width of
+                       the line count: -o label-{n}.png gives
+                       label-0001.png ... Exit 1 when some lines did not fit
+                       (their numbers on standard error; the others are
+                       written), 3 at the first file that cannot be written
+                       (the batch stops; files written stay)
+  -j, --jobs N         workers of a batch, 1 to 256 (default: the number of
+                       processors)
       --info           print what was encoded (version, mask, mode, level,
                        modules, encoding, filtered text) instead of the
                        symbol; with -o FILE the picture is saved as well
@@ -334,9 +461,12 @@ Examples:
   korvane-cli "Hello"                    print the symbol on the terminal
   korvane-cli -o qr.png -s 8 "Hello"     save it as a PNG, 8 pixels a module
   korvane-cli -o - -t svg "Hello" > qr.svg
+  korvane-cli -o qr.png --fg 003366 --bg FFFFFF00 --dpi 300 "Hello"
+  korvane-cli -8 -r data.bin -o data.png
+  korvane-cli --batch labels.txt -o label-{n}.png -s 4
 
 Exit status: 0 success, 1 the text does not fit into a symbol (or reading
-standard input failed), 2 wrong usage, a text that is not valid UTF-8 or
+the input failed; with --batch: some lines did not fit), 2 wrong usage, a text that is not valid UTF-8 or
 standard input over 16 MiB, 3 the output could not be written (the picture
 file or standard output).
 )";

@@ -50,12 +50,20 @@ struct TPictureOutput {
   TPictureFormat Format = TPictureFormat::pfPng;
   std::int32_t Scale = kDefaultScale;    // pixels a module, kMinDotSize..kMaxDotSize
   std::int32_t Corner = kDefaultCorner;  // corner line, kMinCornerThickness..kMaxCornerThickness
+  TRgbaColor Foreground = kBlackRgba;    // --fg
+  TRgbaColor Background = kWhiteRgba;    // --bg
+  std::int32_t Dpi = kDefaultDpi;        // --dpi
+
+  TPictureSettings Settings() const { return TPictureSettings{Scale, Corner, Foreground, Background, Dpi}; }
 
   bool ToStandardOutput() const { return Path == kStandardOutputName; }
 };
 
+inline constexpr std::int32_t kMaxJobs = 256;
+
 struct TCliOptions {
   std::int32_t Encoding = 0;        // encoding index 0..7
+  bool EncodingGiven = false;       // -e was given
   std::uint8_t Level = 0;           // 0..3: L, M, Q, H
   std::int32_t QuietZone = 4;       // 0..100 modules
   std::optional<TOutputType> Type;  // none: utf8 on a terminal, txt elsewhere
@@ -64,6 +72,14 @@ struct TCliOptions {
   std::optional<std::string> OutputPath;      // -o
   std::optional<std::int32_t> Scale;          // -s
   std::optional<std::int32_t> Corner;         // -c
+  TRgbaColor Foreground = kBlackRgba;         // --fg
+  TRgbaColor Background = kWhiteRgba;         // --bg
+  std::optional<std::int32_t> Dpi;            // --dpi
+  std::optional<std::string> ReadPath;        // -r: the text from this file
+  bool Bytes = false;                         // -8: the input as raw bytes
+  std::int32_t MinVersion = 1;                // --min-version 1..40
+  std::optional<std::string> BatchPath;       // --batch: one text a line ("-": standard input)
+  std::int32_t Jobs = 0;                      // -j: 0 the number of processors
   // Set when -o was given: the picture to write instead of the text output.
   std::optional<TPictureOutput> Picture;
   bool Info = false;
@@ -74,7 +90,9 @@ struct TCliOptions {
   // The text came after "--", where every argument is text, "-" included.
   bool TextAfterOptionsEnd = false;
 
-  bool TextFromStdin() const { return !Text || (*Text == "-" && !TextAfterOptionsEnd); }
+  bool TextFromStdin() const { return !ReadPath && (!Text || (*Text == "-" && !TextAfterOptionsEnd)); }
+  // The colours ask the terminal to draw the light modules (--fg lighter than --bg).
+  bool LightOnDark() const;
 };
 
 struct TUsageError {

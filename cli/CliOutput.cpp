@@ -18,16 +18,18 @@ std::string RenderTxt(const TQuillexQRCode& Symbol) {
   return out;
 }
 
-std::string RenderUtf8(const TQuillexQRCode& Symbol) {
+std::string RenderUtf8(const TQuillexQRCode& Symbol, bool LightOnDark) {
   static constexpr std::string_view kUpperHalf = "\u2580";
   static constexpr std::string_view kLowerHalf = "\u2584";
   static constexpr std::string_view kFullBlock = "\u2588";
   std::string out;
   for (std::int32_t row = 0; row < Symbol.Rows(); row += 2) {
     for (std::int32_t column = 0; column < Symbol.Columns(); ++column) {
-      const bool upper = Symbol.IsBlack(row, column);
-      // IsBlack answers false below the last row.
-      const bool lower = Symbol.IsBlack(row + 1, column);
+      // The blocks draw the dark modules, or the light ones when the
+      // terminal's ink is to be the light colour. IsBlack answers false
+      // below the last row, which is left blank either way.
+      const bool upper = Symbol.IsBlack(row, column) != LightOnDark;
+      const bool lower = row + 1 < Symbol.Rows() && Symbol.IsBlack(row + 1, column) != LightOnDark;
       if (upper && lower) {
         out += kFullBlock;
       } else if (upper) {

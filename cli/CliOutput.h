@@ -15,8 +15,9 @@ std::string RenderTxt(const TQuillexQRCode& Symbol);
 
 // The grid with its quiet zone, two rows per line: U+2580 upper half dark,
 // U+2584 lower half dark, U+2588 both dark, a space for both light. An odd
-// last row is drawn as upper halves.
-std::string RenderUtf8(const TQuillexQRCode& Symbol);
+// last row is drawn as upper halves. LightOnDark swaps the roles: the blocks
+// stand for the light modules (for --fg lighter than --bg).
+std::string RenderUtf8(const TQuillexQRCode& Symbol, bool LightOnDark = false);
 
 // "key: value" lines for the last successful update: version, level,
 // modules (side without quiet zone), mask, mode, encoding (the index the

@@ -17,8 +17,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <cstring>
 #include <exception>
 #include <string>
@@ -108,6 +114,182 @@ std::size_t CharacterCount(const std::u16string& Text) {
   return count;
 }
 
+// Reads the file at Path whole, at most kMaxInputBytes; an error message, or
+// nothing when Text holds it all.
+std::optional<std::string> ReadFile(const std::string& Path, std::string& Text, bool& TooLarge) {
+  TooLarge = false;
+  const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot read " + QuotedPath(Path) + ": " + std::strerror(errno);
+  const TReadResult result = ReadAll(fd, kMaxInputBytes, Text);
+  const int error = errno;
+  ::close(fd);
+  if (result == TReadResult::TooLarge) TooLarge = true;
+  if (result == TReadResult::Failed) return "cannot read " + QuotedPath(Path) + ": " + std::strerror(error);
+  return std::nullopt;
+}
+
+// The text of Bytes: UTF-8 decoded, or with -8 each byte the character of
+// the same value. False for bytes that are not UTF-8 (BadOffset set).
+bool TextOfBytes(const std::string& Bytes, bool Raw, std::u16string& Text, std::size_t& BadOffset) {
+  if (!Raw) return FromUtf8(Bytes, Text, &BadOffset);
+  Text.clear();
+  Text.reserve(Bytes.size());
+  for (const char c : Bytes) Text += static_cast<char16_t>(static_cast<unsigned char>(c));
+  return true;
+}
+
+// The settings of the symbol object that the options give.
+void ApplySettings(TQuillexQRCode& Symbol, const TCliOptions& Options, const std::u16string& Text) {
+  Symbol.BeginUpdate();
+  Symbol.SetData(Text);
+  Symbol.SetEncoding(Options.Bytes && !Options.EncodingGiven ? 3 : Options.Encoding);
+  Symbol.SetErrorCorrectionLevel(Options.Level);
+  Symbol.SetQuietZone(Options.QuietZone);
+  Symbol.SetMinVersion(Options.MinVersion);
+  Symbol.EndUpdate(true);
+}
+
+// Pattern with every "{n}" replaced by Number padded with zeros to Width digits.
+std::string BatchFileName(const std::string& Pattern, std::size_t Number, std::size_t Width) {
+  std::string digits = std::to_string(Number);
+  if (digits.size() < Width) digits.insert(0, Width - digits.size(), '0');
+  std::string name;
+  for (std::size_t at = 0;;) {
+    const std::size_t next = Pattern.find("{n}", at);
+    name.append(Pattern, at, next == std::string::npos ? std::string::npos : next - at);
+    if (next == std::string::npos) return name;
+    name += digits;
+    at = next + 3;
+  }
+}
+
+// The lines of a batch: split at LF, a CR before it removed; a final line
+// end ends the last line rather than starting an empty one.
+std::vector<std::string> BatchLines(const std::string& Bytes) {
+  std::vector<std::string> lines;
+  std::size_t at = 0;
+  while (at < Bytes.size()) {
+    std::size_t end = Bytes.find('\n', at);
+    const std::size_t next = end == std::string::npos ? Bytes.size() : end + 1;
+    if (end == std::string::npos) end = Bytes.size();
+    if (end > at && Bytes[end - 1] == '\r' && end < Bytes.size()) --end;
+    lines.emplace_back(Bytes, at, end - at);
+    at = next;
+  }
+  return lines;
+}
+
+int RunBatch(const TCliOptions& Options) {
+  std::string bytes;
+  bool tooLarge = false;
+  if (*Options.BatchPath == "-") {
+    const TReadResult result = ReadAll(STDIN_FILENO, kMaxInputBytes, bytes);
+    if (result == TReadResult::Failed) {
+      Error(std::string("cannot read standard input: ") + std::strerror(errno));
+      return kExitFailure;
+    }
+    tooLarge = result == TReadResult::TooLarge;
+  } else if (const auto error = ReadFile(*Options.BatchPath, bytes, tooLarge)) {
+    Error(*error);
+    return kExitFailure;
+  }
+  if (tooLarge) {
+    return UsageError("the batch holds more than " + std::string(kMaxInputSize) + " (" +
+                      std::to_string(kMaxInputBytes) + " bytes): split it into smaller batches");
+  }
+  const std::vector<std::string> lines = BatchLines(bytes);
+  const std::size_t width = std::to_string(std::max<std::size_t>(lines.size(), 1)).size();
+  const TPictureOutput& picture = *Options.Picture;
+  const TPictureSettings settings = picture.Settings();
+
+  std::atomic<std::size_t> next{0};
+  std::atomic<std::size_t> done{0};
+  std::atomic<bool> stop{false};
+  std::mutex lock;
+  std::vector<std::pair<std::size_t, std::string>> failed;  // line number, reason
+  std::optional<std::pair<std::size_t, std::string>> writeError;
+
+  const auto work = [&] {
+    TQuillexQRCode symbol;
+    RegisterTextEncoders(symbol);
+    for (;;) {
+      if (stop.load()) return;
+      const std::size_t index = next.fetch_add(1);
+      if (index >= lines.size()) return;
+      const std::size_t number = index + 1;
+      std::u16string text;
+      std::size_t badOffset = 0;
+      std::string reason;
+      if (!TextOfBytes(lines[index], Options.Bytes, text, badOffset)) {
+        reason = "not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(badOffset) + ")";
+      } else {
+        try {
+          ApplySettings(symbol, Options, text);
+        } catch (const EQRMatrixTooLarge& e) {
+          reason = e.what();
+        }
+      }
+      if (!reason.empty()) {
+        const std::lock_guard guard(lock);
+        failed.emplace_back(number, reason);
+        ++done;
+        continue;
+      }
+      try {
+        SaveSymbolToFile(symbol, BatchFileName(picture.Path, number, width), picture.Format, settings);
+      } catch (const std::exception& e) {
+        const auto* fileError = dynamic_cast<const EPictureFileError*>(&e);
+        std::string message =
+            fileError != nullptr ? "cannot write " + fileError->Target() + ": " + fileError->code().message() : e.what();
+        const std::lock_guard guard(lock);
+        if (!writeError || number < writeError->first) writeError.emplace(number, std::move(message));
+        stop.store(true);
+        return;
+      }
+      ++done;
+    }
+  };
+
+  unsigned jobs = Options.Jobs > 0 ? static_cast<unsigned>(Options.Jobs) : std::max(1u, std::thread::hardware_concurrency());
+  jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(lines.size(), 1)));
+  std::vector<std::thread> workers;
+  for (unsigned i = 1; i < jobs; ++i) workers.emplace_back(work);
+  // The progress line: on a terminal, once the batch has taken a moment.
+  std::atomic<bool> finished{false};
+  std::thread progress;
+  if (::isatty(STDERR_FILENO) == 1) {
+    progress = std::thread([&] {
+      using namespace std::chrono;
+      const auto start = steady_clock::now();
+      bool shown = false;
+      while (!finished.load()) {
+        std::this_thread::sleep_for(milliseconds(100));
+        if (steady_clock::now() - start < milliseconds(500)) continue;
+        WriteAll(STDERR_FILENO, "\r" + std::string(kProgramName) + ": " + std::to_string(done.load()) + " of " +
+                                    std::to_string(lines.size()) + " symbols");
+        shown = true;
+      }
+      if (shown) WriteAll(STDERR_FILENO, "\r\x1b[K");
+    });
+  }
+  work();
+  for (std::thread& worker : workers) worker.join();
+  finished.store(true);
+  if (progress.joinable()) progress.join();
+
+  std::sort(failed.begin(), failed.end());
+  for (const auto& [number, reason] : failed) {
+    std::string message = reason;
+    if (!message.ends_with('.')) message += '.';
+    Error("line " + std::to_string(number) + ": " + message);
+  }
+  if (writeError) {
+    Error(writeError->second);
+    return kExitWrite;
+  }
+  return failed.empty() ? kExitSuccess : kExitFailure;
+}
+
 int Run(const std::vector<std::string>& Args) {
   const TParseResult parsed = ParseArguments(Args);
   if (const auto* error = std::get_if<TUsageError>(&parsed)) return UsageError(error->Message);
@@ -131,8 +313,21 @@ int Run(const std::vector<std::string>& Args) {
     }
   }
 
+  if (options.BatchPath) return RunBatch(options);
+
   std::string bytes;
-  if (options.TextFromStdin()) {
+  if (options.ReadPath) {
+    bool tooLarge = false;
+    if (const auto error = ReadFile(*options.ReadPath, bytes, tooLarge)) {
+      Error(*error);
+      return kExitFailure;
+    }
+    if (tooLarge) {
+      return UsageError(QuotedPath(*options.ReadPath) + " holds more than " + std::string(kMaxInputSize) + " (" +
+                        std::to_string(kMaxInputBytes) +
+                        " bytes), the most taken as a text; no symbol holds more than 7089 characters");
+    }
+  } else if (options.TextFromStdin()) {
     switch (ReadAll(STDIN_FILENO, kMaxInputBytes, bytes)) {
       case TReadResult::Complete: break;
       case TReadResult::TooLarge:
@@ -148,9 +343,10 @@ int Run(const std::vector<std::string>& Args) {
   }
   std::u16string text;
   std::size_t badOffset = 0;
-  if (!FromUtf8(bytes, text, &badOffset)) {
+  if (!TextOfBytes(bytes, options.Bytes, text, badOffset)) {
     return UsageError("the text " +
-                      std::string(options.TextFromStdin() ? "on standard input" : "argument") +
+                      std::string(options.ReadPath ? "in " + QuotedPath(*options.ReadPath)
+                                  : options.TextFromStdin() ? "on standard input" : "argument") +
                       " is not valid UTF-8 (invalid byte sequence at byte offset " +
                       std::to_string(badOffset) + ")");
   }
@@ -158,12 +354,7 @@ int Run(const std::vector<std::string>& Args) {
   TQuillexQRCode symbol;
   RegisterTextEncoders(symbol);
   try {
-    symbol.BeginUpdate();
-    symbol.SetData(text);
-    symbol.SetEncoding(options.Encoding);
-    symbol.SetErrorCorrectionLevel(options.Level);
-    symbol.SetQuietZone(options.QuietZone);
-    symbol.EndUpdate(true);
+    ApplySettings(symbol, options, text);
   } catch (const EQRMatrixTooLarge& e) {
     std::string message = e.what();
     if (!message.ends_with('.')) message += '.';
@@ -176,7 +367,7 @@ int Run(const std::vector<std::string>& Args) {
   if (symbol.SymbolInfo().Encoding != kURLEncoding && symbol.FilteredText() != text) {
     const std::size_t before = CharacterCount(text);
     const std::size_t after = CharacterCount(symbol.FilteredText());
-    const std::string encoding = std::to_string(options.Encoding);
+    const std::string encoding = std::to_string(symbol.Encoding());
     if (after < before) {
       const std::size_t lost = before - after;
       Error("warning: " + std::to_string(lost) +
@@ -192,10 +383,10 @@ int Run(const std::vector<std::string>& Args) {
     const TPictureOutput& picture = *options.Picture;
     try {
       if (picture.ToStandardOutput()) {
-        SaveSymbolToDescriptor(symbol, STDOUT_FILENO, std::string(kStandardOutput), picture.Format, picture.Scale,
-                               picture.Corner);
+        SaveSymbolToDescriptor(symbol, STDOUT_FILENO, std::string(kStandardOutput), picture.Format,
+                               picture.Settings());
       } else {
-        SaveSymbolToFile(symbol, picture.Path, picture.Format, picture.Scale, picture.Corner);
+        SaveSymbolToFile(symbol, picture.Path, picture.Format, picture.Settings());
       }
     } catch (const EPictureFileError& e) {
       Error("cannot write " + e.Target() + ": " + e.code().message());
@@ -210,7 +401,7 @@ int Run(const std::vector<std::string>& Args) {
   } else {
     const TOutputType type =
         options.Type.value_or(::isatty(STDOUT_FILENO) ? TOutputType::Utf8 : TOutputType::Txt);
-    out = type == TOutputType::Utf8 ? RenderUtf8(symbol) : RenderTxt(symbol);
+    out = type == TOutputType::Utf8 ? RenderUtf8(symbol, options.LightOnDark()) : RenderTxt(symbol);
   }
   if (!WriteAll(STDOUT_FILENO, out)) return WriteError(errno);
   return kExitSuccess;

@@ -33,8 +33,10 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding,
   const auto provisional = TVersion::SmallestVersionFor(bits1, Level);
   if (!provisional) throw EQRMatrixTooLarge();
   const std::int32_t bits2 = CharacterCountBits(mode, *provisional) + payloadBits;
-  const auto version = TVersion::SmallestVersionFor(bits2, Level);
+  auto version = TVersion::SmallestVersionFor(bits2, Level);
   if (!version) throw EQRMatrixTooLarge();
+  // A larger version holds more data bits than its wider count field takes.
+  if (version->Number() < FMinVersion) version = TVersion::VersionByNumber(FMinVersion);
 
   TBitArray streamBits;
   TBitArray finalBits;

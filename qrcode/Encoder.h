@@ -45,6 +45,14 @@ public:
   // never changed.
   void Encode(const std::u16string& Text, std::int32_t Encoding, const TErrorCorrectionLevel& Level,
               TQRCode& QRCode, std::u16string& FilteredText);
+  // The smallest version Encode uses, 1 to 40 (default 1: the smallest that
+  // holds the data); a text too long for it still takes a larger one.
+  // Values outside 1..40 are ignored.
+  std::int32_t MinVersion() const { return FMinVersion; }
+  void SetMinVersion(std::int32_t Value) {
+    if (Value >= 1 && Value <= 40) FMinVersion = Value;
+  }
+
   // Terminator (up to four 0 bits), 0 bits to a byte boundary, then pad
   // codewords EC 11 EC 11 ... until Bits holds NumDataBytes * 8 bits.
   void TerminateAndPad(std::int32_t NumDataBytes, TBitArray& Bits);
@@ -114,6 +122,7 @@ public:
 protected:
   bool FInternalError = false;
   std::int32_t FSettledEncoding = 0;
+  std::int32_t FMinVersion = 1;
 };
 
 // Makes a fresh encoder of one registered kind.

@@ -19,6 +19,12 @@ void TQuillexQRCode::SetEncoding(std::int32_t Value) {
   Update();
 }
 
+void TQuillexQRCode::SetMinVersion(std::int32_t Value) {
+  if (Value == FMinVersion || Value < 1 || Value > 40) return;
+  FMinVersion = Value;
+  Update();
+}
+
 void TQuillexQRCode::SetQuietZone(std::int32_t Value) {
   if (Value == FQuietZone || Value < 0 || Value > 100) return;
   FQuietZone = Value;
@@ -49,6 +55,7 @@ void TQuillexQRCode::Update() {
     TErrorCorrectionLevel level;
     level.AssignIndex(FErrorCorrectionLevel);
     const std::unique_ptr<TEncoder> encoder = GetEncoderClass()();
+    encoder->SetMinVersion(FMinVersion);
     TQRCode record;
     FFilteredText.clear();
     std::u16string filtered;

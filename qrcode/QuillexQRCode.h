@@ -39,6 +39,8 @@ public:
   std::int32_t Columns() const { return FTotalColumns; }
   std::int32_t Encoding() const { return FEncoding; }
   std::int32_t QuietZone() const { return FQuietZone; }
+  // The smallest version used, 1 to 40 (default 1); see TEncoder::SetMinVersion.
+  std::int32_t MinVersion() const { return FMinVersion; }
   std::uint8_t ErrorCorrectionLevel() const { return FErrorCorrectionLevel; }
 
   // What the last successful update built: the symbol's version and mask,
@@ -60,6 +62,8 @@ public:
   void SetEncoding(std::int32_t Value);
   // Only 0..100 are taken; any other value is ignored.
   void SetQuietZone(std::int32_t Value);
+  // Only 1..40 are taken; any other value is ignored.
+  void SetMinVersion(std::int32_t Value);
   // Level index 0..3 (L, M, Q, H).
   void SetErrorCorrectionLevel(std::uint8_t Value);
 
@@ -97,6 +101,7 @@ private:
   std::int32_t FTotalColumns = 0;
   std::int32_t FEncoding = 0;
   std::int32_t FQuietZone = 4;
+  std::int32_t FMinVersion = 1;
   T2DBooleanArray FElements;  // the matrix without quiet zone, [x][y], true = dark
   std::vector<TEncoderClass> FEncoderClasses;  // entry i serves index i; null = none
   std::uint8_t FErrorCorrectionLevel = 0;

@@ -9,8 +9,6 @@ namespace {
 
 constexpr std::uint32_t kFileHeaderSize = 14;
 constexpr std::uint32_t kInfoHeaderSize = 40;
-constexpr std::int32_t kPixelsPerMetre = 3780;  // 96 pixels per inch
-
 }  // namespace
 
 void WriteBmp(TByteSink& Sink, const TRasterPicture& Picture) {
@@ -41,14 +39,15 @@ void WriteBmp(TByteSink& Sink, const TRasterPicture& Picture) {
   PutLE16(header, bitCount);                                  // biBitCount
   PutLE32(header, std::uint32_t{0});                          // biCompression: BI_RGB
   PutLE32(header, static_cast<std::uint32_t>(imageSize));     // biSizeImage
-  PutLE32(header, kPixelsPerMetre);                           // biXPelsPerMeter
-  PutLE32(header, kPixelsPerMetre);                           // biYPelsPerMeter
+  PutLE32(header, PixelsPerMetre(Picture.Dpi));               // biXPelsPerMeter
+  PutLE32(header, PixelsPerMetre(Picture.Dpi));               // biYPelsPerMeter
   PutLE32(header, std::uint32_t{mono ? 2u : 0u});             // biClrUsed
   PutLE32(header, std::uint32_t{0});                          // biClrImportant: all
   if (mono) {
     // RGBQUAD entries: blue, green, red, reserved.
-    header.insert(header.end(), {0x00, 0x00, 0x00, 0x00});    // 0: black
-    header.insert(header.end(), {0xFF, 0xFF, 0xFF, 0x00});    // 1: white
+    for (const TRgbaColor& c : {Picture.Foreground, Picture.Background}) {  // 0: black, 1: white
+      header.insert(header.end(), {c.Blue, c.Green, c.Red, 0x00});
+    }
   }
   Sink.Write(header);
   if (Picture.Width <= 0 || Picture.Height <= 0) return;

@@ -2,9 +2,11 @@
 
 // Windows bitmap files (BMP): a BITMAPFILEHEADER, a BITMAPINFOHEADER,
 // uncompressed rows from the bottom up, each padded to 4 bytes.
-//   pf1bit   1 bit a pixel, palette index 0 black, 1 white
+//   pf1bit   1 bit a pixel, palette index 0 the picture's foreground
+//            (black by default), 1 its background (white)
 //   pf24bit  24 bits a pixel in the order blue, green, red, no palette
-// The resolution is given as 96 pixels per inch.
+// The resolution is the picture's Dpi as pixels per metre. A bitmap has no
+// alpha: the colours' alphas are not written.
 
 #include "Bitmap.h"
 #include "PictureSink.h"

@@ -94,7 +94,7 @@ bool Create(TJpegContext& Context) {
   return true;
 }
 
-bool Start(TJpegContext& Context, std::int32_t Width, std::int32_t Height) {
+bool Start(TJpegContext& Context, std::int32_t Width, std::int32_t Height, std::int32_t Dpi) {
   if (setjmp(Context.Jump)) return false;
   Context.Info.image_width = static_cast<JDIMENSION>(Width);
   Context.Info.image_height = static_cast<JDIMENSION>(Height);
@@ -103,8 +103,8 @@ bool Start(TJpegContext& Context, std::int32_t Width, std::int32_t Height) {
   jpeg_set_defaults(&Context.Info);
   jpeg_set_quality(&Context.Info, kJpegQuality, TRUE /* limit to baseline-JPEG values */);
   Context.Info.density_unit = 1;  // dots per inch
-  Context.Info.X_density = 96;
-  Context.Info.Y_density = 96;
+  Context.Info.X_density = static_cast<UINT16>(std::clamp(Dpi, 1, 65535));
+  Context.Info.Y_density = Context.Info.X_density;
   jpeg_start_compress(&Context.Info, TRUE);
   return true;
 }
@@ -134,11 +134,15 @@ struct TCompressorGuard {
   ~TCompressorGuard() { jpeg_destroy_compress(&Context.Info); }
 };
 
-// One monochrome row (bit 1 white) as RGB samples.
-void ExpandMonochrome(const std::uint8_t* Bits, std::int32_t Width, JSAMPLE* Rgb) {
+// One monochrome row as RGB samples: bit 1 the background, bit 0 the
+// foreground.
+void ExpandMonochrome(const std::uint8_t* Bits, std::int32_t Width, const TRgbaColor& Foreground,
+                      const TRgbaColor& Background, JSAMPLE* Rgb) {
   for (std::int32_t x = 0; x < Width; ++x) {
-    const JSAMPLE v = (Bits[x / 8] >> (7 - x % 8) & 1) != 0 ? 255 : 0;
-    Rgb[0] = Rgb[1] = Rgb[2] = v;
+    const TRgbaColor& c = (Bits[x / 8] >> (7 - x % 8) & 1) != 0 ? Background : Foreground;
+    Rgb[0] = c.Red;
+    Rgb[1] = c.Green;
+    Rgb[2] = c.Blue;
     Rgb += 3;
   }
 }
@@ -149,7 +153,7 @@ void WriteJpeg(TByteSink& Sink, const TRasterPicture& Picture) {
   auto context = std::make_unique<TJpegContext>();
   context->Sink = &Sink;
   const TCompressorGuard guard{*context};
-  if (!Create(*context) || !Start(*context, Picture.Width, Picture.Height)) RaiseFailure(*context);
+  if (!Create(*context) || !Start(*context, Picture.Width, Picture.Height, Picture.Dpi)) RaiseFailure(*context);
 
   std::vector<JSAMPLE> row(static_cast<std::size_t>(Picture.Width) * 3);
   TBitmap band;
@@ -159,7 +163,7 @@ void WriteJpeg(TByteSink& Sink, const TRasterPicture& Picture) {
     Picture.DrawBand(band, first, count);
     for (std::int32_t y = 0; y < count; ++y) {
       if (band.Monochrome()) {
-        ExpandMonochrome(band.ScanLine(y), Picture.Width, row.data());
+        ExpandMonochrome(band.ScanLine(y), Picture.Width, Picture.Foreground, Picture.Background, row.data());
       } else {
         std::copy_n(band.ScanLine(y), row.size(), row.begin());
       }

@@ -2,9 +2,12 @@
 
 // JPEG files through libjpeg (library interface 62): jpeg_set_defaults,
 // quality 90 with baseline tables forced, three components (RGB in, the
-// library's YCbCr out), sequential, a JFIF file at 96 pixels per inch.
-// Rows go to the compressor one at a time, top to bottom, each converted to
-// 24 bits on the way; a monochrome picture is never held in 24 bits whole.
+// library's YCbCr out), sequential, a JFIF file whose density is the
+// picture's Dpi in dots per inch. Rows go to the compressor one at a time,
+// top to bottom, each converted to 24 bits on the way (a monochrome one in
+// the picture's foreground and background); a monochrome picture is never
+// held in 24 bits whole. JPEG has no alpha: the colours' alphas are not
+// written.
 
 #include "Bitmap.h"
 #include "PictureSink.h"

@@ -84,7 +84,9 @@ std::function<std::string()>& TagSource() {
 
 std::string NextTemporaryTag() { return TagSource() ? TagSource()() : SystemRandomTag(); }
 
-void CheckSettings(const TQuillexQRCode& Symbol, std::int32_t Scale, std::int32_t CornerThickness) {
+void CheckSettings(const TQuillexQRCode& Symbol, const TPictureSettings& Settings) {
+  const std::int32_t Scale = Settings.Scale;
+  const std::int32_t CornerThickness = Settings.CornerThickness;
   if (Scale < kMinDotSize || Scale > kMaxDotSize) {
     throw std::out_of_range("The dot size must be from " + std::to_string(kMinDotSize) + " to " +
                             std::to_string(kMaxDotSize) + ", not " + std::to_string(Scale));
@@ -93,9 +95,27 @@ void CheckSettings(const TQuillexQRCode& Symbol, std::int32_t Scale, std::int32_
     throw std::out_of_range("The corner thickness must be from " + std::to_string(kMinCornerThickness) + " to " +
                             std::to_string(kMaxCornerThickness) + ", not " + std::to_string(CornerThickness));
   }
+  if (Settings.Dpi < kMinDpi || Settings.Dpi > kMaxDpi) {
+    throw std::out_of_range("The resolution must be from " + std::to_string(kMinDpi) + " to " +
+                            std::to_string(kMaxDpi) + " pixels per inch, not " + std::to_string(Settings.Dpi));
+  }
   if (Symbol.Rows() <= 0 || Symbol.Columns() <= 0) {
     throw EInvalidOperation("There is no symbol to save: nothing has been encoded yet");
   }
+}
+
+void CheckFormat(TPictureFormat Format, const TPictureSettings& Settings) {
+  if (!PictureFormatHasAlpha(Format) && (!Settings.Foreground.Opaque() || !Settings.Background.Opaque())) {
+    throw std::invalid_argument(std::string("A ") + PictureFormatName(Format) +
+                                " picture has no transparency: only png and svg take colours with an alpha below FF");
+  }
+}
+
+TPictureSettings SettingsOf(std::int32_t Scale, std::int32_t CornerThickness) {
+  TPictureSettings settings;
+  settings.Scale = Scale;
+  settings.CornerThickness = CornerThickness;
+  return settings;
 }
 
 // Writes to a file descriptor through a buffer; a failed write raises
@@ -446,27 +466,33 @@ EUnsupportedPictureFormat::EUnsupportedPictureFormat(const std::filesystem::path
                             "; use " + kPictureExtensions),
       FExtension(Extension) {}
 
+bool PictureFormatHasAlpha(TPictureFormat Format) {
+  return Format == TPictureFormat::pfPng || Format == TPictureFormat::pfSvg;
+}
+
 void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
-                        std::int32_t Scale, std::int32_t CornerThickness) {
-  CheckSettings(Symbol, Scale, CornerThickness);
+                        const TPictureSettings& Settings) {
+  CheckSettings(Symbol, Settings);
+  CheckFormat(Format, Settings);
   switch (Format) {
     case TPictureFormat::pfBmp:
-      WriteBmp(Sink, SymbolRasterPicture(Symbol, Scale, clWhite, clBlack, CornerThickness));
+      WriteBmp(Sink, SymbolRasterPicture(Symbol, Settings));
       return;
     case TPictureFormat::pfJpeg:
-      WriteJpeg(Sink, SymbolRasterPicture(Symbol, Scale, clWhite, clBlack, CornerThickness));
+      WriteJpeg(Sink, SymbolRasterPicture(Symbol, Settings));
       return;
     case TPictureFormat::pfPng:
-      WritePng(Sink, SymbolRasterPicture(Symbol, Scale, clWhite, clBlack, CornerThickness));
+      WritePng(Sink, SymbolRasterPicture(Symbol, Settings));
       return;
     case TPictureFormat::pfEmf:
     case TPictureFormat::pfSvg: {
       TMetafile metafile;
-      SymbolToMetafile(metafile, Scale, Symbol, clWhite, clBlack, kDrawStretchedBitmap, CornerThickness);
+      SymbolToMetafile(metafile, Settings.Scale, Symbol, Settings.Background.Rgb(), Settings.Foreground.Rgb(),
+                       kDrawStretchedBitmap, Settings.CornerThickness);
       if (Format == TPictureFormat::pfEmf) {
         WriteEmf(Sink, metafile);
       } else {
-        WriteSvg(Sink, metafile);
+        WriteSvg(Sink, metafile, Settings);
       }
       return;
     }
@@ -474,19 +500,35 @@ void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureF
   throw std::logic_error("Unreachable");
 }
 
+void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
+                        std::int32_t Scale, std::int32_t CornerThickness) {
+  WriteSymbolPicture(Sink, Symbol, Format, SettingsOf(Scale, CornerThickness));
+}
+
 void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path, std::int32_t Scale,
                       std::int32_t CornerThickness) {
-  const std::string extension = PictureExtension(Path.native());
-  const std::optional<TPictureFormat> format = PictureFormatForExtension(extension);
-  if (!format) throw EUnsupportedPictureFormat(Path, extension);
-  SaveSymbolToFile(Symbol, Path, *format, Scale, CornerThickness);
+  SaveSymbolToFile(Symbol, Path, SettingsOf(Scale, CornerThickness));
 }
 
 void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path, TPictureFormat Format,
                       std::int32_t Scale, std::int32_t CornerThickness) {
-  CheckSettings(Symbol, Scale, CornerThickness);
+  SaveSymbolToFile(Symbol, Path, Format, SettingsOf(Scale, CornerThickness));
+}
+
+void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
+                      const TPictureSettings& Settings) {
+  const std::string extension = PictureExtension(Path.native());
+  const std::optional<TPictureFormat> format = PictureFormatForExtension(extension);
+  if (!format) throw EUnsupportedPictureFormat(Path, extension);
+  SaveSymbolToFile(Symbol, Path, *format, Settings);
+}
+
+void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path, TPictureFormat Format,
+                      const TPictureSettings& Settings) {
+  CheckSettings(Symbol, Settings);
+  CheckFormat(Format, Settings);
   TPictureFile file(Path);
-  WriteSymbolPicture(file.Sink(), Symbol, Format, Scale, CornerThickness);
+  WriteSymbolPicture(file.Sink(), Symbol, Format, Settings);
   file.Commit();
 }
 
@@ -496,8 +538,13 @@ void SetUnnamedTemporaryFiles(bool Allowed) { gUnnamedTemporaryFiles.store(Allow
 
 void SaveSymbolToDescriptor(const TQuillexQRCode& Symbol, int Descriptor, const std::string& Name,
                             TPictureFormat Format, std::int32_t Scale, std::int32_t CornerThickness) {
+  SaveSymbolToDescriptor(Symbol, Descriptor, Name, Format, SettingsOf(Scale, CornerThickness));
+}
+
+void SaveSymbolToDescriptor(const TQuillexQRCode& Symbol, int Descriptor, const std::string& Name,
+                            TPictureFormat Format, const TPictureSettings& Settings) {
   TDescriptorSink sink(Descriptor, Name);
-  WriteSymbolPicture(sink, Symbol, Format, Scale, CornerThickness);
+  WriteSymbolPicture(sink, Symbol, Format, Settings);
   sink.Flush();
 }
 

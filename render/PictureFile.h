@@ -3,17 +3,24 @@
 // Saving the symbol as a picture file: the one function that the window and
 // the command-line tool both call.
 //
-// The picture is black on white, every module Scale x Scale pixels (the dot
-// size, 1 to 100) with a margin of CornerThickness pixels (0 to 100) round it
-// for the corner line: (Columns * Scale + 2t) x (Rows * Scale + 2t).
+// The picture is black on white unless its settings (PictureSettings.h) say
+// otherwise, every module Scale x Scale pixels (the dot size, 1 to 100) with
+// a margin of CornerThickness pixels (0 to 100) round it for the corner
+// line: (Columns * Scale + 2t) x (Rows * Scale + 2t).
 //
 //   format  extensions     contents
-//   BMP     .bmp           Windows bitmap, 1 bit a pixel, black and white
+//   BMP     .bmp           Windows bitmap, 1 bit a pixel, the two colours in
+//                          its palette, resolution in pixels per metre
 //   EMF     .emf           enhanced metafile: background, one rectangle a
 //                          run of dark modules row by row, two corner bars
-//   JPEG    .jpg .jpeg     libjpeg, quality 90, baseline, JFIF, 3 components
-//   PNG     .png           1-bit greyscale
-//   SVG     .svg           one <rect> a run of dark modules, exact pixels
+//   JPEG    .jpg .jpeg     libjpeg, quality 90, baseline, JFIF (with the
+//                          resolution as its density), 3 components
+//   PNG     .png           1-bit greyscale, or a 1-bit palette of the two
+//                          colours with their alphas; resolution in pHYs
+//   SVG     .svg           one <rect> a run of dark modules, exact pixels,
+//                          opacities, width and height at the resolution
+//
+// Only PNG and SVG have alpha; the resolution is recorded by all but EMF.
 //
 // The extension of a name is its part from the last "." after the last "/",
 // the dot included, compared with only "A" to "Z" lowered: "qr.BMP" is a
@@ -59,6 +66,7 @@
 // version-40 symbol with quiet zone 100 at dot size 100 and corner 100:
 // 37,900 x 37,900 pixels) needs only a few MiB in every format.
 
+#include "PictureSettings.h"
 #include "PictureSink.h"
 
 #include "qrcode/QuillexQRCode.h"
@@ -112,10 +120,17 @@ private:
 // not printable escaped (see PrintableText.h), a double quote as \".
 std::string QuotedPath(const std::filesystem::path& Path);
 
+// Whether Format can hold colours with an alpha below 255 (PNG and SVG).
+bool PictureFormatHasAlpha(TPictureFormat Format);
+
 // Writes the picture of Symbol in Format to Sink. Raises std::out_of_range
-// for a dot size or corner thickness outside the ranges above and
+// for a dot size, corner thickness or resolution outside the ranges above,
+// std::invalid_argument for a colour with alpha in a format without it, and
 // EInvalidOperation when the symbol has no modules (nothing was ever
 // encoded); otherwise whatever the sink raises.
+void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
+                        const TPictureSettings& Settings);
+// The same, black on white at 96 pixels per inch.
 void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
                         std::int32_t Scale, std::int32_t CornerThickness);
 
@@ -130,6 +145,12 @@ void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path&
 // The same in the given format, whatever the extension.
 void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
                       TPictureFormat Format, std::int32_t Scale, std::int32_t CornerThickness);
+// The same with the picture's settings: the format Path's extension selects,
+// or the given one.
+void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
+                      const TPictureSettings& Settings);
+void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
+                      TPictureFormat Format, const TPictureSettings& Settings);
 
 // Where the random part of temporary file names comes from: by default the
 // system's random source. A test installs its own to put files at the names
@@ -146,6 +167,8 @@ void SetUnnamedTemporaryFiles(bool Allowed);
 // fails. A failure can leave part of the picture written.
 void SaveSymbolToDescriptor(const TQuillexQRCode& Symbol, int Descriptor, const std::string& Name,
                             TPictureFormat Format, std::int32_t Scale, std::int32_t CornerThickness);
+void SaveSymbolToDescriptor(const TQuillexQRCode& Symbol, int Descriptor, const std::string& Name,
+                            TPictureFormat Format, const TPictureSettings& Settings);
 // Writes the picture to a stream; raises EPictureFileError when the stream fails.
 void SaveSymbolToStream(const TQuillexQRCode& Symbol, std::ostream& Out, TPictureFormat Format,
                         std::int32_t Scale, std::int32_t CornerThickness);

@@ -15,8 +15,6 @@ namespace korvane {
 
 namespace {
 
-constexpr png_uint_32 kPixelsPerMetre = 3780;  // 96 pixels per inch
-
 // From this many equal rows in a run, each row is written as its difference
 // from the row above (PNG's Up filter), which makes a repeated row all
 // zeros, and zlib looks only for runs of equal bytes (Z_RLE) instead of
@@ -72,11 +70,26 @@ bool Start(TPngContext& Context, const TRasterPicture& Picture) {
   if (setjmp(png_jmpbuf(Context.Png))) return false;
   png_set_write_fn(Context.Png, &Context, WriteData, FlushData);
   const bool mono = Picture.PixelFormat == TPixelFormat::pf1bit;
+  // Black on white is 1-bit greyscale; other colours a palette of two
+  // (index 0 the foreground, 1 the background: the rows stay as they are),
+  // with their alphas in tRNS when either is not opaque.
+  const bool palette = mono && (Picture.Foreground != kBlackRgba || Picture.Background != kWhiteRgba);
   png_set_IHDR(Context.Png, Context.Info, static_cast<png_uint_32>(Picture.Width),
                static_cast<png_uint_32>(Picture.Height), mono ? 1 : 8,
-               mono ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_pHYs(Context.Png, Context.Info, kPixelsPerMetre, kPixelsPerMetre, PNG_RESOLUTION_METER);
+               palette ? PNG_COLOR_TYPE_PALETTE : mono ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (palette) {
+    const TRgbaColor& fg = Picture.Foreground;
+    const TRgbaColor& bg = Picture.Background;
+    png_color colours[2] = {{fg.Red, fg.Green, fg.Blue}, {bg.Red, bg.Green, bg.Blue}};
+    png_set_PLTE(Context.Png, Context.Info, colours, 2);
+    if (!fg.Opaque() || !bg.Opaque()) {
+      png_byte alphas[2] = {fg.Alpha, bg.Alpha};
+      png_set_tRNS(Context.Png, Context.Info, alphas, 2, nullptr);
+    }
+  }
+  const auto ppm = static_cast<png_uint_32>(PixelsPerMetre(Picture.Dpi));
+  png_set_pHYs(Context.Png, Context.Info, ppm, ppm, PNG_RESOLUTION_METER);
   if (Picture.RowRun >= kRunLengthFromRowRun) {
     png_set_filter(Context.Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
     png_set_compression_strategy(Context.Png, Z_RLE);

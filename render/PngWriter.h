@@ -1,10 +1,12 @@
 #pragma once
 
-// PNG files through libpng. A monochrome picture is written as 1-bit
-// greyscale (0 black, 1 white: the bitmap's own rows, unchanged), a colour
-// picture as 8-bit RGB. Rows are handed to libpng one at a time, top to
-// bottom, from one band of the picture at a time. The resolution is given
-// as 96 pixels per inch (pHYs).
+// PNG files through libpng. A monochrome picture in black and white is
+// written as 1-bit greyscale (0 black, 1 white: the bitmap's own rows,
+// unchanged); in other colours as a 1-bit palette of its foreground (0) and
+// background (1), with their alphas (tRNS) when either is below 255. A
+// colour picture is written as 8-bit RGB. Rows are handed to libpng one at a
+// time, top to bottom, from one band of the picture at a time. The
+// resolution is the picture's Dpi (pHYs, in pixels per metre).
 
 #include "Bitmap.h"
 #include "PictureSink.h"

@@ -215,6 +215,14 @@ TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, std::int32_t Sc
   return picture;
 }
 
+TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, const TPictureSettings& Settings) {
+  TRasterPicture picture = SymbolRasterPicture(Symbol, Settings.Scale, clWhite, clBlack, Settings.CornerThickness);
+  picture.Foreground = Settings.Foreground;
+  picture.Background = Settings.Background;
+  picture.Dpi = Settings.Dpi;
+  return picture;
+}
+
 void SymbolToMetafile(TMetafile& Metafile, std::int32_t Scale, const TQuillexQRCode& Symbol,
                       TColor BackColor, TColor ForeColor, std::uint8_t DrawingMethod,
                       std::int32_t CornerThickness) {

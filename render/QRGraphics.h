@@ -15,6 +15,7 @@
 #include "Canvas.h"
 #include "Geometry.h"
 #include "Metafile.h"
+#include "PictureSettings.h"
 #include "RasterPicture.h"
 
 #include "qrcode/QuillexQRCode.h"
@@ -82,6 +83,10 @@ void SymbolToBitmapBand(TBitmap& Band, std::int32_t Scale, const TQuillexQRCode&
 // drawing thread's band observer (BandProgress.h), which may stop the writing.
 TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, std::int32_t Scale,
                                    TColor BackColor, TColor ForeColor, std::int32_t CornerThickness);
+// The same picture for Settings, always monochrome: drawn black on white, its
+// Foreground, Background and Dpi those of Settings, so that every writer
+// gives the two colours (and alphas, where the format has them) as they are.
+TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, const TPictureSettings& Settings);
 
 // Records the picture of Symbol into Metafile (owned by the caller), of the
 // same size as SymbolToBitmap's, with DrawingMethod (kDrawStretchedBitmap is

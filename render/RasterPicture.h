@@ -6,6 +6,7 @@
 // allows can be written with one band's worth of pixels in hand.
 
 #include "Bitmap.h"
+#include "PictureSettings.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -21,6 +22,14 @@ struct TRasterPicture {
   // size), which a writer may use to choose how it compresses; the pixels
   // are the same whatever it says.
   std::int32_t RowRun = 1;
+  // The colours a monochrome picture's pixels stand for in the file: bit 0
+  // (black) shows Foreground, bit 1 (white) Background. A colour picture's
+  // pixels are written as they are. Writers of formats without alpha use
+  // only the red, green and blue.
+  TRgbaColor Foreground = kBlackRgba;
+  TRgbaColor Background = kWhiteRgba;
+  // The resolution the file records, in pixels per inch.
+  std::int32_t Dpi = kDefaultDpi;
   // Makes Band a bitmap of Width x RowCount pixels in PixelFormat holding the
   // picture's rows FirstRow to FirstRow + RowCount - 1. Called with
   // 0 <= FirstRow, RowCount >= 1 and FirstRow + RowCount <= Height.

@@ -910,5 +910,190 @@ TEST(CliTest, HostileInputs) {
   }
 }
 
+
+// ---- Colours, resolution, raw bytes, minimum version, batches ----
+
+TEST(CliTest, NewOptionsTakeTheirRangesAndRefuseTheRest) {
+  const struct {
+    std::vector<std::string> Args;
+    int ExitCode;
+    std::string Message;  // the start of standard error, "" for success
+  } cases[] = {
+      {{"--fg", "123456", "-o", "qr.png"}, 0, ""},
+      {{"--bg=ffffff00", "-o", "qr.svg"}, 0, ""},
+      {{"--dpi", "1", "-o", "qr.jpg"}, 0, ""},
+      {{"--dpi", "10000", "-o", "qr.bmp"}, 0, ""},
+      {{"--min-version", "40", "-o", "qr.png"}, 0, ""},
+      {{"--fg", "12345", "-o", "qr.png"}, 2, "invalid value '12345' for --fg: expected a colour RRGGBB"},
+      {{"--bg", "GG0000", "-o", "qr.png"}, 2, "invalid value 'GG0000' for --bg"},
+      {{"--bg", "FFFFFF00", "-o", "qr.bmp"}, 2, "a bmp picture has no transparency"},
+      {{"--fg", "00000080", "-o", "qr.jpg"}, 2, "a jpg picture has no transparency"},
+      {{"--fg", "00000080", "-o", "qr.emf"}, 2, "a emf picture has no transparency"},
+      {{"--fg", "00000080"}, 2, "an alpha other than FF applies only to a png or svg picture"},
+      {{"--dpi", "0", "-o", "qr.png"}, 2, "invalid value '0' for --dpi: expected a whole number from 1 to 10000"},
+      {{"--dpi", "10001", "-o", "qr.png"}, 2, "invalid value '10001' for --dpi"},
+      {{"--dpi", "300"}, 2, "--dpi only applies to a picture"},
+      {{"--min-version", "0"}, 2, "invalid value '0' for --min-version: expected a whole number from 1 to 40"},
+      {{"--min-version", "41"}, 2, "invalid value '41' for --min-version"},
+      {{"-j", "0", "--batch", "x", "-o", "a{n}.png"}, 2, "invalid value '0' for -j"},
+      {{"-j", "2"}, 2, "-j (--jobs) only applies to --batch"},
+      {{"--batch", "x", "-o", "a.png"}, 2, "--batch writes one picture a line: add -o PATTERN with {n}"},
+      {{"--batch", "x"}, 2, "--batch writes one picture a line"},
+      {{"--batch", "x", "-o", "a{n}.png", "TEXT"}, 2, "--batch takes its texts from its file"},
+      {{"-r", "x", "TEXT"}, 2, "the text comes either from -r FILE or from the command line"},
+      {{"-r", "does-not-exist"}, 1, "korvane-cli: cannot read \"does-not-exist\": No such file or directory"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const test::TScratchFolder folder;
+    std::vector<std::string> args = c.Args;
+    for (std::string& a : args) {
+      if (a.starts_with("qr.")) a = (folder / a).string();
+    }
+    if (c.ExitCode == 2) {
+      ExpectUsageError(args, c.Message);
+      continue;
+    }
+    if (c.ExitCode == 0) args.push_back(kPictureText);
+    const TRun run = RunCli(args);
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << run.Err;
+    EXPECT_TRUE(run.Err.starts_with(c.Message)) << run.Err;
+  }
+}
+
+TEST(CliTest, ColoursAndResolutionReachThePicture) {
+  const test::TScratchFolder folder;
+  const fs::path png = folder / "qr.png";
+  const TRun run = RunCli({"-o", png.string(), "-s", "4", "--fg", "203080", "--bg", "F0E01000", "--dpi", "300", kPictureText});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const test::TRgbaImage image = test::ReadPngRgba(test::ReadFileBytes(png));
+  // The quiet zone is the transparent background; the finder's centre the foreground.
+  EXPECT_EQ(std::vector<std::uint8_t>(image.Pixels.begin(), image.Pixels.begin() + 4),
+            (std::vector<std::uint8_t>{0xF0, 0xE0, 0x10, 0x00}));
+  const std::size_t dark = 4 * static_cast<std::size_t>((7 * 4 + 1) * image.Width + 7 * 4 + 1);
+  EXPECT_EQ(std::vector<std::uint8_t>(image.Pixels.begin() + static_cast<std::ptrdiff_t>(dark),
+                                      image.Pixels.begin() + static_cast<std::ptrdiff_t>(dark + 4)),
+            (std::vector<std::uint8_t>{0x20, 0x30, 0x80, 0xFF}));
+  const std::string svg = RunCli({"-o", "-", "-t", "svg", "--dpi", "300", kPictureText}).Out;
+  EXPECT_NE(svg.find("in\" viewBox="), std::string::npos) << svg.substr(0, 300);
+}
+
+TEST(CliTest, LightOnDarkInvertsTheTerminalBlocks) {
+  const TRun plain = RunCli({"-t", "utf8", "HELLO"});
+  const TRun inverted = RunCli({"-t", "utf8", "--fg", "FFFFFF", "--bg", "000000", "HELLO"});
+  ASSERT_EQ(inverted.ExitCode, 0) << inverted.Err;
+  // Every glyph of a full line turns into its opposite; the odd last row
+  // (29 rows) keeps its blank lower half.
+  std::string swapped = plain.Out;
+  const std::pair<std::string, std::string> opposites[] = {{"\u2588", "\x01"}, {" ", "\u2588"}, {"\x01", " "},
+                                                           {"\u2580", "\x02"}, {"\u2584", "\u2580"}, {"\x02", "\u2584"}};
+  const std::vector<std::string> plainLines = Lines(plain.Out);
+  const std::vector<std::string> invertedLines = Lines(inverted.Out);
+  ASSERT_EQ(plainLines.size(), invertedLines.size());
+  for (std::size_t i = 0; i + 1 < plainLines.size(); ++i) {
+    std::string line = plainLines[i];
+    for (const auto& [from, to] : opposites) {
+      for (std::size_t at = line.find(from); at != std::string::npos; at = line.find(from, at + to.size())) {
+        line.replace(at, from.size(), to);
+      }
+    }
+    EXPECT_EQ(line, invertedLines[i]) << "line " << i;
+  }
+}
+
+TEST(CliTest, RawBytesRoundTripThroughZbar) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  const test::TScratchFolder folder;
+  const fs::path input = folder / "bytes.bin";
+  test::WriteFileBytes(input, std::vector<std::uint8_t>(all.begin(), all.end()));
+  const fs::path fromFile = folder / "file.png";
+  const fs::path fromStdin = folder / "stdin.png";
+  ASSERT_EQ(RunCli({"-8", "-r", input.string(), "-o", fromFile.string(), "-s", "3"}).ExitCode, 0);
+  ASSERT_EQ(RunCli({"--bytes", "-o", fromStdin.string(), "-s", "3"}, all).ExitCode, 0);
+  for (const fs::path& path : {fromFile, fromStdin}) {
+    EXPECT_EQ(test::DecodeWithZbar(test::ReadPng(test::ReadFileBytes(path))), std::vector<std::string>{all}) << path;
+  }
+  // Without -8 the same bytes are not UTF-8.
+  EXPECT_EQ(RunCli({"-r", input.string()}).ExitCode, 2);
+}
+
+TEST(CliTest, MinimumVersionIsTheSmallestUsed) {
+  const struct {
+    std::vector<std::string> Args;
+    std::string Version;
+  } cases[] = {
+      {{"HELLO"}, "1"},
+      {{"--min-version", "5", "HELLO"}, "5"},
+      {{"--min-version=40", "HELLO"}, "40"},
+      {{"--min-version", "2", std::string(100, 'A')}, "4"},  // the text needs more
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = {"--info"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TRun run = RunCli(args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(InfoFields(run.Out)["version"], c.Version);
+  }
+  EXPECT_EQ(RunCli({"--min-version", "40", std::string(5000, 'x')}).ExitCode, 1);
+}
+
+TEST(CliTest, BatchWritesEveryLineAndReportsTheOnesThatDoNotFit) {
+  const test::TScratchFolder folder;
+  constexpr int kLines = 300;
+  constexpr int kTooLong = 123;
+  std::string batch;
+  std::vector<std::string> texts;
+  for (int i = 1; i <= kLines; ++i) {
+    std::string text = i == kTooLong ? std::string(3000, 'z') : i == 7 ? "" : "label " + std::to_string(i * 7919);
+    texts.push_back(text);
+    batch += text + (i % 2 == 0 ? "\r\n" : "\n");
+  }
+  const fs::path pattern = folder / "label-{n}.png";
+  const TRun run = RunCli({"--batch", "-", "-o", pattern.string(), "-j", "2", "-s", "2"}, batch);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "korvane-cli: line 123: Trying to store too many bytes.\n");
+  for (int i = 1; i <= kLines; ++i) {
+    char name[32];
+    std::snprintf(name, sizeof name, "label-%03d.png", i);
+    const fs::path path = folder / name;
+    if (i == kTooLong) {
+      EXPECT_FALSE(fs::exists(path));
+    } else if (i % 10 == 7) {  // a sample through zbar; every file is there
+      EXPECT_EQ(test::DecodeWithZbar(test::ReadPng(test::ReadFileBytes(path))), std::vector<std::string>{texts[i - 1]})
+          << name;
+    } else {
+      EXPECT_TRUE(fs::exists(path)) << name;
+    }
+  }
+}
+
+TEST(CliTest, BatchPadsTheLineNumberToTheLineCount) {
+  const struct {
+    int Lines;
+    std::string First;
+    std::string Last;
+  } cases[] = {{1, "a-1-1.svg", "a-1-1.svg"}, {9, "a-1-1.svg", "a-9-9.svg"}, {10, "a-01-01.svg", "a-10-10.svg"},
+               {100, "a-001-001.svg", "a-100-100.svg"}};
+  for (const auto& c : cases) {
+    const test::TScratchFolder folder;
+    std::string batch;
+    for (int i = 0; i < c.Lines; ++i) batch += "x\n";
+    const TRun run = RunCli({"--batch", "-", "-o", (folder / "a-{n}-{n}.svg").string()}, batch);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_TRUE(fs::exists(folder / c.First)) << c.Lines;
+    EXPECT_TRUE(fs::exists(folder / c.Last)) << c.Lines;
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), c.Lines);
+  }
+}
+
+TEST(CliTest, BatchStopsAtTheFirstWriteError) {
+  const test::TScratchFolder folder;
+  const TRun run = RunCli({"--batch", "-", "-o", (folder / "missing" / "{n}.png").string(), "-j", "1"}, "a\nb\n");
+  EXPECT_EQ(run.ExitCode, 3);
+  EXPECT_TRUE(run.Err.starts_with("korvane-cli: cannot write")) << run.Err;
+  EXPECT_NE(run.Err.find("No such file or directory"), std::string::npos) << run.Err;
+}
+
 }  // namespace
 }  // namespace korvane

@@ -44,6 +44,7 @@ struct TJpegReader {
   char Message[JMSG_LENGTH_MAX]{};
   TGreyImage Image;
   TJpegFacts Facts;
+  bool Rgb = false;  // three samples a pixel instead of grey
 };
 
 [[noreturn]] void JpegErrorExit(j_common_ptr Info) {
@@ -63,13 +64,17 @@ bool DecodeJpeg(TJpegReader& Reader, const std::vector<std::uint8_t>& File) {
   Reader.Facts.Components = Reader.Info.num_components;
   Reader.Facts.Jfif = Reader.Info.saw_JFIF_marker != 0;
   Reader.Facts.Progressive = Reader.Info.progressive_mode != 0;
-  Reader.Info.out_color_space = JCS_GRAYSCALE;
+  Reader.Facts.DensityUnit = Reader.Info.density_unit;
+  Reader.Facts.XDensity = Reader.Info.X_density;
+  Reader.Facts.YDensity = Reader.Info.Y_density;
+  Reader.Info.out_color_space = Reader.Rgb ? JCS_RGB : JCS_GRAYSCALE;
+  const std::size_t samples = Reader.Rgb ? 3 : 1;
   jpeg_start_decompress(&Reader.Info);
   Reader.Image.Width = static_cast<int>(Reader.Info.output_width);
   Reader.Image.Height = static_cast<int>(Reader.Info.output_height);
-  Reader.Image.Pixels.resize(static_cast<std::size_t>(Reader.Image.Width) * Reader.Image.Height);
+  Reader.Image.Pixels.resize(samples * Reader.Image.Width * Reader.Image.Height);
   while (Reader.Info.output_scanline < Reader.Info.output_height) {
-    JSAMPROW row = Reader.Image.Pixels.data() + static_cast<std::size_t>(Reader.Info.output_scanline) * Reader.Image.Width;
+    JSAMPROW row = Reader.Image.Pixels.data() + samples * Reader.Info.output_scanline * Reader.Image.Width;
     jpeg_read_scanlines(&Reader.Info, &row, 1);
   }
   jpeg_finish_decompress(&Reader.Info);
@@ -150,6 +155,34 @@ TGreyImage ReadJpeg(const std::vector<std::uint8_t>& File, TJpegFacts* Facts) {
   reader->Facts.Baseline = FirstFrameIsBaseline(File);
   if (Facts != nullptr) *Facts = reader->Facts;
   return std::move(reader->Image);
+}
+
+TRgbaImage ReadJpegRgb(const std::vector<std::uint8_t>& File) {
+  auto reader = std::make_unique<TJpegReader>();
+  reader->Rgb = true;
+  const bool ok = DecodeJpeg(*reader, File);
+  jpeg_destroy_decompress(&reader->Info);
+  if (!ok) throw std::runtime_error(std::string("libjpeg: ") + reader->Message);
+  return TRgbaImage{reader->Image.Width, reader->Image.Height, std::move(reader->Image.Pixels)};
+}
+
+TRgbaImage ReadPngRgba(const std::vector<std::uint8_t>& File) {
+  png_image png{};
+  png.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&png, File.data(), File.size())) {
+    throw std::runtime_error(std::string("libpng: ") + png.message);
+  }
+  png.format = PNG_FORMAT_RGBA;
+  TRgbaImage image;
+  image.Width = static_cast<int>(png.width);
+  image.Height = static_cast<int>(png.height);
+  image.Pixels.resize(PNG_IMAGE_SIZE(png));
+  if (!png_image_finish_read(&png, nullptr, image.Pixels.data(), 0, nullptr)) {
+    const std::string message = png.message;
+    png_image_free(&png);
+    throw std::runtime_error("libpng: " + message);
+  }
+  return image;
 }
 
 TGreyImage ReadPng(const std::vector<std::uint8_t>& File, TPngFacts* Facts) {

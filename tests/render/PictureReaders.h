@@ -26,6 +26,9 @@ struct TJpegFacts {
   bool Jfif = false;
   bool Progressive = false;
   bool Baseline = false;  // a SOF0 frame
+  int DensityUnit = 0;    // JFIF: 1 dots per inch
+  int XDensity = 0;
+  int YDensity = 0;
 };
 // Decodes to grey; raises std::runtime_error with libjpeg's message.
 TGreyImage ReadJpeg(const std::vector<std::uint8_t>& File, TJpegFacts* Facts = nullptr);
@@ -34,6 +37,17 @@ struct TPngFacts {
   int BitDepth = 0;
   int ColorType = 0;  // PNG_COLOR_TYPE_*
 };
+// Four samples a pixel: red, green, blue, alpha; or three (RGB).
+struct TRgbaImage {
+  int Width = 0;
+  int Height = 0;
+  std::vector<std::uint8_t> Pixels;
+};
+// Decodes to 8-bit RGBA; raises std::runtime_error with libpng's message.
+TRgbaImage ReadPngRgba(const std::vector<std::uint8_t>& File);
+// Decodes to 8-bit RGB; raises std::runtime_error with libjpeg's message.
+TRgbaImage ReadJpegRgb(const std::vector<std::uint8_t>& File);
+
 // Decodes to 8-bit grey; raises std::runtime_error with libpng's message.
 TGreyImage ReadPng(const std::vector<std::uint8_t>& File, TPngFacts* Facts = nullptr);
 
