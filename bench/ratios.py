@@ -236,7 +236,7 @@ def batch_section(cli, qrencode, folder, peer_lines):
         print("Batches: skipped, this korvane-cli has no --batch\n")
         return
     generator = random.Random(17)
-    alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:/-"
+    alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:/"  # no "-": qrencode takes a text starting with it as an option
     lines = ["".join(generator.choice(alphabet) for _ in range(generator.randint(20, 100)))
              for _ in range(BATCH_LINES)]
     source = os.path.join(folder, "lines.txt")

@@ -25,7 +25,7 @@ namespace {
 constexpr std::int32_t kRunLengthFromRowRun = 32;
 // zlib takes a row at a time, so a band need not be large; a small one keeps
 // the process's memory near what its code and libraries take.
-constexpr std::size_t kBandBytes = std::size_t{256} << 10;
+constexpr std::size_t kBandBytes = std::size_t{64} << 10;
 
 // What libpng's callbacks reach. libpng reports a failure by calling the
 // error function, which must not return: ours records the message and
