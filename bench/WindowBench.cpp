@@ -7,6 +7,12 @@
 //   QT_QPA_PLATFORM=offscreen build/bench/korvane_window_bench
 //
 // Each iteration changes the text, so that every one really re-encodes.
+//
+// WindowTyping is one keystroke as the user makes it: a key event into the
+// memo, then the event loop run until nothing is left to do, the preview
+// painted. LibqrencodeOfMemo encodes the memo's text once with libqrencode
+// (when it is built with the benchmarks), the yardstick of a keystroke:
+// bench/ratios.py runs both in one process, interleaved.
 
 #include "MainForm.h"
 
@@ -17,8 +23,13 @@
 
 #include <benchmark/benchmark.h>
 
+#if KORVANE_WINDOW_BENCH_LIBQRENCODE
+#include <qrencode.h>
+#endif
+
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -80,6 +91,88 @@ void BM_WindowPaste(benchmark::State& State) {
   State.SetItemsProcessed(State.iterations());
 }
 BENCHMARK(BM_WindowPaste)->Arg(1500)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+
+// The memo's texts of WindowTyping: one character short of the longest the
+// window takes, so that the typed one fills it. Range 0: 1500 ASCII letters
+// (byte mode, version 28); range 1: 1475 Cyrillic letters, whose UTF-8 form
+// with its byte-order mark is 2953 bytes, the most a version-40 symbol holds.
+struct TTypingCase {
+  QString Before;  // the memo's text before the keystroke
+  QChar Typed;
+};
+
+TTypingCase TypingCase(std::int64_t Which) {
+  const QString pattern = Which == 0 ? QStringLiteral("The quick brown fox jumps over the lazy dog ")
+                                     : QStringLiteral("СъешьЖеЕщёЭтихМягкихФранцузскихБулокДаВыпейЧаю");
+  const int length = Which == 0 ? 1500 : 1475;
+  QString text;
+  while (text.size() < length) text += pattern;
+  text.truncate(length - 1);
+  return {text, Which == 0 ? QChar(u'x') : QChar(u'ж')};
+}
+
+// Counts the preview's paints, to show that every keystroke painted it.
+struct TPaintCounter : QObject {
+  std::int64_t Paints = 0;
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) ++Paints;
+    return false;
+  }
+};
+
+// One keystroke an iteration, the typed letter and Backspace in turn, each
+// followed by the event loop until it is idle.
+void BM_WindowTyping(benchmark::State& State) {
+  TWindow window;
+  const TTypingCase typing = TypingCase(State.range(0));
+  window.Memo->setPlainText(typing.Before);
+  window.Memo->moveCursor(QTextCursor::End);
+  QApplication::processEvents();
+  TPaintCounter counter;
+  QWidget* preview = window.Form.findChild<QWidget*>("pbPreview");
+  if (preview != nullptr) preview->installEventFilter(&counter);
+  const std::pair<Qt::Key, QString> keys[2] = {{Qt::Key_X, QString(typing.Typed)}, {Qt::Key_Backspace, QString()}};
+  std::size_t next = 0;
+  for (auto _ : State) {
+    const auto& [key, text] = keys[next];
+    next ^= 1;
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, text);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, text);
+    QApplication::sendEvent(window.Memo, &press);
+    QApplication::sendEvent(window.Memo, &release);
+    QApplication::processEvents();
+  }
+  if (window.Memo->toPlainText().size() != typing.Before.size() + static_cast<int>(next)) {
+    State.SkipWithError("the memo did not take the keystrokes");
+  }
+  State.counters["paints_per_key"] =
+      State.iterations() > 0 ? static_cast<double>(counter.Paints) / static_cast<double>(State.iterations()) : 0;
+  State.SetLabel(State.range(0) == 0 ? "1500 ASCII" : "1475 Cyrillic");
+}
+BENCHMARK(BM_WindowTyping)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+#if KORVANE_WINDOW_BENCH_LIBQRENCODE
+// One libqrencode encode of the memo's full text (after the keystroke), as
+// the bytes our symbol carries: UTF-8, with the byte-order mark when the
+// text is not ASCII; byte mode, level L.
+void BM_LibqrencodeOfMemo(benchmark::State& State) {
+  const TTypingCase typing = TypingCase(State.range(0));
+  std::string bytes = (typing.Before + typing.Typed).toStdString();
+  if (State.range(0) != 0) bytes.insert(0, "\xEF\xBB\xBF");
+  for (auto _ : State) {
+    QRcode* code = QRcode_encodeData(static_cast<int>(bytes.size()),
+                                     reinterpret_cast<const unsigned char*>(bytes.data()), 0, QR_ECLEVEL_L);
+    if (code == nullptr) {
+      State.SkipWithError("libqrencode failed");
+      break;
+    }
+    benchmark::DoNotOptimize(code->data);
+    QRcode_free(code);
+  }
+  State.SetLabel(State.range(0) == 0 ? "1500 ASCII" : "1475 Cyrillic");
+}
+BENCHMARK(BM_LibqrencodeOfMemo)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+#endif
 
 }  // namespace
 

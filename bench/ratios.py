@@ -1,56 +1,160 @@
 #!/usr/bin/env python3
-"""Our encoder against libqrencode and qrcodegen, in one table.
+"""Every speed ratio of Korvane against its peers, in one run.
 
-Runs the benchmark binary on the peer and keystroke benchmarks with
-repetitions, takes the median of each, and prints per payload our time,
-each peer's and the ratios, then the keystroke times, each with the target
-we aim at and whether it is met:
+Given a build folder, runs in turn (each with its contenders interleaved):
 
-  - ours / libqrencode <= 0.33 for every version-40 payload,
-  - ours / libqrencode <= 0.5 for the 20-byte URL,
-  - one keystroke (re-encode and preview paint) <= 1 ms.
+  process    whole processes, `korvane-cli` against `qrencode`, same text,
+             level L, each run a fresh process writing a new PNG file; CPU
+             time (user + system) and peak memory of each child from wait4:
+               small   a 20-byte URL at one pixel a module
+               v40     2953 bytes (version 40) at one pixel a module
+               large   -s 100 -q 100 against -s 100 -m 100
+             targets: ours / qrencode <= 0.85 in time, <= 1.5 in peak
+             memory (GNU time, one more run each), our PNG no larger than
+             qrencode's (ours is 2 pixels wider and higher: the corner line)
+  encoder    the encoder in process against libqrencode and qrcodegen
+             (bench/korvane_bench, Google Benchmark, repetitions randomly
+             interleaved): ours / libqrencode <= 0.07 at version 40 and
+             <= 0.2 at versions 1 to 8
+  keystroke  the real window offscreen (bench/korvane_window_bench): one
+             keystroke into a memo of 1500 ASCII or 1475 Cyrillic letters,
+             the event loop run until idle, against one libqrencode encode
+             of the same text in the same process: <= 0.5
+  batch      `korvane-cli --batch` of 10,000 lines of 20 to 100 bytes to PNG
+             files with one and with two workers, against `qrencode` run
+             once per line: >= 50 x the throughput, and >= 1.7 x from one
+             worker to two. Skipped when korvane-cli has no --batch.
 
 Usage:
-  bench/ratios.py BUILD_DIR/bench/korvane_bench [--repetitions 5] [--real]
-                  [-- extra benchmark flags]
-  bench/ratios.py --json saved.json     (output of an earlier run)
+  bench/ratios.py BUILD_DIR [--repetitions 9] [--runs 21] [--large-runs 3]
+                  [--only process,encoder,keystroke,batch] [--real]
 
-Times are CPU time by default, which a busy machine disturbs less than
-wall time; --real takes wall time. Exits 1 when a benchmark reported an
-error (such as the encoders disagreeing on the version), 0 otherwise,
-whether or not the targets are met.
+Medians throughout; ratios are of medians taken in the same run. Exits 1
+when a program or benchmark failed, 0 otherwise, whether or not the targets
+are met. bench/process.py has more whole-process cases (replacing a file,
+every picture format).
 """
 
 import argparse
 import json
+import os
+import random
+import shutil
+import statistics
 import subprocess
 import sys
-
-PEERS = ("Ours", "Libqrencode", "Qrcodegen")
-FILTER = "^(Ours|Libqrencode|Qrcodegen|Keystroke|PreviewPaint)/"
-
-VERSION40_TARGET = 0.33
-URL_PAYLOAD = "Url20"
-URL_TARGET = 0.5
-KEYSTROKE_TARGET_US = 1000.0
-
-
-def run_benchmarks(binary, repetitions, extra):
-    command = [
-        binary,
-        "--benchmark_filter=" + FILTER,
-        "--benchmark_format=json",
-        "--benchmark_repetitions=%d" % repetitions,
-        "--benchmark_report_aggregates_only=true",
-    ] + extra
-    print("running:", " ".join(command), file=sys.stderr)
-    result = subprocess.run(command, stdout=subprocess.PIPE, check=False)
-    if result.returncode != 0:
-        sys.exit("benchmark binary failed with exit code %d" % result.returncode)
-    return json.loads(result.stdout)
-
+import tempfile
+import time
 
 TO_MICROSECONDS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
+
+URL20 = "https://korvane.org/"
+TEXT2953 = ("the quick brown fox jumps over the lazy dog " * 70)[:2953]
+
+PROCESS_TIME_TARGET = 0.85
+PROCESS_MEMORY_TARGET = 1.5
+VERSION40_TARGET = 0.07
+SMALL_VERSION_TARGET = 0.2  # versions 1 to 8
+KEYSTROKE_TARGET = 0.5
+BATCH_TARGET = 50.0
+BATCH_SCALING_TARGET = 1.7
+BATCH_LINES = 10000
+
+failures = []
+
+
+def verdict(ratio, target, at_most=True):
+    met = ratio <= target if at_most else ratio >= target
+    return ("met" if met else "MISSED") + (" (<= %.2f)" if at_most else " (>= %.2f)") % target
+
+
+def print_table(rows):
+    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
+    for index, row in enumerate(rows):
+        print("  ".join(cell.ljust(widths[i]) if i == 0 else cell.rjust(widths[i])
+                        for i, cell in enumerate(row)).rstrip())
+        if index == 0:
+            print("  ".join("-" * width for width in widths))
+    print()
+
+
+# Whole processes ------------------------------------------------------------
+
+def run_measured(command):
+    """(CPU seconds, wall seconds, peak bytes) of one run of command, its
+    output discarded; the CPU time is the child's own (wait4)."""
+    start = time.perf_counter()
+    pid = os.posix_spawn(command[0], command, os.environ, file_actions=[
+        (os.POSIX_SPAWN_OPEN, 0, os.devnull, os.O_RDONLY, 0),
+        (os.POSIX_SPAWN_OPEN, 1, os.devnull, os.O_WRONLY, 0),
+        (os.POSIX_SPAWN_OPEN, 2, os.devnull, os.O_WRONLY, 0)])
+    _, status, usage = os.wait4(pid, 0)  # the peak here would count this process's memory
+    wall = time.perf_counter() - start
+    code = os.waitstatus_to_exitcode(status)
+    if code != 0:
+        raise RuntimeError("%s failed (exit %d): %s" % (os.path.basename(command[0]), code, " ".join(command[1:-1])))
+    return usage.ru_utime + usage.ru_stime, wall, usage.ru_maxrss * 1024
+
+
+GNU_TIME = "/usr/bin/time"
+
+
+def peak_memory(command):
+    """Peak resident bytes of one run of command, as GNU time reports it.
+    (wait4's own figure would count the memory of this Python process,
+    which the child shares until it starts the program.)"""
+    with tempfile.NamedTemporaryFile(mode="r", suffix=".rss") as report:
+        run_measured([GNU_TIME, "-f", "%M", "-o", report.name] + command)
+        return int(report.read().split()[-1]) * 1024  # KiB
+
+
+def process_section(cli, qrencode, runs, large_runs, folder, use_wall):
+    print("Whole processes, korvane-cli against qrencode: median %s, ms; peak memory, MiB; file, bytes\n"
+          % ("wall time" if use_wall else "CPU time (user + system)"))
+    cases = [
+        ("small: 20-byte URL, 1 px", URL20, ["-s", "1"], ["-s", "1"], runs),
+        ("v40: 2953 bytes, 1 px", TEXT2953, ["-s", "1"], ["-s", "1"], runs),
+        ("large: -s 100 -q 100 / -m 100", TEXT2953, ["-s", "100", "-q", "100"], ["-s", "100", "-m", "100"],
+         large_runs),
+    ]
+    rows = [("case", "ours", "qrencode", "ratio", "time target", "ours MiB", "qrencode MiB", "ratio",
+             "memory target", "ours file", "qrencode file", "file")]
+    for name, text, ours_options, peer_options, count in cases:
+        ours_file = os.path.join(folder, "ours.png")
+        peer_file = os.path.join(folder, "qrencode.png")
+        ours = [cli] + ours_options + ["-o", ours_file, "--", text]
+        peer = [qrencode, "-l", "L", "-8"] + peer_options + ["-o", peer_file, text]
+        times = {"ours": [], "peer": []}
+        for _ in range(count):
+            for who, command, target in (("ours", ours, ours_file), ("peer", peer, peer_file)):
+                if os.path.exists(target):
+                    os.remove(target)
+                cpu, wall, _ = run_measured(command)
+                times[who].append(wall if use_wall else cpu)
+        ours_time, peer_time = statistics.median(times["ours"]), statistics.median(times["peer"])
+        ours_peak, peer_peak = peak_memory(ours), peak_memory(peer)
+        ours_size, peer_size = os.path.getsize(ours_file), os.path.getsize(peer_file)
+        rows.append((name, "%.1f" % (ours_time * 1e3), "%.1f" % (peer_time * 1e3), "%.2f" % (ours_time / peer_time),
+                     verdict(ours_time / peer_time, PROCESS_TIME_TARGET),
+                     "%.1f" % (ours_peak / 2**20), "%.1f" % (peer_peak / 2**20), "%.2f" % (ours_peak / peer_peak),
+                     verdict(ours_peak / peer_peak, PROCESS_MEMORY_TARGET),
+                     str(ours_size), str(peer_size), "met" if ours_size <= peer_size else "MISSED"))
+    print_table(rows)
+
+
+# Google Benchmark ------------------------------------------------------------
+
+def run_benchmarks(binary, pattern, repetitions, extra_env=None):
+    command = [binary, "--benchmark_filter=" + pattern, "--benchmark_format=json",
+               "--benchmark_repetitions=%d" % repetitions, "--benchmark_enable_random_interleaving=true",
+               "--benchmark_report_aggregates_only=true"]
+    print("running:", " ".join(command), file=sys.stderr)
+    env = dict(os.environ, **(extra_env or {}))
+    result = subprocess.run(command, stdout=subprocess.PIPE, check=False, env=env)
+    if result.returncode != 0:
+        failures.append("%s exited with %d" % (binary, result.returncode))
+        return {}
+    return json.loads(result.stdout)
 
 
 def medians(report, time_key):
@@ -66,20 +170,9 @@ def medians(report, time_key):
         entry = dict(entry)
         entry["us"] = entry[time_key] * TO_MICROSECONDS[entry.get("time_unit", "ns")]
         found[name] = entry
+    for name, message in errors.items():
+        failures.append("%s: %s" % (name, message))
     return found, errors
-
-
-def verdict(ratio, target):
-    return ("met" if ratio <= target else "MISSED") + " (<= %.2f)" % target
-
-
-def print_table(rows):
-    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
-    for index, row in enumerate(rows):
-        print("  ".join(cell.ljust(widths[i]) if i == 0 else cell.rjust(widths[i])
-                        for i, cell in enumerate(row)).rstrip())
-        if index == 0:
-            print("  ".join("-" * width for width in widths))
 
 
 def flag(entry, key):
@@ -87,72 +180,142 @@ def flag(entry, key):
     return "?" if value is None else ("yes" if value >= 0.5 else "no")
 
 
-def main():
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("binary", nargs="?", help="the korvane_bench executable")
-    parser.add_argument("--json", help="read this saved JSON report instead of running")
-    parser.add_argument("--repetitions", type=int, default=5)
-    parser.add_argument("--real", action="store_true", help="wall time instead of CPU time")
-    parser.add_argument("extra", nargs="*", help="further flags for the benchmark binary")
-    args = parser.parse_args()
-    if args.json:
-        with open(args.json, encoding="utf-8") as file:
-            report = json.load(file)
-    elif args.binary:
-        report = run_benchmarks(args.binary, args.repetitions, args.extra)
-    else:
-        parser.error("give the benchmark binary or --json")
-
-    time_key = "real_time" if args.real else "cpu_time"
-    found, errors = medians(report, time_key)
-    print("Medians of %s, microseconds per symbol" % ("wall time" if args.real else "CPU time"))
-    print()
-
+def encoder_section(binary, repetitions, time_key):
+    peers = ("Ours", "Libqrencode", "Qrcodegen")
+    found, errors = medians(run_benchmarks(binary, "^(Ours|Libqrencode|Qrcodegen)/", repetitions), time_key)
+    print("The encoder in process: median CPU time, us a symbol\n")
     payloads = []
     for name in list(found) + list(errors):
         group, _, payload = name.partition("/")
-        if group in PEERS and payload not in payloads:
+        if group in peers and payload not in payloads:
             payloads.append(payload)
-
-    rows = [("payload", "version", "ours us", "libqrencode us", "qrcodegen us",
-             "ours/libqrencode", "ours/qrcodegen", "same symbol (lqr/qcg)", "target")]
+    rows = [("payload", "version", "ours", "libqrencode", "qrcodegen", "ours/libqrencode", "ours/qrcodegen",
+             "same symbol (lqr/qcg)", "target")]
     for payload in payloads:
-        entries = [found.get(peer + "/" + payload) for peer in PEERS]
+        entries = [found.get(peer + "/" + payload) for peer in peers]
         if any(entry is None for entry in entries):
-            message = next((errors[peer + "/" + payload] for peer in PEERS
-                            if peer + "/" + payload in errors), "missing")
-            rows.append((payload, "-", "-", "-", "-", "-", "-", "-", "ERROR: " + message))
+            rows.append((payload, "-", "-", "-", "-", "-", "-", "-", "ERROR"))
             continue
         ours, lqr, qcg = (entry["us"] for entry in entries)
         version = int(entries[0].get("version", 0))
-        to_lqr, to_qcg = ours / lqr, ours / qcg
         if version == 40:
-            target = verdict(to_lqr, VERSION40_TARGET)
-        elif payload == URL_PAYLOAD:
-            target = verdict(to_lqr, URL_TARGET)
+            target = verdict(ours / lqr, VERSION40_TARGET)
+        elif 1 <= version <= 8:
+            target = verdict(ours / lqr, SMALL_VERSION_TARGET)
         else:
             target = ""
         same = flag(entries[0], "same_as_libqrencode") + "/" + flag(entries[0], "same_as_qrcodegen")
-        rows.append((payload, str(version), "%.1f" % ours, "%.1f" % lqr, "%.1f" % qcg,
-                     "%.2f" % to_lqr, "%.2f" % to_qcg, same, target))
+        rows.append((payload, str(version), "%.1f" % ours, "%.1f" % lqr, "%.1f" % qcg, "%.3f" % (ours / lqr),
+                     "%.3f" % (ours / qcg), same, target))
     print_table(rows)
 
-    keystrokes = [name for name in found if name.startswith(("Keystroke/", "PreviewPaint/"))]
-    if keystrokes:
-        print()
-        rows = [("keystroke", "version", "us", "target")]
-        for name in keystrokes:
-            entry = found[name]
-            target = ""
-            if name.startswith("Keystroke/"):
-                target = ("met" if entry["us"] <= KEYSTROKE_TARGET_US else "MISSED") + \
-                    " (<= %.0f us)" % KEYSTROKE_TARGET_US
-            rows.append((name, str(int(entry.get("version", 0))), "%.1f" % entry["us"], target))
-        print_table(rows)
 
-    for name, message in errors.items():
-        print("error in %s: %s" % (name, message), file=sys.stderr)
-    return 1 if errors else 0
+def keystroke_section(binary, repetitions, time_key):
+    found, _ = medians(run_benchmarks(binary, "^(BM_WindowTyping|BM_LibqrencodeOfMemo)/",
+                                      repetitions, {"QT_QPA_PLATFORM": "offscreen"}), time_key)
+    print("One keystroke in the real window (offscreen) against one libqrencode encode: median, us\n")
+    rows = [("memo", "keystroke", "libqrencode", "ratio", "paints a key", "target")]
+    for arg, label in (("0", "1500 ASCII"), ("1", "1475 Cyrillic")):
+        ours = found.get("BM_WindowTyping/" + arg)
+        peer = found.get("BM_LibqrencodeOfMemo/" + arg)
+        if ours is None or peer is None:
+            rows.append((label, "-", "-", "-", "-", "ERROR or no libqrencode"))
+            continue
+        ratio = ours["us"] / peer["us"]
+        rows.append((label, "%.1f" % ours["us"], "%.1f" % peer["us"], "%.2f" % ratio,
+                     "%.1f" % ours.get("paints_per_key", 0), verdict(ratio, KEYSTROKE_TARGET)))
+    print_table(rows)
+
+
+# Batches ---------------------------------------------------------------------
+
+def batch_section(cli, qrencode, folder, peer_lines):
+    help_text = subprocess.run([cli, "--help"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                               check=False).stdout.decode(errors="replace")
+    if "--batch" not in help_text:
+        print("Batches: skipped, this korvane-cli has no --batch\n")
+        return
+    generator = random.Random(17)
+    alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:/"  # no "-": qrencode takes a text starting with it as an option
+    lines = ["".join(generator.choice(alphabet) for _ in range(generator.randint(20, 100)))
+             for _ in range(BATCH_LINES)]
+    source = os.path.join(folder, "lines.txt")
+    with open(source, "w", encoding="utf-8") as file:
+        file.write("\n".join(lines) + "\n")
+
+    def ours(workers):
+        out = os.path.join(folder, "ours-%d" % workers)
+        shutil.rmtree(out, ignore_errors=True)
+        os.makedirs(out)
+        _, wall, _ = run_measured([cli, "--batch", source, "-j", str(workers),
+                                     "-o", os.path.join(out, "label-{n}.png")])
+        shutil.rmtree(out, ignore_errors=True)
+        return BATCH_LINES / wall  # lines a second: throughput is wall time
+
+    def peer():
+        out = os.path.join(folder, "qrencode")
+        os.makedirs(out, exist_ok=True)
+        start = time.perf_counter()
+        for index, line in enumerate(lines[:peer_lines]):
+            run_measured([qrencode, "-l", "L", "-8", "-o", os.path.join(out, "%05d.png" % index), line])
+        elapsed = time.perf_counter() - start
+        shutil.rmtree(out, ignore_errors=True)
+        return peer_lines / elapsed
+
+    one, peer_rate, two = ours(1), peer(), ours(2)
+    print("Batches of %d lines to PNG files: lines a second (wall time)\n" % BATCH_LINES)
+    rows = [("contender", "lines/s", "ratio", "target"),
+            ("qrencode once per line (%d lines)" % peer_lines, "%.0f" % peer_rate, "", ""),
+            ("korvane-cli --batch -j 1", "%.0f" % one, "%.1f" % (one / peer_rate), ""),
+            ("korvane-cli --batch -j 2", "%.0f" % two, "%.1f" % (two / peer_rate),
+             verdict(two / peer_rate, BATCH_TARGET, at_most=False)),
+            ("two workers / one", "", "%.2f" % (two / one), verdict(two / one, BATCH_SCALING_TARGET, at_most=False))]
+    print_table(rows)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("build", help="the build folder (with bench/ and cli/)")
+    parser.add_argument("--repetitions", type=int, default=9, help="repetitions of each benchmark")
+    parser.add_argument("--runs", type=int, default=21, help="runs of each program, small pictures")
+    parser.add_argument("--large-runs", type=int, default=3, help="runs of each program, the large picture")
+    parser.add_argument("--batch-peer-lines", type=int, default=1000,
+                        help="lines qrencode is run on, one process each (its throughput is per line)")
+    parser.add_argument("--only", default="process,encoder,keystroke,batch", help="sections to run")
+    parser.add_argument("--real", action="store_true", help="wall time instead of CPU time")
+    args = parser.parse_args()
+    sections = set(args.only.split(","))
+    time_key = "real_time" if args.real else "cpu_time"
+    cli = os.path.abspath(os.path.join(args.build, "cli", "korvane-cli"))
+    bench = os.path.join(args.build, "bench", "korvane_bench")
+    window_bench = os.path.join(args.build, "bench", "korvane_window_bench")
+    qrencode = shutil.which("qrencode")
+
+    folder = tempfile.mkdtemp(prefix="korvane-ratios-")
+    try:
+        for section in ("process", "batch"):
+            if section in sections and qrencode is None:
+                print("%s: skipped, no qrencode (scripts/install-deps.sh installs it)\n" % section)
+                sections.discard(section)
+        try:
+            if "process" in sections:
+                process_section(cli, qrencode, args.runs, args.large_runs, folder, args.real)
+            if "encoder" in sections:
+                encoder_section(bench, args.repetitions, time_key)
+            if "keystroke" in sections:
+                if os.path.exists(window_bench):
+                    keystroke_section(window_bench, args.repetitions, time_key)
+                else:
+                    print("Keystroke: skipped, no %s (the window is not built)\n" % window_bench)
+            if "batch" in sections:
+                batch_section(cli, qrencode, folder, args.batch_peer_lines)
+        except RuntimeError as error:
+            failures.append(str(error))
+    finally:
+        shutil.rmtree(folder, ignore_errors=True)
+    for failure in failures:
+        print("error:", failure, file=sys.stderr)
+    return 1 if failures else 0
 
 
 if __name__ == "__main__":

@@ -59,14 +59,10 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding,
   QRCode.FEncodingMode = mode;
   QRCode.FSymbolVersion = version->Number();
 
+  // The mask trials end with the chosen symbol in the matrix.
   const std::int32_t size = version->ModulesPerSide();
-  {
-    TByteMatrix scratch(size, size);
-    QRCode.FMask = SelectMask(finalBits, Level, QRCode.FSymbolVersion, scratch);
-  }
   auto matrix = std::make_unique<TByteMatrix>(size, size);
-  TMatrixUtil().BuildMatrix(finalBits, *QRCode.FCorrectionLevel, QRCode.FSymbolVersion, QRCode.FMask,
-                            *matrix);
+  QRCode.FMask = SelectMask(finalBits, Level, QRCode.FSymbolVersion, *matrix);
   QRCode.AssignMatrix(std::move(matrix));
 }
 

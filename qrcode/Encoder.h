@@ -100,8 +100,9 @@ public:
   // eight masks and returns the mask of least penalty, the lowest on ties.
   // The trials start from the version's layout and are scored as packed
   // bits; Matrix (the side of Version, TVersion::MinNumber..MaxNumber) ends
-  // up holding the symbol with mask 7, which the pipeline does not use.
-  // Returns -1, Matrix untouched, when Version or Matrix do not fit that.
+  // up holding the symbol with the chosen mask, the one BuildMatrix makes
+  // with it. Returns -1, Matrix untouched, when Version or Matrix do not fit
+  // that.
   static std::int32_t SelectMask(const TBitArray& Bits, const TErrorCorrectionLevel& Level,
                                  std::int32_t Version, TByteMatrix& Matrix);
   static std::int32_t MaskPenalty(const TByteMatrix& Matrix);

@@ -159,7 +159,10 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
       chosen = mask;
     }
   }
-  // Leave the last trial in the working matrix: the symbol built with mask 7.
+  // The chosen trial is the symbol: its rows go to the matrix.
+  const auto& chosenRows = packed.MaskedRows[static_cast<std::size_t>(chosen)];
+  for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) trial.Rows[i] = unmasked.Rows[i] ^ chosenRows[i];
+  TMatrixUtil::ForEachFormatCell(Level, chosen, n, [&trial](TCell c, bool dark) { trial.Rows[c.Y].Assign(c.X, dark); });
   for (std::int32_t y = 0; y < n; ++y) {
     for (std::int32_t x = 0; x < n; ++x) Matrix.SetCell(x, y, trial.Rows[static_cast<std::size_t>(y)].Get(x));
   }

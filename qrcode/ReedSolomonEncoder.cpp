@@ -23,9 +23,10 @@ void TReedSolomonEncoder::FillECCodewords(TIntegerArray& values, std::int32_t ec
   if (ecCount <= 0) return;
   const std::int32_t dataCount = static_cast<std::int32_t>(values.size()) - ecCount;
   if (dataCount <= 0) return;
-  // The remainder of data(x) * x^ecCount divided by the generator, by a
-  // shift register: each data codeword enters at the top, and the register
-  // takes away the generator times what leaves it.
+  // The remainder of data(x) * x^ecCount divided by the generator, by long
+  // division in place: each codeword from the highest degree down takes away
+  // its multiple of the generator from the codewords after it, and the last
+  // ecCount codewords are what remains.
   const TIntegerArray& g = GeneratorOfDegree(ecCount)->Terms();  // g[0] = 1
   const auto ec = static_cast<std::size_t>(ecCount);
   const auto data = static_cast<std::size_t>(dataCount);
@@ -34,18 +35,18 @@ void TReedSolomonEncoder::FillECCodewords(TIntegerArray& values, std::int32_t ec
   const TIntegerArray& antilogs = FGaloisField.Antilogs();
   TIntegerArray gLog(ec);  // -1 for a zero coefficient
   for (std::size_t j = 0; j < ec; ++j) gLog[j] = g[j + 1] == 0 ? -1 : FGaloisField.Log(g[j + 1]);
-  TIntegerArray r(ec, 0);
+  std::fill(values.begin() + dataCount, values.end(), 0);
+  TIntegerArray dividend = values;
   for (std::size_t i = 0; i < data; ++i) {
-    const std::int32_t factor = values[i] ^ r[0];
-    std::copy(r.begin() + 1, r.end(), r.begin());
-    r[ec - 1] = 0;
+    const std::int32_t factor = dividend[i];
     if (factor == 0) continue;
     const std::int32_t factorLog = FGaloisField.Log(factor);
+    std::int32_t* const rest = dividend.data() + i + 1;
     for (std::size_t j = 0; j < ec; ++j) {
-      if (gLog[j] >= 0) r[j] ^= antilogs[static_cast<std::size_t>(gLog[j] + factorLog)];
+      if (gLog[j] >= 0) rest[j] ^= antilogs[static_cast<std::size_t>(gLog[j] + factorLog)];
     }
   }
-  std::copy(r.begin(), r.end(), values.begin() + dataCount);
+  std::copy(dividend.begin() + dataCount, dividend.end(), values.begin() + dataCount);
 }
 
 }  // namespace korvane

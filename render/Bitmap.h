@@ -93,6 +93,10 @@ public:
   explicit TBitmapCanvas(TBitmap& Bitmap, std::int32_t OriginX = 0, std::int32_t OriginY = 0)
       : FBitmap(Bitmap), FOriginX(OriginX), FOriginY(OriginY) {}
 
+  TRect VisibleBounds() const override {
+    return TRect{FOriginX, FOriginY, FOriginX + FBitmap.Width(), FOriginY + FBitmap.Height()};
+  }
+
 protected:
   void PaintRect(const TRect& Rect, TColor Color) override;
   void PaintBitmap(const TRect& Rect, const TBitmap& Bitmap) override;

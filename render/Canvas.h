@@ -57,8 +57,14 @@ public:
   // Copies Bitmap onto Rect, stretched or shrunk, nearest-neighbour. Nothing
   // is drawn for an empty rectangle or bitmap.
   void StretchDraw(const TRect& Rect, const TBitmap& Bitmap);
+  // The area outside which drawing leaves no trace, so that a drawer may
+  // skip what falls outside it; the whole plane for a canvas that keeps
+  // everything (a metafile).
+  virtual TRect VisibleBounds() const { return TRect{-kUnbounded, -kUnbounded, kUnbounded, kUnbounded}; }
 
 protected:
+  static constexpr std::int32_t kUnbounded = 0x7FFFFFFF;
+
   TCanvas() = default;
 
   // The primitives behind the public operations, called only for a solid

@@ -9,10 +9,23 @@
 #include <string>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace korvane {
 
 namespace {
+
+// From this many equal rows in a run, each row is written as its difference
+// from the row above (PNG's Up filter), which makes a repeated row all
+// zeros, and zlib looks only for runs of equal bytes (Z_RLE) instead of
+// searching its window. For a symbol drawn 100 pixels a module that is about
+// a quarter of the default's file in a third of its time; below about 30
+// rows a run the default (no filter, a searched window) makes the smaller
+// file, and small pictures keep it.
+constexpr std::int32_t kRunLengthFromRowRun = 32;
+// zlib takes a row at a time, so a band need not be large; a small one keeps
+// the process's memory near what its code and libraries take.
+constexpr std::size_t kBandBytes = std::size_t{64} << 10;
 
 // What libpng's callbacks reach. libpng reports a failure by calling the
 // error function, which must not return: ours records the message and
@@ -77,6 +90,10 @@ bool Start(TPngContext& Context, const TRasterPicture& Picture) {
   }
   const auto ppm = static_cast<png_uint_32>(PixelsPerMetre(Picture.Dpi));
   png_set_pHYs(Context.Png, Context.Info, ppm, ppm, PNG_RESOLUTION_METER);
+  if (Picture.RowRun >= kRunLengthFromRowRun) {
+    png_set_filter(Context.Png, PNG_FILTER_TYPE_BASE, PNG_FILTER_UP);
+    png_set_compression_strategy(Context.Png, Z_RLE);
+  }
   png_write_info(Context.Png, Context.Info);
   return true;
 }
@@ -116,7 +133,7 @@ void WritePng(TByteSink& Sink, const TRasterPicture& Picture) {
   if (!Start(context, Picture)) RaiseFailure(context);
 
   TBitmap band;
-  const std::int32_t bandRows = BandRowCount(Picture);
+  const std::int32_t bandRows = BandRowCount(Picture, kBandBytes);
   for (std::int32_t first = 0; first < Picture.Height; first += bandRows) {
     const std::int32_t count = std::min(bandRows, Picture.Height - first);
     Picture.DrawBand(band, first, count);

@@ -103,7 +103,14 @@ void DrawModuleRuns(TCanvas& Canvas, TRect& R, std::int32_t W, std::int32_t H,
     }
   };
 
+  // Rows of modules the canvas cannot show (above or below a band) are
+  // skipped; they would leave no trace.
+  const TRect visible = Canvas.VisibleBounds();
   for (std::int32_t r = 0; r < rows; ++r) {
+    if (cell.Bottom <= visible.Top || cell.Top >= visible.Bottom) {
+      OffsetRect(cell, 0, modH);
+      continue;
+    }
     TRect run{cell.Left, cell.Top, cell.Left, cell.Bottom};
     for (std::int32_t c = 0; c < columns; ++c) {
       if (Symbol.IsBlack(r, c)) {
@@ -198,6 +205,7 @@ TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, std::int32_t Sc
   picture.Width = size.Width;
   picture.Height = size.Height;
   picture.PixelFormat = BackColor == clWhite && ForeColor == clBlack ? TPixelFormat::pf1bit : TPixelFormat::pf24bit;
+  picture.RowRun = Scale;
   picture.DrawBand = [&Symbol, Scale, BackColor, ForeColor, CornerThickness, format = picture.PixelFormat,
                       height = picture.Height](TBitmap& Band, std::int32_t FirstRow, std::int32_t RowCount) {
     Band.SetMonochrome(format == TPixelFormat::pf1bit);

@@ -9,9 +9,11 @@ namespace {
 constexpr std::size_t kBandBytes = std::size_t{4} << 20;
 }
 
-std::int32_t BandRowCount(const TRasterPicture& Picture) {
+std::int32_t BandRowCount(const TRasterPicture& Picture) { return BandRowCount(Picture, kBandBytes); }
+
+std::int32_t BandRowCount(const TRasterPicture& Picture, std::size_t BudgetBytes) {
   const std::size_t rowBytes = std::max<std::size_t>(TBitmap::RowBytesFor(Picture.PixelFormat, Picture.Width), 1);
-  const std::size_t rows = std::max<std::size_t>(kBandBytes / rowBytes, 1);
+  const std::size_t rows = std::max<std::size_t>(BudgetBytes / rowBytes, 1);
   return static_cast<std::int32_t>(std::min<std::size_t>(rows, static_cast<std::size_t>(std::max(Picture.Height, 1))));
 }
 

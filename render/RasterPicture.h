@@ -8,6 +8,7 @@
 #include "Bitmap.h"
 #include "PictureSettings.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 
@@ -17,6 +18,10 @@ struct TRasterPicture {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
   TPixelFormat PixelFormat = TPixelFormat::pf24bit;
+  // The rows come in runs of about this many equal rows (a symbol's dot
+  // size), which a writer may use to choose how it compresses; the pixels
+  // are the same whatever it says.
+  std::int32_t RowRun = 1;
   // The colours a monochrome picture's pixels stand for in the file: bit 0
   // (black) shows Foreground, bit 1 (white) Background. A colour picture's
   // pixels are written as they are. Writers of formats without alpha use
@@ -31,9 +36,10 @@ struct TRasterPicture {
   std::function<void(TBitmap& Band, std::int32_t FirstRow, std::int32_t RowCount)> DrawBand;
 };
 
-// The rows of a band that fit the band budget (a few MiB), at least 1 and at
-// most the picture's height.
+// The rows of a band that fit the band budget (a few MiB, or BudgetBytes),
+// at least 1 and at most the picture's height.
 std::int32_t BandRowCount(const TRasterPicture& Picture);
+std::int32_t BandRowCount(const TRasterPicture& Picture, std::size_t BudgetBytes);
 
 // A picture that shows Bitmap; the bitmap must outlive the picture.
 TRasterPicture PictureOfBitmap(const TBitmap& Bitmap);

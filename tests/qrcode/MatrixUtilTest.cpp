@@ -148,7 +148,7 @@ TByteMatrix StepByStep(const TBitArray& bits, const TErrorCorrectionLevel& level
 
 TEST(MatrixUtilTest, BuildMatrixFromTheLayoutIsTheSymbolOfTheSteps) {
   // Every version, levels and masks turning, a bit stream with no pattern;
-  // also the mask trials, which leave the symbol with mask 7 behind.
+  // also the mask trials, which leave the symbol with the chosen mask behind.
   for (std::int32_t version = 1; version <= 40; ++version) {
     const std::int32_t n = 4 * version + 17;
     const auto level = Level(static_cast<std::uint8_t>(version % 4));
@@ -161,8 +161,9 @@ TEST(MatrixUtilTest, BuildMatrixFromTheLayoutIsTheSymbolOfTheSteps) {
     TMatrixUtil().BuildMatrix(bits, level, version, mask, built);
     ASSERT_EQ(built.CellRows(), StepByStep(bits, level, version, mask).CellRows()) << "version " << version;
 
-    TEncoder::SelectMask(bits, level, version, trials);
-    TMatrixUtil().BuildMatrix(bits, level, version, 7, built);
+    const std::int32_t chosen = TEncoder::SelectMask(bits, level, version, trials);
+    ASSERT_GE(chosen, 0);
+    TMatrixUtil().BuildMatrix(bits, level, version, chosen, built);
     ASSERT_EQ(trials.CellRows(), built.CellRows()) << "version " << version;
   }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace korvane {
@@ -21,25 +22,35 @@ protected:
   TQuillexQRCode FSymbol;
 };
 
+// Small dot sizes are written unfiltered with zlib's default search; from
+// long runs of equal rows on, row differences with zlib's run-length
+// strategy. Either way the file holds the bitmap's pixels exactly.
 TEST_F(PngWriterTest, OneBitGreyFileHoldsTheBitmapExactly) {
-  TBitmap bitmap;
-  SymbolToBitmap(bitmap, 3, FSymbol, clWhite, clBlack, 5);
-  std::vector<std::uint8_t> file;
-  TVectorSink sink(file);
-  WritePng(sink, SymbolRasterPicture(FSymbol, 3, clWhite, clBlack, 5));
-  test::TPngFacts facts;
-  const test::TGreyImage image = test::ReadPng(file, &facts);
-  EXPECT_EQ(facts.BitDepth, 1);
-  EXPECT_EQ(facts.ColorType, PNG_COLOR_TYPE_GRAY);
-  ASSERT_EQ(image.Width, 109);
-  ASSERT_EQ(image.Height, 109);
-  for (int y = 0; y < 109; ++y) {
-    for (int x = 0; x < 109; ++x) {
-      ASSERT_EQ(image.Pixels[static_cast<std::size_t>(y * 109 + x)], bitmap.Pixel(x, y) == clBlack ? 0 : 255)
-          << "pixel (" << x << ", " << y << ")";
+  const struct {
+    std::int32_t Scale, Corner;
+  } cases[] = {{3, 5}, {31, 0}, {32, 7}, {40, 1}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE("dot size " + std::to_string(c.Scale) + ", corner " + std::to_string(c.Corner));
+    TBitmap bitmap;
+    SymbolToBitmap(bitmap, c.Scale, FSymbol, clWhite, clBlack, c.Corner);
+    std::vector<std::uint8_t> file;
+    TVectorSink sink(file);
+    WritePng(sink, SymbolRasterPicture(FSymbol, c.Scale, clWhite, clBlack, c.Corner));
+    test::TPngFacts facts;
+    const test::TGreyImage image = test::ReadPng(file, &facts);
+    EXPECT_EQ(facts.BitDepth, 1);
+    EXPECT_EQ(facts.ColorType, PNG_COLOR_TYPE_GRAY);
+    const int side = FSymbol.Columns() * c.Scale + 2 * c.Corner;
+    ASSERT_EQ(image.Width, side);
+    ASSERT_EQ(image.Height, side);
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) {
+        ASSERT_EQ(image.Pixels[static_cast<std::size_t>(y * side + x)], bitmap.Pixel(x, y) == clBlack ? 0 : 255)
+            << "pixel (" << x << ", " << y << ")";
+      }
     }
+    EXPECT_EQ(test::DecodeWithZbar(image), std::vector<std::string>{test::kInitialPayload});
   }
-  EXPECT_EQ(test::DecodeWithZbar(image), std::vector<std::string>{test::kInitialPayload});
 }
 
 TEST_F(PngWriterTest, ColourBitmapBecomesRgb) {
