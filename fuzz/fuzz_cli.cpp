@@ -126,7 +126,9 @@ void CheckParse(const std::vector<std::string>& Args) {
   if (options.Text) {
     Check(std::find(Args.begin(), Args.end(), *options.Text) != Args.end(), "the text is an argument");
   }
-  if (options.Help || options.Version || options.TextFromStdin()) return;
+  // Only a text given on the command line goes on (not one read from standard
+  // input or a file, nor a batch).
+  if (options.Help || options.Version || !options.Text || options.TextFromStdin()) return;
 
   // The rest of what korvane-cli does for a text given on the command line.
   std::u16string text;
