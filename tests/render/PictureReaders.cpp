@@ -166,14 +166,17 @@ TRgbaImage ReadJpegRgb(const std::vector<std::uint8_t>& File) {
   return TRgbaImage{reader->Image.Width, reader->Image.Height, std::move(reader->Image.Pixels)};
 }
 
-TRgbaImage ReadPngRgba(const std::vector<std::uint8_t>& File) {
+// Decodes File to Format's pixels (libpng's simplified interface); raises
+// std::runtime_error with libpng's message.
+template <class TImage>
+TImage ReadPngAs(const std::vector<std::uint8_t>& File, png_uint_32 Format) {
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
   if (!png_image_begin_read_from_memory(&png, File.data(), File.size())) {
     throw std::runtime_error(std::string("libpng: ") + png.message);
   }
-  png.format = PNG_FORMAT_RGBA;
-  TRgbaImage image;
+  png.format = Format;
+  TImage image;
   image.Width = static_cast<int>(png.width);
   image.Height = static_cast<int>(png.height);
   image.Pixels.resize(PNG_IMAGE_SIZE(png));
@@ -185,28 +188,17 @@ TRgbaImage ReadPngRgba(const std::vector<std::uint8_t>& File) {
   return image;
 }
 
+TRgbaImage ReadPngRgba(const std::vector<std::uint8_t>& File) {
+  return ReadPngAs<TRgbaImage>(File, PNG_FORMAT_RGBA);
+}
+
 TGreyImage ReadPng(const std::vector<std::uint8_t>& File, TPngFacts* Facts) {
   if (File.size() < 33) throw std::runtime_error("not a PNG file");
   if (Facts != nullptr) {
     Facts->BitDepth = File[24];  // IHDR follows the 8-byte signature
     Facts->ColorType = File[25];
   }
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, File.data(), File.size())) {
-    throw std::runtime_error(std::string("libpng: ") + png.message);
-  }
-  png.format = PNG_FORMAT_GRAY;
-  TGreyImage image;
-  image.Width = static_cast<int>(png.width);
-  image.Height = static_cast<int>(png.height);
-  image.Pixels.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, image.Pixels.data(), 0, nullptr)) {
-    const std::string message = png.message;
-    png_image_free(&png);
-    throw std::runtime_error("libpng: " + message);
-  }
-  return image;
+  return ReadPngAs<TGreyImage>(File, PNG_FORMAT_GRAY);
 }
 
 int RunProgram(const std::vector<std::string>& Arguments) {
