@@ -5,7 +5,7 @@
 // saving writes it through the shared picture writer:
 //
 //   mmoText, edtQuietZone --RegenerateSymbol--> TQuillexQRCode (FSymbol)
-//   FSymbol --DrawSymbol (stretched bitmap, black on white)--> pbPreview
+//   FSymbol --SymbolPreviewBitmap (DrawSymbol's stretched bitmap)--> pbPreview
 //   FSymbol --SaveSymbolToFile (dot size, corner thickness)--> picture file
 //   FSymbol --PNG (at most 4096 pixels a side) and SVG--> clipboard
 //   FSymbol --exact modules at a size in millimetres--> printer

@@ -1,9 +1,8 @@
 // The cost of one keystroke in the window, without the window: the
 // re-encoding that the text box's change starts (the window's update
-// bracket) and the repaint of the 300 x 300 preview that follows it (a
-// fresh 24-bit bitmap drawn by DrawSymbol with the stretched bitmap, black
-// on white, square, corner 1). Only handing the bitmap to the screen is
-// left out.
+// bracket) and the repaint of the 300 x 300 preview that follows it: the
+// window's own preview picture, SymbolPreviewBitmap, black on white, corner
+// 1. Only handing the bitmap to the screen is left out.
 //
 // Each iteration sets the other of two texts that differ in their last
 // character, so that every keystroke really re-encodes. The texts are the
@@ -63,15 +62,8 @@ void RegenerateSymbol(korvane::TQuillexQRCode& Symbol, const std::u16string& Tex
 
 // The window's pbPreviewPaint, less the hand-over to the screen.
 void PaintPreview(const korvane::TQuillexQRCode& Symbol) {
-  korvane::TBitmap bitmap;
-  bitmap.SetSize(kPreviewSide, kPreviewSide);
-  {
-    korvane::TBitmapCanvas canvas(bitmap);
-    canvas.Pen().Color = korvane::clBlack;
-    canvas.Brush().Color = korvane::clWhite;
-    korvane::DrawSymbol(canvas, korvane::TRect{0, 0, kPreviewSide, kPreviewSide}, Symbol, kCornerThickness,
-                        korvane::kDrawStretchedBitmap, true);
-  }
+  korvane::TBitmap bitmap = korvane::SymbolPreviewBitmap(Symbol, kPreviewSide, kPreviewSide, korvane::clWhite,
+                                                         korvane::clBlack, kCornerThickness);
   benchmark::DoNotOptimize(bitmap.ScanLine(0));
   benchmark::ClobberMemory();
 }

@@ -198,6 +198,19 @@ void SymbolToBitmap(TBitmap& Bitmap, std::int32_t Scale, const TQuillexQRCode& S
   SymbolToBitmapBand(Bitmap, Scale, Symbol, BackColor, ForeColor, CornerThickness, 0, size.Height);
 }
 
+TBitmap SymbolPreviewBitmap(const TQuillexQRCode& Symbol, std::int32_t Width, std::int32_t Height,
+                            TColor BackColor, TColor ForeColor, std::int32_t CornerThickness) {
+  TBitmap bitmap;
+  bitmap.SetSize(Width, Height);
+  {
+    TBitmapCanvas canvas(bitmap);
+    canvas.Pen().Color = ForeColor;
+    canvas.Brush().Color = BackColor;
+    DrawSymbol(canvas, TRect{0, 0, Width, Height}, Symbol, CornerThickness, kDrawStretchedBitmap, true);
+  }
+  return bitmap;
+}
+
 TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, std::int32_t Scale,
                                    TColor BackColor, TColor ForeColor, std::int32_t CornerThickness) {
   const TPictureSize size = SymbolPictureSize(Symbol, Scale, CornerThickness);

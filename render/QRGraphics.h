@@ -71,6 +71,13 @@ TPictureSize SymbolPictureSize(const TQuillexQRCode& Symbol, std::int32_t Scale,
 void SymbolToBitmap(TBitmap& Bitmap, std::int32_t Scale, const TQuillexQRCode& Symbol,
                     TColor BackColor, TColor ForeColor, std::int32_t CornerThickness);
 
+// The window's preview picture: a fresh Width x Height colour bitmap (24-bit)
+// with Symbol painted over the whole of it by DrawSymbol, kDrawStretchedBitmap
+// and KeepSquare, the background in BackColor and the dark modules and the
+// corner line in ForeColor.
+TBitmap SymbolPreviewBitmap(const TQuillexQRCode& Symbol, std::int32_t Width, std::int32_t Height,
+                            TColor BackColor, TColor ForeColor, std::int32_t CornerThickness);
+
 // Makes Band rows FirstRow to FirstRow + RowCount - 1 of the picture that
 // SymbolToBitmap makes, through the same drawing: a bitmap of the picture's
 // width and RowCount rows. Rows outside the picture come out as background.
