@@ -4,6 +4,8 @@
 
 #include <QMessageBox>
 
+namespace korvane {
+
 namespace {
 
 std::function<void(const QString&)>& Sink() {
@@ -40,3 +42,5 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
     return false;
   }
 }
+
+}  // namespace korvane

@@ -11,6 +11,8 @@
 #include <exception>
 #include <functional>
 
+namespace korvane {
+
 // The text the error box shows for a message.
 QString ErrorBoxText(const QString& message);
 
@@ -41,3 +43,5 @@ public:
   TApplication(int& argc, char** argv);
   bool notify(QObject* receiver, QEvent* event) override;
 };
+
+}  // namespace korvane

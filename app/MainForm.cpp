@@ -45,6 +45,8 @@
 #include <optional>
 #include <thread>
 
+namespace korvane {
+
 namespace {
 
 // The extension a name without one gets from the save dialog's filter.
@@ -657,3 +659,5 @@ void TfrmMain::showEvent(QShowEvent* event) {
   // The initial text is shown from the start.
   if (!FEncodedOnce) Guarded([this] { RegenerateSymbol(); });
 }
+
+}  // namespace korvane

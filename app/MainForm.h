@@ -40,6 +40,8 @@ class QPainter;
 class QPrinter;
 class QSettings;
 
+namespace korvane {
+
 namespace Ui {
 class TfrmMain;
 }
@@ -54,22 +56,7 @@ public:
 
   // The symbol object, for whoever needs to look at what is shown.
   korvane::TQuillexQRCode& Symbol() { return FSymbol; }
-  TSaveDialog& SaveDialog() { return *dlgSaveToFile; }
 
-  // The handlers, named after control and event.
-  void mmoTextChange();
-  void edtQuietZoneChange();
-  void edtCornerThicknessChange();
-  void pbPreviewPaint(QPainter& Painter);
-  void btnSaveToFileClick();
-  void pbPreviewCopy();
-  void cbxErrorCorrectionLevelChange();
-  void cbxEncodingChange();
-
-  // Printing: Qt's print dialog (with the symbol's size on a page of its
-  // own) and its print preview.
-  void PrintSymbolDialog();
-  void PrintPreviewDialog();
   // The side of the printed symbol, quiet zone included, in millimetres.
   double PrintSize() const { return FPrintSize; }
   void SetPrintSize(double Millimetres);
@@ -87,15 +74,6 @@ public:
   QColor Foreground() const { return FForeground; }
   QColor Background() const { return FBackground; }
   void SetColours(const QColor& Foreground, const QColor& Background);
-  // The buttons: Qt's colour dialog, then a warning (without refusing) when
-  // many readers would fail on the colours.
-  void btnForegroundClick();
-  void btnBackgroundClick();
-
-  // The About box: version, licence, libraries.
-  void ShowAbout();
-  // Every kept setting back to its default, and nothing stored.
-  void RestoreDefaults();
 
   // The INI file the settings are kept in.
   static QString SettingsFileName();
@@ -116,6 +94,32 @@ protected:
   void closeEvent(QCloseEvent* event) override;
 
 private:
+  // The handlers, named after control and event. Each is connected to its
+  // control's signal, or to a shortcut or an entry of the preview's context
+  // menu, through Guarded (ErrorBox.h).
+  void mmoTextChange();
+  void edtQuietZoneChange();
+  void edtCornerThicknessChange();
+  void pbPreviewPaint(QPainter& Painter);
+  void btnSaveToFileClick();
+  void pbPreviewCopy();
+  void cbxErrorCorrectionLevelChange();
+  void cbxEncodingChange();
+  // The buttons: Qt's colour dialog, then a warning (without refusing) when
+  // many readers would fail on the colours.
+  void btnForegroundClick();
+  void btnBackgroundClick();
+
+  // The commands of the preview's context menu and of the shortcuts.
+  // Printing: Qt's print dialog (with the symbol's size on a page of its
+  // own) and its print preview.
+  void PrintSymbolDialog();
+  void PrintPreviewDialog();
+  // The About box: version, licence, libraries.
+  void ShowAbout();
+  // Every kept setting back to its default, and nothing stored.
+  void RestoreDefaults();
+
   void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
   void RegenerateSymbol();
   // Writes the picture file Name (its extension chooses the format).
@@ -149,3 +153,5 @@ private:
   QColor FForeground = Qt::black;
   QColor FBackground = Qt::white;
 };
+
+}  // namespace korvane

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <QTextCursor>
 
+namespace korvane {
+
 namespace {
 
 // Characters the document keeps as line breaks, and the one that
@@ -146,3 +148,5 @@ void TMemo::CutExcess() {
   cursor.endEditBlock();
   setTextCursor(cursor);
 }
+
+}  // namespace korvane

@@ -14,6 +14,8 @@
 #include <QPlainTextEdit>
 #include <QStringView>
 
+namespace korvane {
+
 class TMemo final : public QPlainTextEdit {
   Q_OBJECT
 
@@ -34,3 +36,5 @@ private:
 
   int FMaxLength = 1500;
 };
+
+}  // namespace korvane

@@ -12,6 +12,8 @@
 #include <string_view>
 #include <system_error>
 
+namespace korvane {
+
 namespace {
 
 // Messages of the drawing layer that carry no detail, by their English text.
@@ -132,3 +134,5 @@ bool InstallTranslations(const QLocale& Preferred) {
   }
   return true;
 }
+
+}  // namespace korvane

@@ -13,6 +13,8 @@
 
 #include <exception>
 
+namespace korvane {
+
 class TMessages final {
   Q_DECLARE_TR_FUNCTIONS(TMessages)
 
@@ -25,3 +27,5 @@ public:
 // when the program has that language, and in Russian, the window's own
 // language, otherwise; false when not even the Russian texts could be loaded.
 bool InstallTranslations(const QLocale& Preferred);
+
+}  // namespace korvane

@@ -6,6 +6,8 @@
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 
+namespace korvane {
+
 TPreviewBox::TPreviewBox(QWidget* parent) : QWidget(parent) {
   // Every pixel is painted by the handler.
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -47,3 +49,5 @@ void TPreviewBox::mouseMoveEvent(QMouseEvent* event) {
   }
   QWidget::mouseMoveEvent(event);
 }
+
+}  // namespace korvane

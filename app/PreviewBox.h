@@ -12,6 +12,8 @@
 
 class QPainter;
 
+namespace korvane {
+
 class TPreviewBox final : public QWidget {
   Q_OBJECT
 
@@ -35,3 +37,5 @@ private:
   QPoint FPressedAt;
   bool FPressed = false;
 };
+
+}  // namespace korvane

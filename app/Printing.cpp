@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace korvane {
+
 QRect PrintedSymbolRect(const QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres) {
   const std::int32_t modules = std::max(Symbol.Columns(), Symbol.Rows());
   if (modules <= 0) return {};
@@ -46,3 +48,5 @@ bool PrintSymbol(QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, doubl
   painter.fillPath(dark, Foreground);
   return painter.end();
 }
+
+}  // namespace korvane

@@ -13,6 +13,8 @@
 
 class QPrinter;
 
+namespace korvane {
+
 // Where on the page (in the printer's dots, from the paper's corner) the
 // symbol with its quiet zone goes; empty when the symbol has no modules.
 QRect PrintedSymbolRect(const QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres);
@@ -21,3 +23,5 @@ QRect PrintedSymbolRect(const QPrinter& Printer, const korvane::TQuillexQRCode& 
 // first. False when the printer could not start (Printer's own error).
 bool PrintSymbol(QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres,
                  const QColor& Foreground = Qt::black, const QColor& Background = Qt::white);
+
+}  // namespace korvane

@@ -7,6 +7,8 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+namespace korvane {
+
 namespace {
 
 // A file dialog that accepts a name only in a folder that exists.
@@ -97,3 +99,5 @@ bool TQtSaveDialog::ConfirmOverwrite(const QString& Name) {
       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   return answer == QMessageBox::Yes;
 }
+
+}  // namespace korvane

@@ -11,6 +11,8 @@
 class QFileDialog;
 class QWidget;
 
+namespace korvane {
+
 class TSaveDialog {
 public:
   virtual ~TSaveDialog() = default;
@@ -66,3 +68,5 @@ private:
   std::unique_ptr<QFileDialog> FDialog;
   QString FFileName;
 };
+
+}  // namespace korvane

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <memory>
 
-using korvane::TDataMode;
+namespace korvane {
 
 namespace {
 
@@ -124,3 +124,5 @@ QString TSymbolStatus::ColourWarning(const QColor& Foreground, const QColor& Bac
   if (problems.isEmpty()) return QString();
   return tr("%1: many readers cannot read such a symbol.").arg(problems.join(tr("; ")));
 }
+
+}  // namespace korvane

@@ -19,6 +19,8 @@
 #include <cstdint>
 #include <string>
 
+namespace korvane {
+
 // The data the symbol object's current text and settings make, measured
 // against a version's capacity at the object's level.
 struct TSymbolFill {
@@ -58,3 +60,5 @@ public:
 
 // Color as it shows over white: its alpha blended away.
 QColor OverWhite(const QColor& Color);
+
+}  // namespace korvane

@@ -24,19 +24,19 @@ int main(int argc, char** argv) {
                stderr);
     return 1;
   }
-  TApplication app(argc, argv);
+  korvane::TApplication app(argc, argv);
   QApplication::setApplicationName(QStringLiteral("Korvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
   // The installed desktop entry and icons carry the application's id.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.korvane.Korvane"), TfrmMain::ProgramIcon()));
+  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.korvane.Korvane"), korvane::TfrmMain::ProgramIcon()));
   // The window speaks the system's language when it has a translation into
   // it, and Russian otherwise.
-  if (!InstallTranslations(QLocale::system())) {
+  if (!korvane::InstallTranslations(QLocale::system())) {
     std::fputs("korvane: the program's Russian texts are missing from this build.\n", stderr);
   }
 
-  TfrmMain window;
+  korvane::TfrmMain window;
   window.show();
   return QApplication::exec();
 }

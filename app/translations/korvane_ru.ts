@@ -185,7 +185,7 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
-    <name>TfrmMain</name>
+    <name>korvane::TfrmMain</name>
     <message>
         <source>Сохранить...</source>
         <translation>Сохранить...</translation>

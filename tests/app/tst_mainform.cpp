@@ -14,6 +14,7 @@
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QLabel>
 #include <QMessageBox>
@@ -29,6 +30,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProgressDialog>
@@ -45,9 +47,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 
+namespace korvane {
 namespace {
 
 // The save dialog's stand-in: answers with a prepared name and filter and
@@ -193,8 +197,11 @@ std::string DecodeImage(const QImage& picture) {
 }
 
 }  // namespace
+}  // namespace korvane
 
-Q_DECLARE_METATYPE(TSaveFault)
+Q_DECLARE_METATYPE(korvane::TSaveFault)
+
+namespace korvane {
 
 class TMainFormTest : public QObject {
   Q_OBJECT
@@ -209,6 +216,43 @@ private:
   QPlainTextEdit* Memo() { return Window->findChild<QPlainTextEdit*>("mmoText"); }
   QSpinBox* Box(const char* name) { return Window->findChild<QSpinBox*>(name); }
   void ClickSave() { QTest::mouseClick(Window->findChild<QPushButton*>("btnSaveToFile"), Qt::LeftButton); }
+
+  // Opens the preview's context menu as a right click does and hands it to
+  // Use while it is open; false when no menu opened.
+  bool WithContextMenu(const std::function<void(QMenu&)>& Use) {
+    bool opened = false;
+    QTimer whileOpen;
+    whileOpen.setSingleShot(true);
+    connect(&whileOpen, &QTimer::timeout, this, [&opened, &Use] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      opened = true;
+      Use(*menu);
+      if (menu->isVisible()) menu->close();
+    });
+    whileOpen.start(0);
+    auto* preview = Window->findChild<TPreviewBox*>("pbPreview");
+    const QPoint at(10, 10);
+    QContextMenuEvent click(QContextMenuEvent::Mouse, at, preview->mapToGlobal(at));
+    QApplication::sendEvent(preview, &click);
+    return opened;
+  }
+
+  // Chooses the context menu's entry Text by keyboard, as a user does;
+  // false when the menu has no such entry.
+  bool ChooseFromContextMenu(const QString& Text) {
+    bool chosen = false;
+    const bool opened = WithContextMenu([&chosen, &Text](QMenu& menu) {
+      for (QAction* action : menu.actions()) {
+        if (action->text() != Text) continue;
+        menu.setActiveAction(action);
+        QTest::keyClick(&menu, Qt::Key_Return);
+        chosen = true;
+        return;
+      }
+    });
+    return opened && chosen;
+  }
 
 private slots:
   void initTestCase() {
@@ -265,6 +309,40 @@ private slots:
       QVERIFY2(icon.availableSizes().contains(QSize(side, side)), qPrintable(QString::number(side)));
       QCOMPARE(icon.pixmap(QSize(side, side)).size(), QSize(side, side));
     }
+  }
+
+  // The window speaks Russian: the texts of its form and those of its own
+  // code come through one translation context, the class's.
+  void windowShowsRussianTexts_data() {
+    QTest::addColumn<QString>("object");
+    QTest::addColumn<QByteArray>("property");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("form: label") << "lblErrorCorrectionLevel" << QByteArray("text") << "Коррекция ошибок";
+    QTest::newRow("form: chooser's entry") << "cbxEncoding" << QByteArray("currentText") << "Автоматически";
+    QTest::newRow("form: button") << "btnForeground" << QByteArray("text") << "Точки";
+    QTest::newRow("form: tool tip") << "btnBackground" << QByteArray("toolTip")
+                                    << "Цвет фона (в PNG и SVG может быть прозрачным)";
+    QTest::newRow("code: preview's name") << "pbPreview" << QByteArray("accessibleName") << "Изображение QR-кода";
+  }
+  void windowShowsRussianTexts() {
+    QFETCH(QString, object);
+    QFETCH(QByteArray, property);
+    QFETCH(QString, text);
+    const QObject* found = Window->findChild<QObject*>(object);
+    QVERIFY(found != nullptr);
+    QCOMPARE(found->property(property.constData()).toString(), text);
+  }
+
+  // A right click on the preview opens its menu, in Russian.
+  void previewHasAContextMenu() {
+    QStringList entries;
+    QVERIFY(WithContextMenu([&entries](QMenu& menu) {
+      for (const QAction* action : menu.actions()) {
+        if (!action->isSeparator()) entries << action->text();
+      }
+    }));
+    QCOMPARE(entries, (QStringList{"Копировать", "Сохранить...", "Печать...", "Предварительный просмотр...",
+                                   "Восстановить настройки по умолчанию", "О программе Korvane"}));
   }
 
   // Run on its own under QT_SCALE_FACTOR too: every preview pixel is black
@@ -777,7 +855,8 @@ private slots:
     Box("edtQuietZone")->setValue(quietZone);
     Box("edtScaleToSave")->setValue(dot);
     Box("edtCornerThickness")->setValue(corner);
-    Window->pbPreviewCopy();
+    QGuiApplication::clipboard()->clear();
+    QVERIFY(ChooseFromContextMenu(QStringLiteral("Копировать")));
     const QMimeData* data = QGuiApplication::clipboard()->mimeData();
     QVERIFY(data != nullptr);
     QVERIFY2(data->hasFormat("image/png") && data->hasFormat("image/svg+xml"), qPrintable(data->formats().join(' ')));
@@ -932,7 +1011,7 @@ private slots:
     QCOMPARE(Window->Symbol().QuietZone(), 2);
     QCOMPARE(DecodePreview(*Window), korvane::ToUtf8(u"Коронавирус\r\n"));
 
-    Window->RestoreDefaults();
+    QVERIFY(ChooseFromContextMenu(QStringLiteral("Восстановить настройки по умолчанию")));
     QCOMPARE(Box("edtScaleToSave")->value(), 1);
     QCOMPARE(Box("edtQuietZone")->value(), 4);
     QCOMPARE(Box("edtCornerThickness")->value(), 1);
@@ -1210,5 +1289,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(TMainFormTest)
+}  // namespace korvane
+
+QTEST_MAIN(korvane::TMainFormTest)
 #include "tst_mainform.moc"

@@ -32,6 +32,7 @@ extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #include <malloc.h>
 #endif
 
+namespace korvane {
 namespace {
 
 // Bytes of the heap in use now.
@@ -202,5 +203,7 @@ private slots:
   }
 };
 
-QTEST_MAIN(TSoakTest)
+}  // namespace korvane
+
+QTEST_MAIN(korvane::TSoakTest)
 #include "tst_soak.moc"
