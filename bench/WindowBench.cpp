@@ -6,7 +6,10 @@
 //
 //   QT_QPA_PLATFORM=offscreen build/bench/korvane_window_bench
 //
-// Each iteration changes the text, so that every one really re-encodes.
+// Each iteration changes the text, so that every one really re-encodes. The
+// window keeps its settings in a config folder of the benchmark's own, made
+// empty for the run: the user's stored settings neither change what is
+// timed nor are changed by it.
 //
 // WindowTyping is one keystroke as the user makes it: a key event into the
 // memo, then the event loop run until nothing is left to do, the preview
@@ -18,8 +21,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QKeyEvent>
 #include <QPlainTextEdit>
+#include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 
@@ -27,6 +32,7 @@
 #include <qrencode.h>
 #endif
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -35,7 +41,7 @@ namespace {
 
 // The window, shown, with its memo.
 struct TWindow {
-  TfrmMain Form;
+  korvane::TfrmMain Form;
   QPlainTextEdit* Memo;
 
   TWindow() : Memo(Form.findChild<QPlainTextEdit*>("mmoText")) {
@@ -180,6 +186,17 @@ int main(int argc, char** argv) {
   // No display is needed: the widgets draw offscreen unless told otherwise.
   if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
   QApplication app(argc, argv);
+  // The window's settings: none stored, and nothing kept after the run.
+  const QTemporaryDir configHome;
+  if (!configHome.isValid()) {
+    std::fputs("korvane_window_bench: no temporary folder for the window's settings\n", stderr);
+    return 1;
+  }
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.path()));
+  if (!korvane::TfrmMain::SettingsFileName().startsWith(configHome.path())) {
+    std::fputs("korvane_window_bench: the window would not keep its settings in the temporary folder\n", stderr);
+    return 1;
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
