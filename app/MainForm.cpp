@@ -485,8 +485,8 @@ void TfrmMain::pbPreviewPaint(QPainter& Painter) {
   const qreal ratio = ui->pbPreview->devicePixelRatioF();
   const int width = qRound(ui->pbPreview->width() * ratio);
   const int height = qRound(ui->pbPreview->height() * ratio);
-  const korvane::TBitmap bitmap = korvane::SymbolPreviewBitmap(FSymbol, width, height, ToTColor(FBackground),
-                                                               ToTColor(FForeground), qRound(CornerThickness() * ratio));
+  const korvane::TBitmap bitmap = korvane::SymbolPreviewBitmap(
+      FSymbol, width, height, ToTColor(FBackground), ToTColor(FForeground), qRound(CornerThickness() * ratio));
   QImage image(bitmap.ScanLine(0), width, height, static_cast<qsizetype>(bitmap.RowBytes()), QImage::Format_RGB888);
   image.setDevicePixelRatio(ratio);
   Painter.drawImage(QPointF(0, 0), image);

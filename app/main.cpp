@@ -29,7 +29,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
   // The installed desktop entry and icons carry the application's id.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));
-  QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral("org.korvane.Korvane"), korvane::TfrmMain::ProgramIcon()));
+  QApplication::setWindowIcon(
+      QIcon::fromTheme(QStringLiteral("org.korvane.Korvane"), korvane::TfrmMain::ProgramIcon()));
   // The window speaks the system's language when it has a translation into
   // it, and Russian otherwise.
   if (!korvane::InstallTranslations(QLocale::system())) {
