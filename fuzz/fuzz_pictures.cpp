@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Check(::mkdtemp(pattern) != nullptr, "temporary folder");
   const fs::path folder = pattern;
   const fs::path target = folder / (std::string("picture.") + PictureFormatName(format));
-  SaveSymbolToFile(symbol, target, scale, corner);
+  SaveSymbolToFile(symbol, target, TPictureSettings{.Scale = scale, .CornerThickness = corner});
 
   std::size_t entries = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {
