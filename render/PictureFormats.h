@@ -6,13 +6,6 @@
 // and what each can hold. Everything that lists the formats (messages,
 // help, dialog filters) is made from this table, in its order.
 //
-//   format  name  extensions    dialog label           MIME type      alpha  dpi  text
-//   BMP     bmp   .bmp          Bitmap (*.bmp)         image/bmp             yes
-//   EMF     emf   .emf          Metafile (*.emf)       image/emf
-//   JPEG    jpg   .jpg .jpeg    JPEG (*.jpeg *.jpg)    image/jpeg            yes
-//   PNG     png   .png          PNG (*.png)            image/png      yes    yes
-//   SVG     svg   .svg          SVG (*.svg)            image/svg+xml  yes    yes  yes
-//
 // The extension of a file name is its part from the last "." after the last
 // "/", the dot included, compared with only "A" to "Z" lowered: "qr.BMP" is a
 // bitmap, "qr." has the extension "." and "qr" none. Both select no format.

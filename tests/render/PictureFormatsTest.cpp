@@ -1,8 +1,12 @@
 // The table of picture formats, from which the tool's -t values, the save
 // dialog's filters and every list of formats in a message are made: each
 // entry is found by its name and extensions, no extension belongs to two
-// formats, and the dialog's label offers exactly the format's extensions.
+// formats, the dialog's label offers exactly the format's extensions, and
+// what the table says a format holds is what its files hold.
 
+#include "SymbolFixtures.h"
+
+#include "render/PictureFile.h"
 #include "render/PictureFormats.h"
 #include "render/PrintableText.h"
 
@@ -49,6 +53,32 @@ TEST(PictureFormatsTest, EveryEntryIsFoundByItsNamesAndOffersItsExtensions) {
     EXPECT_EQ(LabelPatterns(info.DialogLabel), offered);
     EXPECT_TRUE(info.MimeType.starts_with("image/")) << info.MimeType;
     EXPECT_TRUE(mimeTypes.insert(info.MimeType).second) << info.MimeType;
+  }
+}
+
+TEST(PictureFormatsTest, FilesHoldWhatTheTableSays) {
+  TQuillexQRCode symbol;
+  test::EncodeSymbol(symbol, test::kInitialText, 4);
+  const auto write = [&](TPictureFormat Format, const TPictureSettings& Settings) {
+    std::vector<std::uint8_t> file;
+    TVectorSink sink(file);
+    WriteSymbolPicture(sink, symbol, Format, Settings);
+    return file;
+  };
+  for (const TPictureFormatInfo& info : kPictureFormats) {
+    SCOPED_TRACE(info.Name);
+    const std::vector<std::uint8_t> at96 = write(info.Format, {.Scale = 2, .Dpi = 96});
+    EXPECT_EQ(write(info.Format, {.Scale = 2, .Dpi = 300}) != at96, info.RecordsDpi);
+    const bool text = std::all_of(at96.begin(), at96.end(), [](std::uint8_t b) {
+      return (b >= 0x20 && b < 0x7F) || b == '\n' || b == '\r' || b == '\t';
+    });
+    EXPECT_EQ(!text, info.Binary);
+    const TPictureSettings translucent{.Scale = 2, .Background = TRgbaColor{255, 255, 255, 0}};
+    if (info.HasAlpha) {
+      EXPECT_NE(write(info.Format, translucent), at96);
+    } else {
+      EXPECT_THROW(write(info.Format, translucent), std::invalid_argument);
+    }
   }
 }
 
