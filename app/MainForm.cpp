@@ -49,17 +49,20 @@ namespace korvane {
 
 namespace {
 
-// The extension a name without one gets from the save dialog's filter.
+// The extension a name without one gets from the save dialog's filter: the
+// first of its format's (index 0, no choice, counts as the first filter);
+// none for an index out of range.
 QString ExtensionForFilter(int filterIndex) {
-  switch (filterIndex) {
-    case 0:
-    case 1: return QStringLiteral(".bmp");
-    case 2: return QStringLiteral(".emf");
-    case 3: return QStringLiteral(".jpg");
-    case 4: return QStringLiteral(".png");
-    case 5: return QStringLiteral(".svg");
-    default: return QString();
-  }
+  const auto& formats = korvane::kPictureFormats;
+  if (filterIndex < 0 || filterIndex > static_cast<int>(formats.size())) return QString();
+  const std::string_view extension = formats[static_cast<std::size_t>(std::max(filterIndex, 1) - 1)].Extensions[0];
+  return QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
+}
+
+// A format's MIME type, as the clipboard and drags name it.
+QString MimeType(korvane::TPictureFormat format) {
+  const std::string_view type = korvane::PictureFormatInfo(format).MimeType;
+  return QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size()));
 }
 
 // All widgets below Widget, children before their parent, then Widget.
@@ -444,7 +447,7 @@ std::unique_ptr<QMimeData> TfrmMain::DragData() {
   const std::int32_t corner = CornerThickness();
   const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng,
                                       PictureSettings(scale, corner, FForeground, FBackground, true));
-  offer->setData(QStringLiteral("image/png"), png);
+  offer->setData(MimeType(korvane::TPictureFormat::pfPng), png);
   offer->setImageData(SymbolImage(FSymbol, scale, corner, FForeground, FBackground));
   // File managers and editors that take files get one, in a folder that
   // lives as long as the window.
@@ -526,8 +529,7 @@ void TfrmMain::SaveSymbol(const QString& Name) {
   const std::int32_t scale = ScaleToSave();
   const std::int32_t corner = CornerThickness();
   const auto format = korvane::PictureFormatForExtension(korvane::PictureExtension(Name.toStdString()));
-  const bool keepsOpacity =
-      format == korvane::TPictureFormat::pfPng || format == korvane::TPictureFormat::pfSvg;
+  const bool keepsOpacity = format && korvane::PictureFormatHasAlpha(*format);
   const korvane::TPictureSettings settings = PictureSettings(scale, corner, FForeground, FBackground, keepsOpacity);
 
   QProgressDialog progress(tr("Saving \"%1\"…").arg(QFileInfo(Name).fileName()), tr("Cancel"), 0, 0, this);
@@ -618,9 +620,10 @@ void TfrmMain::pbPreviewCopy() {
   auto offer = std::make_unique<QMimeData>();
   const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng,
                                       PictureSettings(copyScale, copyCorner, FForeground, FBackground, true));
-  offer->setData(QStringLiteral("image/png"), png);
-  offer->setData(QStringLiteral("image/svg+xml"), PictureBytes(FSymbol, korvane::TPictureFormat::pfSvg,
-                                                               PictureSettings(scale, corner, FForeground, FBackground, true)));
+  offer->setData(MimeType(korvane::TPictureFormat::pfPng), png);
+  offer->setData(MimeType(korvane::TPictureFormat::pfSvg),
+                 PictureBytes(FSymbol, korvane::TPictureFormat::pfSvg,
+                              PictureSettings(scale, corner, FForeground, FBackground, true)));
   offer->setImageData(SymbolImage(FSymbol, copyScale, copyCorner, FForeground, FBackground));
   QGuiApplication::clipboard()->setMimeData(offer.release());
 }

@@ -4,6 +4,7 @@
 #include "render/PictureFile.h"
 
 #include <QLibraryInfo>
+#include <QStringList>
 #include <QTranslator>
 
 #include <cerrno>
@@ -33,6 +34,16 @@ QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), 
 
 // A path as messages show it.
 QString Quoted(const QString& path) { return TMessages::tr("\"%1\"").arg(path); }
+
+// The extensions of the picture formats as a list: ".bmp, .emf, .jpg, .jpeg,
+// .png or .svg".
+QString ExtensionList() {
+  QStringList extensions;
+  for (const std::string& extension : korvane::PictureExtensions()) extensions << FromUtf8(extension);
+  const QString last = extensions.takeLast();
+  return extensions.isEmpty() ? last
+                              : TMessages::tr("%1 or %2", "the last two items of a list").arg(extensions.join(", "), last);
+}
 
 // A target as EPictureFileError names it: a path in double quotes, or words.
 QString Target(const std::string& target) {
@@ -88,11 +99,10 @@ QString TMessages::Text(const std::exception& Error) {
     if (open == std::string_view::npos || close == std::string_view::npos || close <= open) return FromUtf8(what);
     const QString path = FromUtf8(what.substr(open + 1, close - open - 1));
     if (unsupported->Extension().empty()) {
-      return tr("Cannot save %1: the file name has no extension; use .bmp, .emf, .jpg, .jpeg, .png or .svg")
-          .arg(Quoted(path));
+      return tr("Cannot save %1: the file name has no extension; use %2").arg(Quoted(path), ExtensionList());
     }
-    return tr("Cannot save %1: unsupported file extension %2; use .bmp, .emf, .jpg, .jpeg, .png or .svg")
-        .arg(Quoted(path), Quoted(FromUtf8(unsupported->Extension())));
+    return tr("Cannot save %1: unsupported file extension %2; use %3")
+        .arg(Quoted(path), Quoted(FromUtf8(unsupported->Extension())), ExtensionList());
   }
   if (const auto* file = dynamic_cast<const korvane::EPictureFileError*>(&Error)) {
     return tr("Cannot write %1: %2").arg(Target(file->Target()), Reason(file->code()));

@@ -1,5 +1,7 @@
 #include "SaveDialog.h"
 
+#include "render/PictureFormats.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -32,11 +34,13 @@ protected:
 }  // namespace
 
 const QStringList& SaveFilters() {
-  static const QStringList filters = {
-      // Qt takes the patterns between the parentheses, separated by spaces.
-      QStringLiteral("Bitmap (*.bmp)"), QStringLiteral("Metafile (*.emf)"), QStringLiteral("JPEG (*.jpeg *.jpg)"),
-      QStringLiteral("PNG (*.png)"),    QStringLiteral("SVG (*.svg)"),
-  };
+  static const QStringList filters = [] {
+    QStringList labels;
+    for (const korvane::TPictureFormatInfo& info : korvane::kPictureFormats) {
+      labels << QString::fromLatin1(info.DialogLabel.data(), static_cast<qsizetype>(info.DialogLabel.size()));
+    }
+    return labels;
+  }();
   return filters;
 }
 

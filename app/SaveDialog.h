@@ -38,7 +38,8 @@ public:
   virtual void Reset() {}
 };
 
-// The filter entries, in order: indices 1 to 5.
+// The filter entries, one a picture format in the order of their table
+// (render/PictureFormats.h): indices 1 to 5.
 const QStringList& SaveFilters();
 
 // The dialog the user sees: the filters above, starting on the first; a

@@ -50,7 +50,7 @@ void WriteInitialSymbol(benchmark::State& State, TPictureFormat Format) {
   std::uint64_t bytes = 0;
   for (auto _ : State) {
     korvane::TCountingSink sink;
-    korvane::WriteSymbolPicture(sink, symbol, Format, 10, 1);
+    korvane::WriteSymbolPicture(sink, symbol, Format, korvane::TPictureSettings{.Scale = 10, .CornerThickness = 1});
     bytes = sink.Count();
   }
   State.counters["file_bytes"] = static_cast<double>(bytes);
@@ -61,7 +61,8 @@ void SaveInitialSymbol(benchmark::State& State, TPictureFormat Format) {
   Encode(symbol, u"Коронавирус\r\n", 4);
   const TBenchFolder folder;
   const auto path = folder.Path() / (std::string("qr.") + korvane::PictureFormatName(Format));
-  for (auto _ : State) korvane::SaveSymbolToFile(symbol, path, 10, 1);
+  const korvane::TPictureSettings settings{.Scale = 10, .CornerThickness = 1};
+  for (auto _ : State) korvane::SaveSymbolToFile(symbol, path, settings);
 }
 
 // Version 40 with quiet zone 100 at dot size 100 and corner 100:
@@ -75,7 +76,8 @@ void SaveLargestPicture(benchmark::State& State, TPictureFormat Format) {
   }
   const TBenchFolder folder;
   const auto path = folder.Path() / (std::string("qr.") + korvane::PictureFormatName(Format));
-  for (auto _ : State) korvane::SaveSymbolToFile(symbol, path, 100, 100);
+  const korvane::TPictureSettings settings{.Scale = 100, .CornerThickness = 100};
+  for (auto _ : State) korvane::SaveSymbolToFile(symbol, path, settings);
   State.counters["file_bytes"] = static_cast<double>(std::filesystem::file_size(path));
 }
 

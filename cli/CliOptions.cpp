@@ -2,6 +2,7 @@
 
 #include "render/PrintableText.h"
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <charconv>
@@ -46,8 +47,12 @@ std::optional<TRgbaColor> ParseColour(std::string_view Text) {
 
 constexpr std::string_view kColourForm = "a colour RRGGBB or RRGGBBAA in hexadecimal, such as 1A2B3C or 1A2B3C80";
 
-// The picture types -t takes, for messages; "jpeg" is taken as well.
-constexpr std::string_view kPictureTypeNames = "bmp, emf, jpg, png or svg";
+// The picture types -t takes, for messages: "bmp, emf, jpg, png or svg"
+// ("jpeg" is taken as well).
+std::string PictureTypeNames() { return WordList(PictureFormatNames(), " or "); }
+
+// The formats that keep an alpha: "png or svg".
+std::string AlphaFormatNames() { return WordList(PictureFormatNames(&TPictureFormatInfo::HasAlpha), " or "); }
 
 std::string InvalidValue(std::string_view Value, std::string_view Option, std::string_view Expected) {
   std::string message = "invalid value '";
@@ -111,7 +116,7 @@ const TOptionSpec kOptions[] = {
            names += name;
            names += ", ";
          }
-         return InvalidValue(v, opt, names + std::string(kPictureTypeNames));
+         return InvalidValue(v, opt, names + PictureTypeNames());
        }
        return std::nullopt;
      }},
@@ -230,11 +235,35 @@ std::string Quoted(std::string_view Prefix, std::string_view Text, std::string_v
 }
 
 // "(.bmp, .emf, .jpg, .jpeg, .png, .svg)": the supported extensions as a list.
-std::string ExtensionList() {
-  std::string list = kPictureExtensions;
-  const auto last = list.rfind(" or ");
-  if (last != std::string::npos) list.replace(last, 4, ", ");
-  return "(" + list + ")";
+std::string ExtensionList() { return "(" + WordList(PictureExtensions(), ", ") + ")"; }
+
+// Where the options' descriptions start in the help, and its width.
+constexpr std::size_t kDescriptionColumn = 23;
+constexpr std::size_t kHelpWidth = 77;
+
+// Text filled into lines of at most kHelpWidth columns (a longer word
+// stands alone), the first after Lead (an option and its padding), the
+// others indented to kDescriptionColumn.
+std::string Described(const std::string& Lead, const std::string& Text) {
+  std::string lines = Lead;
+  std::size_t lineStart = 0;
+  bool lineEmpty = true;
+  for (std::size_t at = 0; at < Text.size();) {
+    const std::size_t end = std::min(Text.find(' ', at), Text.size());
+    const std::string_view word = std::string_view(Text).substr(at, end - at);
+    at = end + 1;
+    if (word.empty()) continue;
+    if (!lineEmpty && lines.size() - lineStart + 1 + word.size() > kHelpWidth) {
+      lines += '\n';
+      lineStart = lines.size();
+      lines.append(kDescriptionColumn, ' ');
+      lineEmpty = true;
+    }
+    if (!lineEmpty) lines += ' ';
+    lines += word;
+    lineEmpty = false;
+  }
+  return lines + '\n';
 }
 
 // Settles -o, -t, -s and -c into Options.Picture; gives a message when they
@@ -256,7 +285,7 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
   if (!Options.OutputPath) {
     if (Options.Dpi) return "--dpi only applies to a picture: add -o FILE";
     if (!Options.Foreground.Opaque() || !Options.Background.Opaque()) {
-      return "an alpha other than FF applies only to a png or svg picture: add -o FILE";
+      return "an alpha other than FF applies only to a " + AlphaFormatNames() + " picture: add -o FILE";
     }
     if (Options.PictureType) {
       return std::string("-t ") + PictureFormatName(*Options.PictureType) +
@@ -275,13 +304,12 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
   picture.Dpi = Options.Dpi.value_or(kDefaultDpi);
   if (Options.Type) {
     return std::string("-t ") + std::string(OutputTypeName(*Options.Type)) +
-           " is text for the terminal; with -o use a picture type: " + std::string(kPictureTypeNames);
+           " is text for the terminal; with -o use a picture type: " + PictureTypeNames();
   }
   if (Options.PictureType) {
     picture.Format = *Options.PictureType;
   } else if (picture.ToStandardOutput()) {
-    return "-o - writes the picture to standard output and needs its format: add -t " +
-           std::string(kPictureTypeNames);
+    return "-o - writes the picture to standard output and needs its format: add -t " + PictureTypeNames();
   } else {
     const std::string extension = PictureExtension(picture.Path);
     if (extension.empty() || extension == ".") {
@@ -291,13 +319,13 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
     const auto format = PictureFormatForExtension(extension);
     if (!format) {
       return "unsupported picture extension \"" + EscapeNonPrintable(extension, '"') + "\" in " + QuotedPath(picture.Path) + ": use " +
-             kPictureExtensions + ", or choose the format with -t";
+             PictureExtensionList() + ", or choose the format with -t";
     }
     picture.Format = *format;
   }
   if (!PictureFormatHasAlpha(picture.Format) && (!picture.Foreground.Opaque() || !picture.Background.Opaque())) {
     return std::string(PictureFormatName(picture.Format)) +
-           " pictures have no transparency: an alpha other than FF in --fg or --bg needs png or svg";
+           " pictures have no transparency: an alpha other than FF in --fg or --bg needs " + AlphaFormatNames();
   }
   if (Options.BatchPath && picture.ToStandardOutput()) return "--batch writes files: -o - cannot take them";
   if (Options.Info && picture.ToStandardOutput()) {
@@ -386,7 +414,15 @@ bool TCliOptions::LightOnDark() const {
 char LevelLetter(std::uint8_t Level) { return Level < 4 ? "LMQH"[Level] : '?'; }
 
 std::string HelpText() {
-  return R"(Usage: korvane-cli [OPTIONS] [TEXT]
+  // The formats' names and extensions come from their table; the paragraphs
+  // that list them are filled to the help's width.
+  std::vector<std::string> types;
+  for (const TPictureFormatInfo& info : kPictureFormats) {
+    types.emplace_back(info.Name);
+    if (!info.Extensions[1].empty()) types.back() += " (or " + std::string(info.Extensions[1].substr(1)) + ")";
+  }
+  const std::string indent(kDescriptionColumn, ' ');
+  std::string help = R"(Usage: korvane-cli [OPTIONS] [TEXT]
 Encode TEXT (UTF-8) as a QR Code symbol and print it, or save it as a picture.
 Without TEXT, or with TEXT "-", the text is read from standard input,
 every byte of it, a final newline included; more than 16 MiB is refused.
@@ -399,27 +435,30 @@ Options:
                          6 URL form   7 byte Windows-1251
   -l, --level L        error-correction level L, M, Q or H (default L)
   -q, --quiet-zone N   light margin in modules, 0 to 100 (default 4)
-  -t, --type TYPE      text output: txt ('#' dark, '.' light, one line a row)
-                       or utf8 (half blocks, two rows a line); default utf8
-                       when standard output is a terminal, else txt.
-                       With -o, the picture format: bmp, emf, jpg (or jpeg),
-                       png or svg, whatever the file name's extension
-  -o, --output FILE    save the symbol as a picture (black on white unless
+)";
+  help += Described("  -t, --type TYPE      ",
+                    "text output: txt ('#' dark, '.' light, one line a row) or utf8 (half blocks, two rows a "
+                    "line); default utf8 when standard output is a terminal, else txt.");
+  help += Described(indent, "With -o, the picture format: " + WordList(types, " or ") +
+                                ", whatever the file name's extension");
+  help += R"(  -o, --output FILE    save the symbol as a picture (black on white unless
                        --fg and --bg say otherwise) instead of printing it; the format follows the extension
-                       (.bmp, .emf, .jpg, .jpeg, .png, .svg, any case) unless
-                       -t names it. "-o -" writes the picture to standard
-                       output and needs -t; bmp, emf, jpg and png are not
-                       written to a terminal. A picture type with -t but no
-                       -o is refused. An existing FILE is replaced only once
-                       the new picture is complete, keeping its owner and
-                       permissions; a link is followed to the file it leads
-                       to and stays a link; a device or a pipe (/dev/stdout
-                       too) is written in place
-  -s, --scale N        pixels a module in the picture, 1 to 100 (default 1)
-      --fg COLOUR      colour of the dark modules, RRGGBB or RRGGBBAA in
-                       hexadecimal (default 000000); AA is the alpha, FF
-                       opaque, and other alphas only go into png and svg
-      --bg COLOUR      colour of the background, the same way (default
+)";
+  help += Described(indent, "(" + WordList(PictureExtensions(), ", ") +
+                                ", any case) unless -t names it. \"-o -\" writes the picture to standard output and "
+                                "needs -t; " +
+                                WordList(PictureFormatNames(&TPictureFormatInfo::Binary), " and ") +
+                                " are not written to a terminal. A picture type with -t but no -o is refused. An "
+                                "existing FILE is replaced only once the new picture is complete, keeping its owner "
+                                "and permissions; a link is followed to the file it leads to and stays a link; a "
+                                "device or a pipe (/dev/stdout too) is written in place");
+  help += R"(  -s, --scale N        pixels a module in the picture, 1 to 100 (default 1)
+)";
+  help += Described("      --fg COLOUR      ",
+                    "colour of the dark modules, RRGGBB or RRGGBBAA in hexadecimal (default 000000); AA is the "
+                    "alpha, FF opaque, and other alphas only go into " +
+                        WordList(PictureFormatNames(&TPictureFormatInfo::HasAlpha), " and "));
+  help += R"(      --bg COLOUR      colour of the background, the same way (default
                        FFFFFF; FFFFFF00 is transparent). On the terminal a
                        --fg lighter than --bg draws the light modules
       --dpi N          resolution recorded in the picture, 1 to 10000 pixels
@@ -470,6 +509,7 @@ the input failed; with --batch: some lines did not fit), 2 wrong usage, a text t
 standard input over 16 MiB, 3 the output could not be written (the picture
 file or standard output).
 )";
+  return help;
 }
 
 std::string VersionText() { return std::string(kProgramName) + " " + KORVANE_VERSION + "\n"; }

@@ -301,7 +301,7 @@ int Run(const std::vector<std::string>& Args) {
   }
   // Refused before the text is read: a terminal shows binary pictures as
   // garbage and may take some of their bytes for control sequences.
-  if (options.Picture && options.Picture->Format != TPictureFormat::pfSvg) {
+  if (options.Picture && PictureFormatInfo(options.Picture->Format).Binary) {
     const TPictureOutput& picture = *options.Picture;
     if (picture.ToStandardOutput() && ::isatty(STDOUT_FILENO)) {
       return UsageError(std::string("will not write a ") + PictureFormatName(picture.Format) +

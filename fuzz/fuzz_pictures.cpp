@@ -72,7 +72,7 @@ void CheckCorner(const test::TGreyImage& image, std::int32_t width, std::int32_t
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   fuzz::TInputReader in(data, size);
-  const auto format = static_cast<TPictureFormat>(in.Byte() % 5);
+  const TPictureFormat format = kPictureFormats[in.Byte() % kPictureFormats.size()].Format;
   std::int32_t scale = 1 + in.Byte() % 100;
   const std::int32_t corner = in.Byte() % 101;
   const std::int32_t quietZone = in.Byte() % 101;
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::Check(::mkdtemp(pattern) != nullptr, "temporary folder");
   const fs::path folder = pattern;
   const fs::path target = folder / (std::string("picture.") + PictureFormatName(format));
-  SaveSymbolToFile(symbol, target, scale, corner);
+  SaveSymbolToFile(symbol, target, TPictureSettings{.Scale = scale, .CornerThickness = corner});
 
   std::size_t entries = 0;
   for (const auto& entry : fs::directory_iterator(folder)) {

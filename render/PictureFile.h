@@ -6,25 +6,20 @@
 // The picture is black on white unless its settings (PictureSettings.h) say
 // otherwise, every module Scale x Scale pixels (the dot size, 1 to 100) with
 // a margin of CornerThickness pixels (0 to 100) round it for the corner
-// line: (Columns * Scale + 2t) x (Rows * Scale + 2t).
+// line: (Columns * Scale + 2t) x (Rows * Scale + 2t). PictureFormats.h lists
+// the formats with their names, extensions and what each can hold; what the
+// files contain:
 //
-//   format  extensions     contents
-//   BMP     .bmp           Windows bitmap, 1 bit a pixel, the two colours in
-//                          its palette, resolution in pixels per metre
-//   EMF     .emf           enhanced metafile: background, one rectangle a
-//                          run of dark modules row by row, two corner bars
-//   JPEG    .jpg .jpeg     libjpeg, quality 90, baseline, JFIF (with the
-//                          resolution as its density), 3 components
-//   PNG     .png           1-bit greyscale, or a 1-bit palette of the two
-//                          colours with their alphas; resolution in pHYs
-//   SVG     .svg           one <rect> a run of dark modules, exact pixels,
-//                          opacities, width and height at the resolution
-//
-// Only PNG and SVG have alpha; the resolution is recorded by all but EMF.
-//
-// The extension of a name is its part from the last "." after the last "/",
-// the dot included, compared with only "A" to "Z" lowered: "qr.BMP" is a
-// bitmap, "qr." has the extension "." and "qr" none. Both are refused.
+//   BMP   Windows bitmap, 1 bit a pixel, the two colours in its palette,
+//         resolution in pixels per metre
+//   EMF   enhanced metafile: background, one rectangle a run of dark modules
+//         row by row, two corner bars
+//   JPEG  libjpeg, quality 90, baseline, JFIF (with the resolution as its
+//         density), 3 components
+//   PNG   1-bit greyscale, or a 1-bit palette of the two colours with their
+//         alphas; resolution in pHYs
+//   SVG   one <rect> a run of dark modules, exact pixels, opacities, width
+//         and height at the resolution
 //
 // Saving a file never leaves a partial one: the picture goes to a new
 // temporary file in the folder of the file it replaces, which is flushed to
@@ -35,7 +30,7 @@
 // is taken), and SIGINT, SIGTERM and SIGHUP remove it before they end the
 // process (see RemoveOnSignal.h). On any failure the temporary file is
 // removed and a file that was there keeps its content. What is at the path
-// decides the rest:
+// decides the rest (SaveTarget.h tells, ReplacingFile.h does it):
 //
 //   at the path                          a save
 //   nothing                              creates the file
@@ -66,111 +61,47 @@
 // version-40 symbol with quiet zone 100 at dot size 100 and corner 100:
 // 37,900 x 37,900 pixels) needs only a few MiB in every format.
 
+#include "PictureFormats.h"
 #include "PictureSettings.h"
 #include "PictureSink.h"
+#include "PrintableText.h"
 
 #include "qrcode/QuillexQRCode.h"
 
-#include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <iosfwd>
-#include <optional>
-#include <stdexcept>
 #include <string>
-#include <string_view>
 
 namespace korvane {
 
-enum class TPictureFormat : std::uint8_t { pfBmp, pfEmf, pfJpeg, pfPng, pfSvg };
-
-// The supported extensions, for messages: ".bmp, .emf, .jpg, .jpeg, .png or .svg".
-extern const char* const kPictureExtensions;
-
-inline constexpr std::int32_t kMinDotSize = 1;
-inline constexpr std::int32_t kMaxDotSize = 100;
-inline constexpr std::int32_t kMinCornerThickness = 0;
-inline constexpr std::int32_t kMaxCornerThickness = 100;
-
-// The lower-cased extension of a file name as described above ("" for none).
-std::string PictureExtension(std::string_view FileName);
-// The format an extension (as PictureExtension gives it) selects, if any.
-std::optional<TPictureFormat> PictureFormatForExtension(std::string_view Extension);
-// The format named by a word such as "bmp", "jpg", "jpeg", "PNG" (as a
-// command-line option gives it: any case, no dot), if any.
-std::optional<TPictureFormat> PictureFormatByName(std::string_view Name);
-// "bmp", "emf", "jpg", "png" or "svg".
-const char* PictureFormatName(TPictureFormat Format);
-
-// A file name whose extension selects no format. Its message says which
-// extensions are supported, for example
-//   Cannot save "qr.txt": ".txt" is not a picture format this program writes;
-//   use .bmp, .emf, .jpg, .jpeg, .png or .svg
-class EUnsupportedPictureFormat : public std::invalid_argument {
-public:
-  EUnsupportedPictureFormat(const std::filesystem::path& Path, const std::string& Extension);
-  // The lower-cased extension, "" when the name has none.
-  const std::string& Extension() const { return FExtension; }
-
-private:
-  std::string FExtension;
-};
-
-// "\"<path>\"", the way messages show a path: with its characters that are
-// not printable escaped (see PrintableText.h), a double quote as \".
-std::string QuotedPath(const std::filesystem::path& Path);
-
-// Whether Format can hold colours with an alpha below 255 (PNG and SVG).
-bool PictureFormatHasAlpha(TPictureFormat Format);
-
 // Writes the picture of Symbol in Format to Sink. Raises std::out_of_range
-// for a dot size, corner thickness or resolution outside the ranges above,
-// std::invalid_argument for a colour with alpha in a format without it, and
-// EInvalidOperation when the symbol has no modules (nothing was ever
-// encoded); otherwise whatever the sink raises.
+// for a dot size, corner thickness or resolution outside their ranges
+// (PictureSettings.h), EInvalidOperation when the symbol has no modules
+// (nothing was ever encoded), std::invalid_argument for a colour with alpha
+// in a format without it; otherwise whatever the sink raises.
 void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
                         const TPictureSettings& Settings);
-// The same, black on white at 96 pixels per inch.
-void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
-                        std::int32_t Scale, std::int32_t CornerThickness);
 
 // Saves the picture of Symbol in the format that Path's extension selects.
 // Raises EUnsupportedPictureFormat (before touching the disk) for any other
-// extension, EPictureFileError naming Path and the system's reason when the
-// file cannot be created, written or renamed, and the errors of
-// WriteSymbolPicture. A symbolic link at Path is followed, as described
-// above.
-void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
-                      std::int32_t Scale, std::int32_t CornerThickness);
-// The same in the given format, whatever the extension.
-void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
-                      TPictureFormat Format, std::int32_t Scale, std::int32_t CornerThickness);
-// The same with the picture's settings: the format Path's extension selects,
-// or the given one.
+// extension, EPictureFileError naming Path (as QuotedPath shows it) and the
+// system's reason when the file cannot be created, written or renamed, and
+// the errors of WriteSymbolPicture. A symbolic link at Path is followed, as
+// described above.
 void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
                       const TPictureSettings& Settings);
-void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path,
-                      TPictureFormat Format, const TPictureSettings& Settings);
-
-// Where the random part of temporary file names comes from: by default the
-// system's random source. A test installs its own to put files at the names
-// a save will try; an empty function brings the default back.
-void SetTemporaryTagSource(std::function<std::string()> Source);
-// Whether saves make their temporary files unnamed where the file system
-// allows (the default). A test turns it off to try the named way that is
-// used elsewhere.
-void SetUnnamedTemporaryFiles(bool Allowed);
+// The same in the given format, whatever the extension.
+void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path, TPictureFormat Format,
+                      const TPictureSettings& Settings);
 
 // Writes the picture to an open file descriptor (for example 1, standard
 // output) owned by the caller; Name is how messages call it ("standard
 // output"). Raises EPictureFileError with the system's reason when a write
 // fails. A failure can leave part of the picture written.
 void SaveSymbolToDescriptor(const TQuillexQRCode& Symbol, int Descriptor, const std::string& Name,
-                            TPictureFormat Format, std::int32_t Scale, std::int32_t CornerThickness);
-void SaveSymbolToDescriptor(const TQuillexQRCode& Symbol, int Descriptor, const std::string& Name,
                             TPictureFormat Format, const TPictureSettings& Settings);
 // Writes the picture to a stream; raises EPictureFileError when the stream fails.
 void SaveSymbolToStream(const TQuillexQRCode& Symbol, std::ostream& Out, TPictureFormat Format,
-                        std::int32_t Scale, std::int32_t CornerThickness);
+                        const TPictureSettings& Settings);
 
 }  // namespace korvane

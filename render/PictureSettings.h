@@ -7,6 +7,7 @@
 // written, byte for byte.
 
 #include "Geometry.h"
+#include "PictureFormats.h"
 
 #include <cstdint>
 
@@ -27,12 +28,19 @@ struct TRgbaColor {
 inline constexpr TRgbaColor kBlackRgba{0, 0, 0, 255};
 inline constexpr TRgbaColor kWhiteRgba{255, 255, 255, 255};
 
+inline constexpr std::int32_t kMinDotSize = 1;
+inline constexpr std::int32_t kMaxDotSize = 100;
+inline constexpr std::int32_t kMinCornerThickness = 0;
+inline constexpr std::int32_t kMaxCornerThickness = 100;
+
 inline constexpr std::int32_t kDefaultDpi = 96;
 inline constexpr std::int32_t kMinDpi = 1;
 inline constexpr std::int32_t kMaxDpi = 10000;
 
-// Everything a save is told about its picture. Scale (the dot size) and
-// CornerThickness as in PictureFile.h; Dpi from kMinDpi to kMaxDpi.
+// Everything a save is told about its picture: Scale, the dot size (pixels
+// a module, kMinDotSize to kMaxDotSize), CornerThickness (pixels,
+// kMinCornerThickness to kMaxCornerThickness; see PictureFile.h), the
+// colours, and Dpi from kMinDpi to kMaxDpi.
 struct TPictureSettings {
   std::int32_t Scale = 1;
   std::int32_t CornerThickness = 0;
@@ -42,6 +50,13 @@ struct TPictureSettings {
 
   friend bool operator==(const TPictureSettings&, const TPictureSettings&) = default;
 };
+
+// Raises std::out_of_range, naming the value and its range, for a dot size,
+// corner thickness or resolution outside the ranges above.
+void CheckPictureSettings(const TPictureSettings& Settings);
+// Raises std::invalid_argument for a colour with an alpha below 255 in a
+// format without alpha.
+void CheckPictureFormat(TPictureFormat Format, const TPictureSettings& Settings);
 
 // Pixels per metre for Dpi pixels per inch, rounded (96 -> 3780).
 constexpr std::int32_t PixelsPerMetre(std::int32_t Dpi) {

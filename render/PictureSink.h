@@ -41,6 +41,24 @@ private:
   std::ostream& FOut;
 };
 
+// Writes to a file descriptor owned by the caller, through a buffer of its
+// own: Flush (or a full buffer) writes it out, retrying interrupted and
+// short writes. A failed write raises EPictureFileError naming Target with
+// the system's reason. Whatever is still buffered when the sink goes is
+// dropped: call Flush at the end.
+class TDescriptorSink final : public TByteSink {
+public:
+  TDescriptorSink(int Descriptor, std::string Target);
+  void Write(const std::uint8_t* Data, std::size_t Size) override;
+  void Flush();
+
+private:
+  static constexpr std::size_t kBufferSize = 256 * 1024;
+  int FDescriptor;
+  std::string FTarget;
+  std::vector<std::uint8_t> FBuffer;
+};
+
 // Counts the bytes and drops them.
 class TCountingSink final : public TByteSink {
 public:

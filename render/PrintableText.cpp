@@ -85,4 +85,15 @@ std::string EscapeNonPrintable(std::string_view Text, char Quote) {
   return out;
 }
 
+std::string QuotedPath(const std::filesystem::path& Path) { return "\"" + EscapeNonPrintable(Path.native(), '"') + "\""; }
+
+std::string WordList(const std::vector<std::string>& Words, std::string_view Last) {
+  std::string list;
+  for (std::size_t i = 0; i < Words.size(); ++i) {
+    if (i > 0) list += i + 1 == Words.size() ? Last : std::string_view(", ");
+    list += Words[i];
+  }
+  return list;
+}
+
 }  // namespace korvane

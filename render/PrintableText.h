@@ -15,13 +15,23 @@
 //
 // Everything else, letters of any script included, is kept as it is.
 
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane {
 
 // Text with the characters above escaped; Quote, when given, is escaped as
 // \" or \' so that the text can stand between two of them.
 std::string EscapeNonPrintable(std::string_view Text, char Quote = '\0');
+
+// "\"<path>\"", the way messages show a path: escaped as above, a double
+// quote as \".
+std::string QuotedPath(const std::filesystem::path& Path);
+
+// Words as a list in a message: "a, b or c" with Last " or ", "a and b" with
+// " and ", "a" alone.
+std::string WordList(const std::vector<std::string>& Words, std::string_view Last);
 
 }  // namespace korvane

@@ -45,6 +45,11 @@ Do you want to replace it?</source>
         <translation>«%1»</translation>
     </message>
     <message>
+        <source>%1 or %2</source>
+        <comment>the last two items of a list</comment>
+        <translation>%1 или %2</translation>
+    </message>
+    <message>
         <source>No such file or directory</source>
         <translation>Нет такого файла или каталога</translation>
     </message>
@@ -117,12 +122,12 @@ Do you want to replace it?</source>
         <translation>Недопустимая ссылка между устройствами</translation>
     </message>
     <message>
-        <source>Cannot save %1: the file name has no extension; use .bmp, .emf, .jpg, .jpeg, .png or .svg</source>
-        <translation>Не удалось сохранить %1: у имени файла нет расширения; используйте .bmp, .emf, .jpg, .jpeg, .png или .svg</translation>
+        <source>Cannot save %1: the file name has no extension; use %2</source>
+        <translation>Не удалось сохранить %1: у имени файла нет расширения; используйте %2</translation>
     </message>
     <message>
-        <source>Cannot save %1: unsupported file extension %2; use .bmp, .emf, .jpg, .jpeg, .png or .svg</source>
-        <translation>Не удалось сохранить %1: расширение %2 не поддерживается; используйте .bmp, .emf, .jpg, .jpeg, .png или .svg</translation>
+        <source>Cannot save %1: unsupported file extension %2; use %3</source>
+        <translation>Не удалось сохранить %1: расширение %2 не поддерживается; используйте %3</translation>
     </message>
     <message>
         <source>Cannot write %1: %2</source>

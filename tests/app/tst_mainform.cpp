@@ -573,6 +573,7 @@ private slots:
     QTest::addColumn<int>("filter");
     QTest::addColumn<QString>("written");
     QTest::addColumn<QByteArray>("magic");
+    QTest::newRow("qr, no filter chosen") << "qr" << 0 << "qr.bmp" << QByteArray("BM");
     QTest::newRow("qr, filter 1") << "qr" << 1 << "qr.bmp" << QByteArray("BM");
     QTest::newRow("qr, filter 2") << "qr" << 2 << "qr.emf" << QByteArray("\x01\x00\x00\x00", 4);
     QTest::newRow("qr, filter 3") << "qr" << 3 << "qr.jpg" << QByteArray("\xFF\xD8\xFF");
@@ -620,6 +621,14 @@ private slots:
                                                   "используйте .bmp, .emf, .jpg, .jpeg, .png или .svg.")
                                        .arg(name, extension)});
     }
+    // No extension, and a filter index past the entries adds none.
+    Errors.clear();
+    Dialog->NextName = dir.filePath("qr");
+    Dialog->Filter = 6;
+    ClickSave();
+    QCOMPARE(Errors, QStringList{QStringLiteral("Не удалось сохранить «%1»: у имени файла нет расширения; "
+                                                "используйте .bmp, .emf, .jpg, .jpeg, .png или .svg.")
+                                     .arg(dir.filePath("qr"))});
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
   }
 

@@ -44,7 +44,7 @@ std::string Line(const Setting& s, TPictureFormat format) {
   symbol.EndUpdate(true);
   std::vector<std::uint8_t> bytes;
   TVectorSink sink(bytes);
-  WriteSymbolPicture(sink, symbol, format, s.Scale, s.Corner);
+  WriteSymbolPicture(sink, symbol, format, {.Scale = s.Scale, .CornerThickness = s.Corner});
   std::uint64_t h = 0xCBF29CE484222325ull;
   for (std::uint8_t b : bytes) h = (h ^ b) * 0x100000001B3ull;
   char buf[160];

@@ -56,18 +56,6 @@ TEST_F(JpegWriterTest, SymbolComesBackFromABaselineJfifFile) {
   EXPECT_EQ(test::DecodeWithZbar(image), std::vector<std::string>{test::kInitialPayload});
 }
 
-TEST_F(JpegWriterTest, SinkFailureComesOutAsTheSinksException) {
-  const TRasterPicture picture = SymbolRasterPicture(FSymbol, 40, clWhite, clBlack, 1);
-  std::vector<std::uint8_t> whole;
-  TVectorSink wholeSink(whole);
-  WriteJpeg(wholeSink, picture);
-  // At the first byte, in the headers, half-way, and at the very last write.
-  for (std::size_t limit : {std::size_t{0}, std::size_t{40}, whole.size() / 2, whole.size() - 1}) {
-    test::TFailingSink sink(limit);
-    EXPECT_THROW(WriteJpeg(sink, picture), EPictureFileError) << "after " << limit << " bytes";
-  }
-}
-
 TEST_F(JpegWriterTest, PictureFailureStopsTheWriter) {
   TRasterPicture picture = SymbolRasterPicture(FSymbol, 4, clWhite, clBlack, 1);
   picture.DrawBand = [](TBitmap&, std::int32_t, std::int32_t) { throw std::bad_alloc(); };

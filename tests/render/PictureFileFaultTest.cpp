@@ -9,6 +9,8 @@
 #include "SymbolFixtures.h"
 
 #include "render/PictureFile.h"
+#include "render/ReplacingFile.h"
+#include "render/TemporaryNames.h"
 
 #include <gtest/gtest.h>
 
@@ -80,13 +82,16 @@ struct TOutcome {
   std::string After;    // and after it
 };
 
-// A fault and how it is arranged in the child process that then saves:
-// Arrange makes it under Root (changing the process as it needs: limits,
-// user, mounts) and gives the path to save to, or "skip:" and the reason
-// the fault cannot be made on this machine.
+// One step of arranging a fault under Root in the child process that then
+// saves (changing the process as it needs: limits, user, mounts): "" when
+// done, or "skip:" and the reason the fault cannot be made on this machine.
+using TStep = std::function<std::string(const fs::path& Root, const TQuillexQRCode& Symbol)>;
+
+// A fault: its steps, in order, and the path below Root that is then saved to.
 struct TFault {
   std::string Name;
-  std::function<std::string(const fs::path& Root, const TQuillexQRCode& Symbol)> Arrange;
+  std::vector<TStep> Steps;
+  std::string Path;
   std::string Reason;  // the system's words after the path
   TPictureFormat Format = pfPng;
   std::int32_t Scale = 2;
@@ -107,14 +112,19 @@ TOutcome RunInChild(const TFault& Fault, const fs::path& Root, const TQuillexQRC
     close(fds[0]);
     std::string result;
     try {
-      const std::string path = Fault.Arrange(Root, Symbol);
-      if (path.starts_with(kSkip)) {
-        result = path.substr(sizeof kSkip - 1);
+      std::string skip;
+      for (const TStep& step : Fault.Steps) {
+        skip = step(Root, Symbol);
+        if (!skip.empty()) break;
+      }
+      if (skip.starts_with(kSkip)) {
+        result = skip.substr(sizeof kSkip - 1);
       } else {
+        const std::string path = (Root / Fault.Path).string();
         result = kSeparator + path + kSeparator;
         const std::string before = Snapshot(Root);
         try {
-          SaveSymbolToFile(Symbol, path, Fault.Format, Fault.Scale, 0);
+          SaveSymbolToFile(Symbol, path, Fault.Format, {.Scale = Fault.Scale, .CornerThickness = 0});
           result += "saved";
         } catch (const std::exception& e) {
           result += e.what();
@@ -146,13 +156,79 @@ TOutcome RunInChild(const TFault& Fault, const fs::path& Root, const TQuillexQRC
   return {fields[0], fields[1], fields[2], fields[3], fields[4]};
 }
 
-// Permissions do not stop the superuser: such faults are made as nobody.
-std::string BecomeNobody() {
-  if (geteuid() != 0) return "";
-  if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
-    return std::string(kSkip) + "cannot give up the superuser's rights";
-  }
-  return "";
+std::string Skip(const std::string& Reason) { return kSkip + Reason; }
+
+// The steps. Names are below Root.
+
+TStep File(std::string Name, std::string Text = "old picture") {
+  return [=](const fs::path& Root, const TQuillexQRCode&) {
+    WriteText(Root / Name, Text);
+    return std::string();
+  };
+}
+
+TStep Folder(std::string Name) {
+  return [=](const fs::path& Root, const TQuillexQRCode&) {
+    fs::create_directory(Root / Name);
+    return std::string();
+  };
+}
+
+TStep Link(std::string Name, std::string To) {
+  return [=](const fs::path& Root, const TQuillexQRCode&) {
+    fs::create_symlink(To, Root / Name);
+    return std::string();
+  };
+}
+
+// The permissions of Name become Perms.
+TStep Mode(std::string Name, fs::perms Perms) {
+  return [=](const fs::path& Root, const TQuillexQRCode&) {
+    fs::permissions(Root / Name, Perms);
+    return std::string();
+  };
+}
+
+TStep Removed(std::string Name) {
+  return [=](const fs::path& Root, const TQuillexQRCode&) {
+    fs::remove_all(Root / Name);
+    return std::string();
+  };
+}
+
+TStep Socket(std::string Name) {
+  return [=](const fs::path& Root, const TQuillexQRCode&) {
+    const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const std::string path = (Root / Name).string();
+    if (fd < 0 || path.size() >= sizeof address.sun_path) return Skip("no socket");
+    path.copy(address.sun_path, path.size());
+    if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) return Skip("no socket");
+    return std::string();
+  };
+}
+
+TStep BlockDevice(std::string Name) {
+  return [=](const fs::path& Root, const TQuillexQRCode&) {
+    if (mknod((Root / Name).c_str(), S_IFBLK | 0600, makedev(7, 0)) != 0) {
+      return Skip("no block device can be made here");
+    }
+    return std::string();
+  };
+}
+
+// Permissions do not stop the superuser: such faults are saved as nobody,
+// who may look into Root.
+TStep AsNobody() {
+  return [](const fs::path& Root, const TQuillexQRCode&) {
+    fs::permissions(Root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
+    if (geteuid() != 0) return std::string();
+    if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+      return Skip("cannot give up the superuser's rights");
+    }
+    return std::string();
+  };
 }
 
 void WriteWholeFile(const char* Path, const std::string& Text) {
@@ -166,189 +242,123 @@ std::string EnterOwnMounts() {
   if (unshare(CLONE_NEWNS) != 0) {
     const uid_t uid = geteuid();
     const gid_t gid = getegid();
-    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return std::string(kSkip) + "no mount namespace here";
+    if (unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) return Skip("no mount namespace here");
     WriteWholeFile("/proc/self/setgroups", "deny");
     WriteWholeFile("/proc/self/uid_map", "0 " + std::to_string(uid) + " 1");
     WriteWholeFile("/proc/self/gid_map", "0 " + std::to_string(gid) + " 1");
   }
   if (mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-    return std::string(kSkip) + "mounts cannot be made private here";
+    return Skip("mounts cannot be made private here");
   }
   return "";
 }
 
-// The size of the picture the save will write.
-std::size_t PictureSize(const TQuillexQRCode& Symbol, TPictureFormat Format, std::int32_t Scale) {
-  std::vector<std::uint8_t> bytes;
-  TVectorSink sink(bytes);
-  WriteSymbolPicture(sink, Symbol, Format, Scale, 0);
-  return bytes.size();
+// The folder Name becomes read-only, even to the superuser.
+TStep ReadOnlyMount(std::string Name) {
+  return [=](const fs::path& Root, const TQuillexQRCode&) {
+    const fs::path folder = Root / Name;
+    if (const std::string refused = EnterOwnMounts(); !refused.empty()) return refused;
+    if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
+        mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
+      return Skip("no read-only mount here");
+    }
+    return std::string();
+  };
+}
+
+// A disk of Size (as tmpfs takes it) mounted on the folder Name.
+TStep SmallDisk(std::string Name, std::string Size) {
+  return [=](const fs::path& Root, const TQuillexQRCode&) {
+    if (const std::string refused = EnterOwnMounts(); !refused.empty()) return refused;
+    if (mount("korvane-test", (Root / Name).c_str(), "tmpfs", 0, ("size=" + Size).c_str()) != 0) {
+      return Skip("no tmpfs mount here");
+    }
+    return std::string();
+  };
+}
+
+// Files may grow to half the size of the picture of the symbol in Format at
+// dot size Scale.
+TStep FileSizeLimitAtHalfThePicture(TPictureFormat Format, std::int32_t Scale) {
+  return [=](const fs::path&, const TQuillexQRCode& Symbol) {
+    std::vector<std::uint8_t> bytes;
+    TVectorSink sink(bytes);
+    WriteSymbolPicture(sink, Symbol, Format, {.Scale = Scale, .CornerThickness = 0});
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlim_t half = bytes.size() / 2;
+    const rlimit limit{half, half};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return Skip("no file-size limit");
+    return std::string();
+  };
 }
 
 TFault SizeLimitHitMidway(TPictureFormat Format) {
   // Dot size 20: a picture of 660 x 660 pixels, allowed half of its bytes.
+  const std::string name = std::string("qr.") + PictureFormatName(Format);
   return {std::string("SizeLimitHitMidway_") + PictureFormatName(Format),
-          [Format](const fs::path& Root, const TQuillexQRCode& Symbol) {
-            const fs::path path = Root / (std::string("qr.") + PictureFormatName(Format));
-            WriteText(path, "old picture");
-            std::signal(SIGXFSZ, SIG_IGN);
-            const rlim_t half = PictureSize(Symbol, Format, 20) / 2;
-            const rlimit limit{half, half};
-            if (setrlimit(RLIMIT_FSIZE, &limit) != 0) return std::string(kSkip) + "no file-size limit";
-            return path.string();
-          },
-          "File too large", Format, 20};
+          {File(name), FileSizeLimitAtHalfThePicture(Format, 20)},
+          name,
+          "File too large",
+          Format,
+          20};
 }
 
 std::vector<TFault> Faults() {
+  const fs::perms readOnly = fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+  const fs::perms readAndEnter = readOnly | fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec;
   std::vector<TFault> faults = {
       {"FolderRemovedAfterChoosing",
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         fs::create_directory(Root / "pictures");
-         WriteText(Root / "pictures" / "qr.png", "old picture");
-         const fs::path chosen = Root / "pictures" / "qr.png";
-         fs::remove_all(Root / "pictures");
-         return chosen.string();
-       },
+       {Folder("pictures"), File("pictures/qr.png"), Removed("pictures")},
+       "pictures/qr.png",
        "No such file or directory"},
-      {"FolderIsAFile",
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         WriteText(Root / "notes", "old notes");
-         return (Root / "notes" / "qr.png").string();
-       },
-       "Not a directory"},
-      {"TargetIsAFolder",
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         fs::create_directory(Root / "qr.png");
-         WriteText(Root / "qr.png" / "inside.png", "old picture");
-         return (Root / "qr.png").string();
-       },
-       "Is a directory"},
-      {"TargetIsALinkToAFolder",
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         fs::create_directory(Root / "album");
-         fs::create_directory_symlink("album", Root / "qr.png");
-         return (Root / "qr.png").string();
-       },
-       "Is a directory"},
-      {"TargetIsASocket",
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-         sockaddr_un address{};
-         address.sun_family = AF_UNIX;
-         const std::string path = (Root / "qr.png").string();
-         if (fd < 0 || path.size() >= sizeof address.sun_path) return std::string(kSkip) + "no socket";
-         path.copy(address.sun_path, path.size());
-         if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-           return std::string(kSkip) + "no socket";
-         }
-         return path;
-       },
-       "Not a regular file"},
-      {"TargetIsABlockDevice",
-       // A disk: never written, not even by the superuser.
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         if (mknod((Root / "qr.png").c_str(), S_IFBLK | 0600, makedev(7, 0)) != 0) {
-           return std::string(kSkip) + "no block device can be made here";
-         }
-         return (Root / "qr.png").string();
-       },
-       "Not a regular file"},
-      {"LinkToAFullDevice",
-       // Written in place like standard output, and the device's error told.
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         fs::create_symlink("/dev/full", Root / "qr.png");
-         return (Root / "qr.png").string();
-       },
-       "No space left on device"},
+      {"FolderIsAFile", {File("notes", "old notes")}, "notes/qr.png", "Not a directory"},
+      {"TargetIsAFolder", {Folder("qr.png"), File("qr.png/inside.png")}, "qr.png", "Is a directory"},
+      {"TargetIsALinkToAFolder", {Folder("album"), Link("qr.png", "album")}, "qr.png", "Is a directory"},
+      {"TargetIsASocket", {Socket("qr.png")}, "qr.png", "Not a regular file"},
+      // A disk: never written, not even by the superuser.
+      {"TargetIsABlockDevice", {BlockDevice("qr.png")}, "qr.png", "Not a regular file"},
+      // Written in place like standard output, and the device's error told.
+      {"LinkToAFullDevice", {Link("qr.png", "/dev/full")}, "qr.png", "No space left on device"},
       {"LinksInALoop",
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         fs::create_symlink("b.png", Root / "a.png");
-         fs::create_symlink("a.png", Root / "b.png");
-         return (Root / "a.png").string();
-       },
+       {Link("a.png", "b.png"), Link("b.png", "a.png")},
+       "a.png",
        "Too many levels of symbolic links"},
       {"DanglingLinkIntoAMissingFolder",
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         fs::create_symlink("missing/qr.png", Root / "qr.png");
-         return (Root / "qr.png").string();
-       },
+       {Link("qr.png", "missing/qr.png")},
+       "qr.png",
        "No such file or directory"},
+      // The file the link leads to is protected like any other.
       {"LinkToAFileNotWritable",
-       // The file the link leads to is protected like any other.
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         fs::create_directory(Root / "open");
-         fs::permissions(Root / "open", fs::perms::all);
-         WriteText(Root / "open" / "qr.png", "old picture");
-         fs::permissions(Root / "open" / "qr.png",
-                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-         fs::create_symlink("qr.png", Root / "open" / "link.png");
-         fs::permissions(Root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-         const std::string refused = BecomeNobody();
-         return refused.empty() ? (Root / "open" / "link.png").string() : refused;
-       },
+       {Folder("open"), Mode("open", fs::perms::all), File("open/qr.png"), Mode("open/qr.png", readOnly),
+        Link("open/link.png", "qr.png"), AsNobody()},
+       "open/link.png",
        "Permission denied"},
-      {"NameTooLong",
-       // The temporary name is shortened and the picture written in full:
-       // only the rename fails, and the temporary file goes.
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         WriteText(Root / "qr.png", "old picture");
-         return (Root / (std::string(252, 'q') + ".png")).string();
-       },
-       "File name too long"},
+      // The temporary name is shortened and the picture written in full:
+      // only the rename fails, and the temporary file goes.
+      {"NameTooLong", {File("qr.png")}, std::string(252, 'q') + ".png", "File name too long"},
       {"FolderNotWritable",
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         fs::create_directory(Root / "locked");
-         WriteText(Root / "locked" / "qr.png", "old picture");
-         fs::permissions(Root / "locked", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
-                                              fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
-         fs::permissions(Root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-         const std::string refused = BecomeNobody();
-         return refused.empty() ? (Root / "locked" / "qr.png").string() : refused;
-       },
+       {Folder("locked"), File("locked/qr.png"), Mode("locked", readAndEnter), AsNobody()},
+       "locked/qr.png",
        "Permission denied"},
+      // The folder would allow the rename, but the file is protected.
       {"FileNotWritable",
-       // The folder would allow the rename, but the file is protected.
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         fs::create_directory(Root / "open");
-         fs::permissions(Root / "open", fs::perms::all);
-         WriteText(Root / "open" / "qr.png", "old picture");
-         fs::permissions(Root / "open" / "qr.png",
-                         fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-         fs::permissions(Root, fs::perms::others_read | fs::perms::others_exec, fs::perm_options::add);
-         const std::string refused = BecomeNobody();
-         return refused.empty() ? (Root / "open" / "qr.png").string() : refused;
-       },
+       {Folder("open"), Mode("open", fs::perms::all), File("open/qr.png"), Mode("open/qr.png", readOnly), AsNobody()},
+       "open/qr.png",
        "Permission denied"},
+      // Refused even to the superuser.
       {"ReadOnlyFileSystem",
-       // Refused even to the superuser.
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         const fs::path folder = Root / "pictures";
-         fs::create_directory(folder);
-         WriteText(folder / "qr.png", "old picture");
-         if (const std::string refused = EnterOwnMounts(); !refused.empty()) return refused;
-         if (mount(folder.c_str(), folder.c_str(), nullptr, MS_BIND, nullptr) != 0 ||
-             mount(nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) != 0) {
-           return std::string(kSkip) + "no read-only mount here";
-         }
-         return (folder / "qr.png").string();
-       },
+       {Folder("pictures"), File("pictures/qr.png"), ReadOnlyMount("pictures")},
+       "pictures/qr.png",
        "Read-only file system"},
+      // A disk of 64 KiB and a bitmap of 1320 x 1320 pixels (218 kB).
       {"DiskFull",
-       // A disk of 64 KiB and a bitmap of 1320 x 1320 pixels (218 kB).
-       [](const fs::path& Root, const TQuillexQRCode&) {
-         const fs::path disk = Root / "disk";
-         fs::create_directory(disk);
-         if (const std::string refused = EnterOwnMounts(); !refused.empty()) return refused;
-         if (mount("korvane-test", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
-           return std::string(kSkip) + "no tmpfs mount here";
-         }
-         WriteText(disk / "qr.bmp", "old picture");
-         return (disk / "qr.bmp").string();
-       },
-       "No space left on device", pfBmp, 40},
+       {Folder("disk"), SmallDisk("disk", "64k"), File("disk/qr.bmp")},
+       "disk/qr.bmp",
+       "No space left on device",
+       pfBmp,
+       40},
   };
-  for (TPictureFormat format : {pfBmp, pfEmf, pfJpeg, pfPng, pfSvg}) faults.push_back(SizeLimitHitMidway(format));
+  for (const TPictureFormatInfo& format : kPictureFormats) faults.push_back(SizeLimitHitMidway(format.Format));
   return faults;
 }
 
@@ -418,7 +428,7 @@ protected:
 TEST_P(TemporaryNameTest, TakenNamesAreLeftAloneAndAnotherIsTried) {
   const std::string before = Snapshot(FFolder.Path());
   TPlannedTags tags({"aaaaaaaa", "bbbbbbbb", "cccccccc", "dddddddd", "eeeeeeee"});
-  SaveSymbolToFile(FSymbol, FPath, 2, 1);
+  SaveSymbolToFile(FSymbol, FPath, {.Scale = 2, .CornerThickness = 1});
   EXPECT_EQ(tags.Calls(), 5u);
   EXPECT_EQ(test::ReadFileBytes(FPath)[1], 'P');
   // Apart from qr.png, nothing changed, and nothing was made elsewhere.
@@ -433,7 +443,7 @@ TEST_P(TemporaryNameTest, NoFreeNameKeepsTheOldFile) {
   const std::string before = Snapshot(FFolder.Path());
   TPlannedTags tags({"aaaaaaaa"});
   try {
-    SaveSymbolToFile(FSymbol, FPath, 2, 1);
+    SaveSymbolToFile(FSymbol, FPath, {.Scale = 2, .CornerThickness = 1});
     FAIL() << "saved";
   } catch (const EPictureFileError& e) {
     EXPECT_EQ(std::string(e.what()),

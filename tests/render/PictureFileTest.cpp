@@ -40,7 +40,7 @@ protected:
   // The error SaveSymbolToFile raises, or "" when it saved.
   std::string SaveError(const fs::path& Path, std::int32_t Scale = 2, std::int32_t Corner = 1) {
     try {
-      SaveSymbolToFile(FSymbol, Path, Scale, Corner);
+      SaveSymbolToFile(FSymbol, Path, {.Scale = Scale, .CornerThickness = Corner});
       return "";
     } catch (const std::exception& e) {
       return e.what();
@@ -118,7 +118,7 @@ TEST_F(PictureFileTest, ExtensionDecidesTheFormatOrNothingIsWritten) {
     fs::remove(path);
   }
   // A format given outright needs no extension.
-  SaveSymbolToFile(FSymbol, FFolder / "picture", pfPng, 2, 1);
+  SaveSymbolToFile(FSymbol, FFolder / "picture", pfPng, {.Scale = 2, .CornerThickness = 1});
   EXPECT_EQ(test::ReadFileBytes(FFolder / "picture")[1], 'P');
 }
 
@@ -127,7 +127,7 @@ TEST_F(PictureFileTest, EveryFormatReadsBackAsTheText) {
   for (TPictureFormat format : {pfBmp, pfEmf, pfJpeg, pfPng, pfSvg}) {
     SCOPED_TRACE(PictureFormatName(format));
     const fs::path path = FFolder / (std::string("qr.") + PictureFormatName(format));
-    SaveSymbolToFile(FSymbol, path, 3, 2);
+    SaveSymbolToFile(FSymbol, path, {.Scale = 3, .CornerThickness = 2});
     test::TGreyImage image;
     switch (format) {
       case pfBmp: image = test::ReadBmp(test::ReadFileBytes(path)); break;
@@ -206,7 +206,7 @@ TEST_F(PictureFileTest, LinksAreFollowedAndStayLinks) {
 TEST_F(PictureFileTest, DevicesPipesAndOpenFilesAreWrittenInPlace) {
   std::vector<std::uint8_t> expected;
   TVectorSink sink(expected);
-  WriteSymbolPicture(sink, FSymbol, pfPng, 2, 1);
+  WriteSymbolPicture(sink, FSymbol, pfPng, {.Scale = 2, .CornerThickness = 1});
 
   // A link to a device: the device takes the picture, the link stays.
   fs::create_symlink("/dev/null", FFolder / "null.png");
@@ -241,7 +241,7 @@ TEST_F(PictureFileTest, DevicesPipesAndOpenFilesAreWrittenInPlace) {
   for (const fs::path& path : {fs::path(self), FFolder / "stdout"}) {
     SCOPED_TRACE(path.string());
     test::WriteFileBytes(FFolder / "open.png", std::vector<std::uint8_t>(expected.size() * 2, 'x'));
-    SaveSymbolToFile(FSymbol, path, pfPng, 2, 1);
+    SaveSymbolToFile(FSymbol, path, pfPng, {.Scale = 2, .CornerThickness = 1});
     EXPECT_EQ(test::ReadFileBytes(FFolder / "open.png"), expected);
     struct stat after {};
     ASSERT_EQ(::stat((FFolder / "open.png").c_str(), &after), 0);
@@ -304,14 +304,15 @@ TEST_F(PictureFileTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
 }
 
 TEST_F(PictureFileTest, SettingsOutsideTheirRangesAndEmptySymbolsAreRefused) {
-  const struct {
-    std::int32_t Scale, Corner;
-  } bad[] = {{0, 1}, {101, 1}, {1, -1}, {1, 101}};
-  for (const auto& c : bad) {
-    EXPECT_THROW(SaveSymbolToFile(FSymbol, FFolder / "qr.png", c.Scale, c.Corner), std::out_of_range);
+  const TPictureSettings bad[] = {{.Scale = 0, .CornerThickness = 1},
+                                  {.Scale = 101, .CornerThickness = 1},
+                                  {.Scale = 1, .CornerThickness = -1},
+                                  {.Scale = 1, .CornerThickness = 101}};
+  for (const TPictureSettings& settings : bad) {
+    EXPECT_THROW(SaveSymbolToFile(FSymbol, FFolder / "qr.png", settings), std::out_of_range);
   }
   const TQuillexQRCode empty;
-  EXPECT_THROW(SaveSymbolToFile(empty, FFolder / "qr.png", 1, 1), EInvalidOperation);
+  EXPECT_THROW(SaveSymbolToFile(empty, FFolder / "qr.png", {.Scale = 1, .CornerThickness = 1}), EInvalidOperation);
   EXPECT_TRUE(FFolder.Entries().empty());
   // The limits themselves are fine.
   EXPECT_EQ(SaveError(FFolder / "qr.svg", 100, 100), "");
@@ -321,15 +322,15 @@ TEST_F(PictureFileTest, SettingsOutsideTheirRangesAndEmptySymbolsAreRefused) {
 TEST_F(PictureFileTest, DescriptorAndStreamGetTheSameBytes) {
   std::vector<std::uint8_t> expected;
   TVectorSink sink(expected);
-  WriteSymbolPicture(sink, FSymbol, pfPng, 3, 1);
+  WriteSymbolPicture(sink, FSymbol, pfPng, {.Scale = 3, .CornerThickness = 1});
 
   std::ostringstream stream;
-  SaveSymbolToStream(FSymbol, stream, pfPng, 3, 1);
+  SaveSymbolToStream(FSymbol, stream, pfPng, {.Scale = 3, .CornerThickness = 1});
   EXPECT_EQ(Bytes(stream.str()), expected);
 
   const int fd = ::open(FFolder.Path().c_str(), O_TMPFILE | O_RDWR, 0600);
   ASSERT_GE(fd, 0);
-  SaveSymbolToDescriptor(FSymbol, fd, "the descriptor", pfPng, 3, 1);
+  SaveSymbolToDescriptor(FSymbol, fd, "the descriptor", pfPng, {.Scale = 3, .CornerThickness = 1});
   std::vector<std::uint8_t> written(expected.size() + 1);
   EXPECT_EQ(::pread(fd, written.data(), written.size(), 0), static_cast<ssize_t>(expected.size()));
   written.resize(expected.size());
@@ -339,14 +340,14 @@ TEST_F(PictureFileTest, DescriptorAndStreamGetTheSameBytes) {
 
 TEST_F(PictureFileTest, DescriptorAndStreamFailuresNameTheirTarget) {
   try {
-    SaveSymbolToDescriptor(FSymbol, -1, "standard output", pfBmp, 1, 1);
+    SaveSymbolToDescriptor(FSymbol, -1, "standard output", pfBmp, {.Scale = 1, .CornerThickness = 1});
     FAIL() << "no exception";
   } catch (const EPictureFileError& e) {
     EXPECT_STREQ(e.what(), "Cannot write standard output: Bad file descriptor");
   }
   std::ostringstream broken;
   broken.setstate(std::ios::badbit);
-  EXPECT_THROW(SaveSymbolToStream(FSymbol, broken, pfSvg, 1, 1), EPictureFileError);
+  EXPECT_THROW(SaveSymbolToStream(FSymbol, broken, pfSvg, {.Scale = 1, .CornerThickness = 1}), EPictureFileError);
 }
 
 }  // namespace

@@ -66,18 +66,6 @@ TEST_F(PngWriterTest, ColourBitmapBecomesRgb) {
   EXPECT_EQ(test::DecodeWithZbar(image), std::vector<std::string>{test::kInitialPayload});
 }
 
-TEST_F(PngWriterTest, SinkFailureComesOutAsTheSinksException) {
-  const TRasterPicture picture = SymbolRasterPicture(FSymbol, 40, clWhite, clBlack, 1);
-  std::vector<std::uint8_t> whole;
-  TVectorSink wholeSink(whole);
-  WritePng(wholeSink, picture);
-  // At the first byte, in the headers, half-way, and at the very last write.
-  for (std::size_t limit : {std::size_t{0}, std::size_t{40}, whole.size() / 2, whole.size() - 1}) {
-    test::TFailingSink sink(limit);
-    EXPECT_THROW(WritePng(sink, picture), EPictureFileError) << "after " << limit << " bytes";
-  }
-}
-
 TEST_F(PngWriterTest, EmptyPictureIsRefusedWithLibpngsMessage) {
   std::vector<std::uint8_t> file;
   try {

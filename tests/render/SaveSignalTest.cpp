@@ -7,6 +7,7 @@
 #include "SymbolFixtures.h"
 
 #include "render/PictureFile.h"
+#include "render/ReplacingFile.h"
 
 #include <gtest/gtest.h>
 
@@ -72,7 +73,7 @@ TEST(SaveSignalTest, SignalMidSaveLeavesTheOldFileAndNoTemporary) {
       for (int s : {SIGINT, SIGTERM, SIGHUP}) std::signal(s, SIG_DFL);
       SetUnnamedTemporaryFiles(c.Unnamed);
       try {
-        SaveSymbolToFile(symbol, path, 100, 100);
+        SaveSymbolToFile(symbol, path, {.Scale = 100, .CornerThickness = 100});
       } catch (...) {
         ::_exit(2);
       }
