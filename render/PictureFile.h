@@ -46,9 +46,11 @@
 //                                        stays a link
 //   a folder, or a link to one           refuses: "Is a directory"
 //   a character device or a pipe (a      writes the picture into it directly,
-//   terminal, /dev/null), or a link      as to standard output; a pipe waits
-//   into /proc such as /dev/stdout       for its reader. A failure can leave
-//                                        part of a picture written there
+//   terminal, /dev/null), or a link      as to standard output; a pipe that
+//   into /proc such as /dev/stdout       no program reads is refused: "No
+//                                        program is reading from the pipe".
+//                                        A failure can leave part of a
+//                                        picture written there
 //   a block device or a socket           refuses: "Not a regular file"
 //
 // A link into /proc (/dev/stdout, /proc/self/fd/N) names an open file, not
