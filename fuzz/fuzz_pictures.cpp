@@ -6,7 +6,7 @@
 #include "FuzzInput.h"
 
 #include "render/PictureFile.h"
-#include "render/PictureReaders.h"
+#include "support/PictureReaders.h"
 
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
