@@ -282,13 +282,11 @@ void TfrmMain::RegenerateSymbol() {
     return;
   }
   FEncodedOnce = true;
-  FSymbol.BeginUpdate();
-  FSymbol.SetData(MemoText());
-  FSymbol.SetEncoding(ui->cbxEncoding->currentIndex());
-  FSymbol.SetErrorCorrectionLevel(static_cast<std::uint8_t>(ui->cbxErrorCorrectionLevel->currentIndex()));
-  FSymbol.SetQuietZone(QuietZoneSetting());
   try {
-    FSymbol.EndUpdate(true);
+    FSymbol.Apply({.Data = MemoText(),
+                   .Encoding = ui->cbxEncoding->currentIndex(),
+                   .ErrorCorrectionLevel = static_cast<std::uint8_t>(ui->cbxErrorCorrectionLevel->currentIndex()),
+                   .QuietZone = QuietZoneSetting()});
   } catch (...) {
     // The preview keeps showing the last symbol that fitted.
     ui->pbPreview->repaint();

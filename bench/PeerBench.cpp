@@ -77,12 +77,7 @@ std::u16string Widened(const std::string& Text) { return std::u16string(Text.beg
 
 // The window's bracket.
 void EncodeOurs(korvane::TQuillexQRCode& Symbol, const std::u16string& Text) {
-  Symbol.BeginUpdate();
-  Symbol.SetData(Text);
-  Symbol.SetEncoding(0);
-  Symbol.SetErrorCorrectionLevel(0);
-  Symbol.SetQuietZone(4);
-  Symbol.EndUpdate(true);
+  Symbol.Apply({.Data = Text, .Encoding = 0, .ErrorCorrectionLevel = 0, .QuietZone = 4});
 }
 
 struct TQRcodeDeleter {

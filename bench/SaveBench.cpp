@@ -36,10 +36,7 @@ private:
 };
 
 void Encode(korvane::TQuillexQRCode& Symbol, const std::u16string& Text, std::int32_t QuietZone) {
-  Symbol.BeginUpdate();
-  Symbol.SetData(Text);
-  Symbol.SetQuietZone(QuietZone);
-  Symbol.EndUpdate(true);
+  Symbol.Apply({.Data = Text, .QuietZone = QuietZone});
 }
 
 // The window's first symbol: 33 x 33 modules; at dot size 10 and corner 1,

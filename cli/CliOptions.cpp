@@ -69,6 +69,25 @@ std::string InvalidValue(std::string_view Value, std::string_view Option, std::s
 using TApply = std::optional<std::string> (*)(TCliOptions& Options, std::string_view Value,
                                               std::string_view Option);
 
+// The TApply of an option that takes a whole number from Min to Max into
+// Field (a number, or an optional one).
+template <auto Field, std::int32_t Min, std::int32_t Max>
+std::optional<std::string> TakeNumber(TCliOptions& Options, std::string_view Value, std::string_view Option) {
+  const auto n = ParseNumber(Value, Min, Max);
+  if (!n) return InvalidValue(Value, Option, WholeNumber(Min, Max));
+  Options.*Field = *n;
+  return std::nullopt;
+}
+
+// The TApply of an option that takes a colour into Field.
+template <auto Field>
+std::optional<std::string> TakeColour(TCliOptions& Options, std::string_view Value, std::string_view Option) {
+  const auto colour = ParseColour(Value);
+  if (!colour) return InvalidValue(Value, Option, kColourForm);
+  Options.*Field = *colour;
+  return std::nullopt;
+}
+
 struct TOptionSpec {
   char Short;  // 0: long form only
   std::string_view Long;
@@ -78,12 +97,10 @@ struct TOptionSpec {
 
 const TOptionSpec kOptions[] = {
     {'e', "encoding", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       const auto n = ParseNumber(v, 0, 7);
-       if (!n) return InvalidValue(v, opt, "a whole number from 0 to 7");
-       o.Encoding = *n;
-       o.EncodingGiven = true;
-       return std::nullopt;
+     [](TCliOptions& o, std::string_view v, std::string_view opt) {
+       auto error = TakeNumber<&TCliOptions::Encoding, 0, 7>(o, v, opt);
+       if (!error) o.EncodingGiven = true;
+       return error;
      }},
     {'l', "level", true,
      [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
@@ -94,13 +111,7 @@ const TOptionSpec kOptions[] = {
        o.Level = static_cast<std::uint8_t>(i % 4);
        return std::nullopt;
      }},
-    {'q', "quiet-zone", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       const auto n = ParseNumber(v, 0, 100);
-       if (!n) return InvalidValue(v, opt, "a whole number from 0 to 100");
-       o.QuietZone = *n;
-       return std::nullopt;
-     }},
+    {'q', "quiet-zone", true, TakeNumber<&TCliOptions::QuietZone, 0, 100>},
     {'t', "type", true,
      [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
        // The last -t counts, whichever kind it names.
@@ -126,41 +137,11 @@ const TOptionSpec kOptions[] = {
        o.OutputPath = std::string(v);
        return std::nullopt;
      }},
-    {'s', "scale", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       const auto n = ParseNumber(v, kMinDotSize, kMaxDotSize);
-       if (!n) return InvalidValue(v, opt, WholeNumber(kMinDotSize, kMaxDotSize));
-       o.Scale = *n;
-       return std::nullopt;
-     }},
-    {'c', "corner", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       const auto n = ParseNumber(v, kMinCornerThickness, kMaxCornerThickness);
-       if (!n) return InvalidValue(v, opt, WholeNumber(kMinCornerThickness, kMaxCornerThickness));
-       o.Corner = *n;
-       return std::nullopt;
-     }},
-    {0, "fg", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       const auto colour = ParseColour(v);
-       if (!colour) return InvalidValue(v, opt, kColourForm);
-       o.Foreground = *colour;
-       return std::nullopt;
-     }},
-    {0, "bg", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       const auto colour = ParseColour(v);
-       if (!colour) return InvalidValue(v, opt, kColourForm);
-       o.Background = *colour;
-       return std::nullopt;
-     }},
-    {0, "dpi", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       const auto n = ParseNumber(v, kMinDpi, kMaxDpi);
-       if (!n) return InvalidValue(v, opt, WholeNumber(kMinDpi, kMaxDpi));
-       o.Dpi = *n;
-       return std::nullopt;
-     }},
+    {'s', "scale", true, TakeNumber<&TCliOptions::Scale, kMinDotSize, kMaxDotSize>},
+    {'c', "corner", true, TakeNumber<&TCliOptions::Corner, kMinCornerThickness, kMaxCornerThickness>},
+    {0, "fg", true, TakeColour<&TCliOptions::Foreground>},
+    {0, "bg", true, TakeColour<&TCliOptions::Background>},
+    {0, "dpi", true, TakeNumber<&TCliOptions::Dpi, kMinDpi, kMaxDpi>},
     {'r', "read", true,
      [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
        if (v.empty()) return InvalidValue(v, opt, "a file name");
@@ -172,26 +153,14 @@ const TOptionSpec kOptions[] = {
        o.Bytes = true;
        return std::nullopt;
      }},
-    {0, "min-version", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       const auto n = ParseNumber(v, 1, 40);
-       if (!n) return InvalidValue(v, opt, WholeNumber(1, 40));
-       o.MinVersion = *n;
-       return std::nullopt;
-     }},
+    {0, "min-version", true, TakeNumber<&TCliOptions::MinVersion, 1, 40>},
     {0, "batch", true,
      [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
        if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard input");
        o.BatchPath = std::string(v);
        return std::nullopt;
      }},
-    {'j', "jobs", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       const auto n = ParseNumber(v, 1, kMaxJobs);
-       if (!n) return InvalidValue(v, opt, WholeNumber(1, kMaxJobs));
-       o.Jobs = *n;
-       return std::nullopt;
-     }},
+    {'j', "jobs", true, TakeNumber<&TCliOptions::Jobs, 1, kMaxJobs>},
     {0, "info", false,
      [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
        o.Info = true;
@@ -409,6 +378,14 @@ bool TCliOptions::LightOnDark() const {
   // Relative brightness, ITU-R BT.601 weights.
   const auto brightness = [](const TRgbaColor& c) { return 299 * c.Red + 587 * c.Green + 114 * c.Blue; };
   return brightness(Foreground) > brightness(Background);
+}
+
+TSymbolSettings TCliOptions::SymbolSettings(const std::u16string& Data) const {
+  return {.Data = Data,
+          .Encoding = Bytes && !EncodingGiven ? 3 : Encoding,
+          .ErrorCorrectionLevel = Level,
+          .QuietZone = QuietZone,
+          .MinVersion = MinVersion};
 }
 
 char LevelLetter(std::uint8_t Level) { return Level < 4 ? "LMQH"[Level] : '?'; }

@@ -13,6 +13,7 @@
 // and -c are settled into one TPictureOutput, or into a usage error that
 // says how to put the command right.
 
+#include "qrcode/QuillexQRCode.h"
 #include "render/PictureFile.h"
 
 #include <cstddef>
@@ -93,6 +94,9 @@ struct TCliOptions {
   bool TextFromStdin() const { return !ReadPath && (!Text || (*Text == "-" && !TextAfterOptionsEnd)); }
   // The colours ask the terminal to draw the light modules (--fg lighter than --bg).
   bool LightOnDark() const;
+  // The symbol object's settings for the text Data: every one the options
+  // give, -8 taking byte mode ISO-8859-1 (encoding 3) unless -e names another.
+  TSymbolSettings SymbolSettings(const std::u16string& Data) const;
 };
 
 struct TUsageError {

@@ -55,6 +55,12 @@ bool WriteAll(int Fd, std::string_view Text) {
   return true;
 }
 
+// Message as a sentence: with a full stop at its end.
+std::string Sentence(std::string Message) {
+  if (!Message.ends_with('.')) Message += '.';
+  return Message;
+}
+
 void Error(std::string_view Message) {
   std::string line(kProgramName);
   line += ": ";
@@ -107,11 +113,8 @@ bool IsTerminal(const std::string& Path) {
 
 // Characters, not code units: a surrogate pair counts once.
 std::size_t CharacterCount(const std::u16string& Text) {
-  std::size_t count = 0;
-  for (const char16_t c : Text) {
-    if (c < 0xDC00 || c > 0xDFFF) ++count;
-  }
-  return count;
+  const auto characters = std::count_if(Text.begin(), Text.end(), [](char16_t C) { return !IsLowSurrogate(C); });
+  return static_cast<std::size_t>(characters);
 }
 
 // Reads the file at Path whole, at most kMaxInputBytes; an error message, or
@@ -136,17 +139,6 @@ bool TextOfBytes(const std::string& Bytes, bool Raw, std::u16string& Text, std::
   Text.reserve(Bytes.size());
   for (const char c : Bytes) Text += static_cast<char16_t>(static_cast<unsigned char>(c));
   return true;
-}
-
-// The settings of the symbol object that the options give.
-void ApplySettings(TQuillexQRCode& Symbol, const TCliOptions& Options, const std::u16string& Text) {
-  Symbol.BeginUpdate();
-  Symbol.SetData(Text);
-  Symbol.SetEncoding(Options.Bytes && !Options.EncodingGiven ? 3 : Options.Encoding);
-  Symbol.SetErrorCorrectionLevel(Options.Level);
-  Symbol.SetQuietZone(Options.QuietZone);
-  Symbol.SetMinVersion(Options.MinVersion);
-  Symbol.EndUpdate(true);
 }
 
 // Pattern with every "{n}" replaced by Number padded with zeros to Width digits.
@@ -179,17 +171,20 @@ std::vector<std::string> BatchLines(const std::string& Bytes) {
   return lines;
 }
 
-int RunBatch(const TCliOptions& Options) {
-  std::string bytes;
+// The exit status when the run ends at a step; nothing when it goes on.
+using TStop = std::optional<int>;
+
+// The bytes of a batch: from the file at Path, or standard input for "-".
+TStop ReadBatch(const std::string& Path, std::string& Bytes) {
   bool tooLarge = false;
-  if (*Options.BatchPath == "-") {
-    const TReadResult result = ReadAll(STDIN_FILENO, kMaxInputBytes, bytes);
+  if (Path == "-") {
+    const TReadResult result = ReadAll(STDIN_FILENO, kMaxInputBytes, Bytes);
     if (result == TReadResult::Failed) {
       Error(std::string("cannot read standard input: ") + std::strerror(errno));
       return kExitFailure;
     }
     tooLarge = result == TReadResult::TooLarge;
-  } else if (const auto error = ReadFile(*Options.BatchPath, bytes, tooLarge)) {
+  } else if (const auto error = ReadFile(Path, Bytes, tooLarge)) {
     Error(*error);
     return kExitFailure;
   }
@@ -197,6 +192,80 @@ int RunBatch(const TCliOptions& Options) {
     return UsageError("the batch holds more than " + std::string(kMaxInputSize) + " (" +
                       std::to_string(kMaxInputBytes) + " bytes): split it into smaller batches");
   }
+  return std::nullopt;
+}
+
+// Encodes one line of a batch into Symbol; why it cannot be, or nothing.
+std::optional<std::string> EncodeLine(TQuillexQRCode& Symbol, const TCliOptions& Options, const std::string& Line) {
+  std::u16string text;
+  std::size_t badOffset = 0;
+  if (!TextOfBytes(Line, Options.Bytes, text, badOffset)) {
+    return "not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(badOffset) + ")";
+  }
+  try {
+    Symbol.Apply(Options.SymbolSettings(text));
+  } catch (const EQRMatrixTooLarge& e) {
+    return e.what();
+  }
+  return std::nullopt;
+}
+
+// The line "N of M symbols" on standard error, kept up to date while a batch
+// runs, once it has taken a moment; only on a terminal, and wiped at the end.
+class TBatchProgress final {
+public:
+  TBatchProgress(const std::atomic<std::size_t>& Done, std::size_t Total) {
+    if (::isatty(STDERR_FILENO) != 1) return;
+    FThread = std::thread([this, &Done, Total] {
+      using namespace std::chrono;
+      const auto start = steady_clock::now();
+      bool shown = false;
+      while (!FFinished.load()) {
+        std::this_thread::sleep_for(milliseconds(100));
+        if (steady_clock::now() - start < milliseconds(500)) continue;
+        WriteAll(STDERR_FILENO, "\r" + std::string(kProgramName) + ": " + std::to_string(Done.load()) + " of " +
+                                    std::to_string(Total) + " symbols");
+        shown = true;
+      }
+      if (shown) WriteAll(STDERR_FILENO, "\r\x1b[K");
+    });
+  }
+  ~TBatchProgress() {
+    FFinished.store(true);
+    if (FThread.joinable()) FThread.join();
+  }
+  TBatchProgress(const TBatchProgress&) = delete;
+  TBatchProgress& operator=(const TBatchProgress&) = delete;
+
+private:
+  std::atomic<bool> FFinished{false};
+  std::thread FThread;
+};
+
+// What became of a batch: the lines that did not fit, with the reason, and
+// the first line whose picture could not be written.
+struct TBatchOutcome {
+  std::vector<std::pair<std::size_t, std::string>> Failed;
+  std::optional<std::pair<std::size_t, std::string>> WriteError;
+};
+
+int ReportBatch(TBatchOutcome& Outcome) {
+  std::sort(Outcome.Failed.begin(), Outcome.Failed.end());
+  for (const auto& [number, reason] : Outcome.Failed) {
+    Error("line " + std::to_string(number) + ": " + Sentence(reason));
+  }
+  if (Outcome.WriteError) {
+    Error(Outcome.WriteError->second);
+    return kExitWrite;
+  }
+  return Outcome.Failed.empty() ? kExitSuccess : kExitFailure;
+}
+
+// One symbol a line, saved by workers that take the lines in turn; the
+// batch stops at the first picture that cannot be written.
+int RunBatch(const TCliOptions& Options) {
+  std::string bytes;
+  if (const TStop stop = ReadBatch(*Options.BatchPath, bytes)) return *stop;
   const std::vector<std::string> lines = BatchLines(bytes);
   const std::size_t width = std::to_string(std::max<std::size_t>(lines.size(), 1)).size();
   const TPictureOutput& picture = *Options.Picture;
@@ -206,8 +275,7 @@ int RunBatch(const TCliOptions& Options) {
   std::atomic<std::size_t> done{0};
   std::atomic<bool> stop{false};
   std::mutex lock;
-  std::vector<std::pair<std::size_t, std::string>> failed;  // line number, reason
-  std::optional<std::pair<std::size_t, std::string>> writeError;
+  TBatchOutcome outcome;
 
   const auto work = [&] {
     TQuillexQRCode symbol;
@@ -217,21 +285,9 @@ int RunBatch(const TCliOptions& Options) {
       const std::size_t index = next.fetch_add(1);
       if (index >= lines.size()) return;
       const std::size_t number = index + 1;
-      std::u16string text;
-      std::size_t badOffset = 0;
-      std::string reason;
-      if (!TextOfBytes(lines[index], Options.Bytes, text, badOffset)) {
-        reason = "not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(badOffset) + ")";
-      } else {
-        try {
-          ApplySettings(symbol, Options, text);
-        } catch (const EQRMatrixTooLarge& e) {
-          reason = e.what();
-        }
-      }
-      if (!reason.empty()) {
+      if (auto reason = EncodeLine(symbol, Options, lines[index])) {
         const std::lock_guard guard(lock);
-        failed.emplace_back(number, reason);
+        outcome.Failed.emplace_back(number, std::move(*reason));
         ++done;
         continue;
       }
@@ -242,7 +298,9 @@ int RunBatch(const TCliOptions& Options) {
         std::string message =
             fileError != nullptr ? "cannot write " + fileError->Target() + ": " + fileError->code().message() : e.what();
         const std::lock_guard guard(lock);
-        if (!writeError || number < writeError->first) writeError.emplace(number, std::move(message));
+        if (!outcome.WriteError || number < outcome.WriteError->first) {
+          outcome.WriteError.emplace(number, std::move(message));
+        }
         stop.store(true);
         return;
       }
@@ -252,83 +310,52 @@ int RunBatch(const TCliOptions& Options) {
 
   unsigned jobs = Options.Jobs > 0 ? static_cast<unsigned>(Options.Jobs) : std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(lines.size(), 1)));
-  std::vector<std::thread> workers;
-  for (unsigned i = 1; i < jobs; ++i) workers.emplace_back(work);
-  // The progress line: on a terminal, once the batch has taken a moment.
-  std::atomic<bool> finished{false};
-  std::thread progress;
-  if (::isatty(STDERR_FILENO) == 1) {
-    progress = std::thread([&] {
-      using namespace std::chrono;
-      const auto start = steady_clock::now();
-      bool shown = false;
-      while (!finished.load()) {
-        std::this_thread::sleep_for(milliseconds(100));
-        if (steady_clock::now() - start < milliseconds(500)) continue;
-        WriteAll(STDERR_FILENO, "\r" + std::string(kProgramName) + ": " + std::to_string(done.load()) + " of " +
-                                    std::to_string(lines.size()) + " symbols");
-        shown = true;
-      }
-      if (shown) WriteAll(STDERR_FILENO, "\r\x1b[K");
-    });
+  {
+    const TBatchProgress progress(done, lines.size());
+    std::vector<std::thread> workers;
+    for (unsigned i = 1; i < jobs; ++i) workers.emplace_back(work);
+    work();
+    for (std::thread& worker : workers) worker.join();
   }
-  work();
-  for (std::thread& worker : workers) worker.join();
-  finished.store(true);
-  if (progress.joinable()) progress.join();
-
-  std::sort(failed.begin(), failed.end());
-  for (const auto& [number, reason] : failed) {
-    std::string message = reason;
-    if (!message.ends_with('.')) message += '.';
-    Error("line " + std::to_string(number) + ": " + message);
-  }
-  if (writeError) {
-    Error(writeError->second);
-    return kExitWrite;
-  }
-  return failed.empty() ? kExitSuccess : kExitFailure;
+  return ReportBatch(outcome);
 }
 
-int Run(const std::vector<std::string>& Args) {
-  const TParseResult parsed = ParseArguments(Args);
-  if (const auto* error = std::get_if<TUsageError>(&parsed)) return UsageError(error->Message);
-  const TCliOptions& options = std::get<TCliOptions>(parsed);
+int PrintHelpOrVersion(const TCliOptions& Options) {
+  if (!WriteAll(STDOUT_FILENO, Options.Help ? HelpText() : VersionText())) return WriteError(errno);
+  return kExitSuccess;
+}
 
-  if (options.Help || options.Version) {
-    if (!WriteAll(STDOUT_FILENO, options.Help ? HelpText() : VersionText())) return WriteError(errno);
-    return kExitSuccess;
+// Refused before the text is read: a terminal shows binary pictures as
+// garbage and may take some of their bytes for control sequences.
+TStop RefuseBinaryPictureOnTerminal(const TCliOptions& Options) {
+  if (!Options.Picture || !PictureFormatInfo(Options.Picture->Format).Binary) return std::nullopt;
+  const TPictureOutput& picture = *Options.Picture;
+  if (picture.ToStandardOutput() && ::isatty(STDOUT_FILENO)) {
+    return UsageError(std::string("will not write a ") + PictureFormatName(picture.Format) +
+                      " picture to a terminal: redirect standard output to a file or a pipe, or use -o FILE");
   }
-  // Refused before the text is read: a terminal shows binary pictures as
-  // garbage and may take some of their bytes for control sequences.
-  if (options.Picture && PictureFormatInfo(options.Picture->Format).Binary) {
-    const TPictureOutput& picture = *options.Picture;
-    if (picture.ToStandardOutput() && ::isatty(STDOUT_FILENO)) {
-      return UsageError(std::string("will not write a ") + PictureFormatName(picture.Format) +
-                        " picture to a terminal: redirect standard output to a file or a pipe, or use -o FILE");
-    }
-    if (!picture.ToStandardOutput() && IsTerminal(picture.Path)) {
-      return UsageError(std::string("will not write a ") + PictureFormatName(picture.Format) +
-                        " picture to the terminal " + QuotedPath(picture.Path) + ": use -o FILE with a file");
-    }
+  if (!picture.ToStandardOutput() && IsTerminal(picture.Path)) {
+    return UsageError(std::string("will not write a ") + PictureFormatName(picture.Format) +
+                      " picture to the terminal " + QuotedPath(picture.Path) + ": use -o FILE with a file");
   }
+  return std::nullopt;
+}
 
-  if (options.BatchPath) return RunBatch(options);
-
-  std::string bytes;
-  if (options.ReadPath) {
+// The bytes of the text: from -r FILE, standard input or the argument.
+TStop ReadInput(const TCliOptions& Options, std::string& Bytes) {
+  if (Options.ReadPath) {
     bool tooLarge = false;
-    if (const auto error = ReadFile(*options.ReadPath, bytes, tooLarge)) {
+    if (const auto error = ReadFile(*Options.ReadPath, Bytes, tooLarge)) {
       Error(*error);
       return kExitFailure;
     }
     if (tooLarge) {
-      return UsageError(QuotedPath(*options.ReadPath) + " holds more than " + std::string(kMaxInputSize) + " (" +
+      return UsageError(QuotedPath(*Options.ReadPath) + " holds more than " + std::string(kMaxInputSize) + " (" +
                         std::to_string(kMaxInputBytes) +
                         " bytes), the most taken as a text; no symbol holds more than 7089 characters");
     }
-  } else if (options.TextFromStdin()) {
-    switch (ReadAll(STDIN_FILENO, kMaxInputBytes, bytes)) {
+  } else if (Options.TextFromStdin()) {
+    switch (ReadAll(STDIN_FILENO, kMaxInputBytes, Bytes)) {
       case TReadResult::Complete: break;
       case TReadResult::TooLarge:
         return UsageError("standard input holds more than " + std::string(kMaxInputSize) + " (" +
@@ -339,72 +366,101 @@ int Run(const std::vector<std::string>& Args) {
         return kExitFailure;
     }
   } else {
-    bytes = *options.Text;
+    Bytes = *Options.Text;
   }
-  std::u16string text;
-  std::size_t badOffset = 0;
-  if (!TextOfBytes(bytes, options.Bytes, text, badOffset)) {
-    return UsageError("the text " +
-                      std::string(options.ReadPath ? "in " + QuotedPath(*options.ReadPath)
-                                  : options.TextFromStdin() ? "on standard input" : "argument") +
-                      " is not valid UTF-8 (invalid byte sequence at byte offset " +
-                      std::to_string(badOffset) + ")");
-  }
+  return std::nullopt;
+}
 
-  TQuillexQRCode symbol;
-  RegisterTextEncoders(symbol);
+// The text of the input's bytes; refused when they are not UTF-8 (without -8).
+TStop DecodeInput(const TCliOptions& Options, const std::string& Bytes, std::u16string& Text) {
+  std::size_t badOffset = 0;
+  if (TextOfBytes(Bytes, Options.Bytes, Text, badOffset)) return std::nullopt;
+  return UsageError("the text " +
+                    std::string(Options.ReadPath ? "in " + QuotedPath(*Options.ReadPath)
+                                : Options.TextFromStdin() ? "on standard input" : "argument") +
+                    " is not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(badOffset) +
+                    ")");
+}
+
+TStop EncodeSymbol(const TCliOptions& Options, const std::u16string& Text, TQuillexQRCode& Symbol) {
+  RegisterTextEncoders(Symbol);
   try {
-    ApplySettings(symbol, options, text);
+    Symbol.Apply(Options.SymbolSettings(Text));
   } catch (const EQRMatrixTooLarge& e) {
-    std::string message = e.what();
-    if (!message.ends_with('.')) message += '.';
-    Error(message);
+    Error(Sentence(e.what()));
     return kExitFailure;
   }
+  return std::nullopt;
+}
 
-  // Only the URL form changes the text on purpose; any other difference is
-  // characters the chosen encoding cannot carry.
-  if (symbol.SymbolInfo().Encoding != kURLEncoding && symbol.FilteredText() != text) {
-    const std::size_t before = CharacterCount(text);
-    const std::size_t after = CharacterCount(symbol.FilteredText());
-    const std::string encoding = std::to_string(symbol.Encoding());
-    if (after < before) {
-      const std::size_t lost = before - after;
-      Error("warning: " + std::to_string(lost) +
-            (lost == 1 ? " character cannot be written with encoding " + encoding + " and was"
-                       : " characters cannot be written with encoding " + encoding + " and were") +
-            " left out of the symbol");
-    } else {
-      Error("warning: encoding " + encoding + " changed the text (see --info)");
-    }
-  }
-
-  if (options.Picture) {
-    const TPictureOutput& picture = *options.Picture;
-    try {
-      if (picture.ToStandardOutput()) {
-        SaveSymbolToDescriptor(symbol, STDOUT_FILENO, std::string(kStandardOutput), picture.Format,
-                               picture.Settings());
-      } else {
-        SaveSymbolToFile(symbol, picture.Path, picture.Format, picture.Settings());
-      }
-    } catch (const EPictureFileError& e) {
-      Error("cannot write " + e.Target() + ": " + e.code().message());
-      return kExitWrite;
-    }
-    if (!options.Info) return kExitSuccess;
-  }
-
-  std::string out;
-  if (options.Info) {
-    out = FormatInfo(symbol);
+// Only the URL form changes the text on purpose; any other difference is
+// characters the chosen encoding cannot carry.
+void WarnOfChangedText(const TQuillexQRCode& Symbol, const std::u16string& Text) {
+  if (Symbol.SymbolInfo().Encoding == kURLEncoding || Symbol.FilteredText() == Text) return;
+  const std::size_t before = CharacterCount(Text);
+  const std::size_t after = CharacterCount(Symbol.FilteredText());
+  const std::string encoding = std::to_string(Symbol.Encoding());
+  if (after < before) {
+    const std::size_t lost = before - after;
+    Error("warning: " + std::to_string(lost) +
+          (lost == 1 ? " character cannot be written with encoding " + encoding + " and was"
+                     : " characters cannot be written with encoding " + encoding + " and were") +
+          " left out of the symbol");
   } else {
-    const TOutputType type =
-        options.Type.value_or(::isatty(STDOUT_FILENO) ? TOutputType::Utf8 : TOutputType::Txt);
-    out = type == TOutputType::Utf8 ? RenderUtf8(symbol, options.LightOnDark()) : RenderTxt(symbol);
+    Error("warning: encoding " + encoding + " changed the text (see --info)");
+  }
+}
+
+TStop SavePicture(const TPictureOutput& Picture, const TQuillexQRCode& Symbol) {
+  try {
+    if (Picture.ToStandardOutput()) {
+      SaveSymbolToDescriptor(Symbol, STDOUT_FILENO, std::string(kStandardOutput), Picture.Format,
+                             Picture.Settings());
+    } else {
+      SaveSymbolToFile(Symbol, Picture.Path, Picture.Format, Picture.Settings());
+    }
+  } catch (const EPictureFileError& e) {
+    Error("cannot write " + e.Target() + ": " + e.code().message());
+    return kExitWrite;
+  }
+  return std::nullopt;
+}
+
+// The symbol on standard output: as text for the terminal, or --info.
+int PrintSymbol(const TCliOptions& Options, const TQuillexQRCode& Symbol) {
+  std::string out;
+  if (Options.Info) {
+    out = FormatInfo(Symbol);
+  } else {
+    const TOutputType type = Options.Type.value_or(::isatty(STDOUT_FILENO) ? TOutputType::Utf8 : TOutputType::Txt);
+    out = type == TOutputType::Utf8 ? RenderUtf8(Symbol, Options.LightOnDark()) : RenderTxt(Symbol);
   }
   if (!WriteAll(STDOUT_FILENO, out)) return WriteError(errno);
   return kExitSuccess;
+}
+
+int Run(const std::vector<std::string>& Args) {
+  const TParseResult parsed = ParseArguments(Args);
+  if (const auto* error = std::get_if<TUsageError>(&parsed)) return UsageError(error->Message);
+  const TCliOptions& options = std::get<TCliOptions>(parsed);
+
+  if (options.Help || options.Version) return PrintHelpOrVersion(options);
+  if (const TStop stop = RefuseBinaryPictureOnTerminal(options)) return *stop;
+  if (options.BatchPath) return RunBatch(options);
+
+  std::string bytes;
+  if (const TStop stop = ReadInput(options, bytes)) return *stop;
+  std::u16string text;
+  if (const TStop stop = DecodeInput(options, bytes, text)) return *stop;
+  TQuillexQRCode symbol;
+  if (const TStop stop = EncodeSymbol(options, text, symbol)) return *stop;
+  WarnOfChangedText(symbol, text);
+
+  if (options.Picture) {
+    if (const TStop stop = SavePicture(*options.Picture, symbol)) return *stop;
+    if (!options.Info) return kExitSuccess;
+  }
+  return PrintSymbol(options, symbol);
 }
 
 }  // namespace

@@ -136,12 +136,7 @@ void CheckParse(const std::vector<std::string>& Args) {
   TQuillexQRCode symbol;
   RegisterTextEncoders(symbol);
   try {
-    symbol.BeginUpdate();
-    symbol.SetData(text);
-    symbol.SetEncoding(options.Encoding);
-    symbol.SetErrorCorrectionLevel(options.Level);
-    symbol.SetQuietZone(options.QuietZone);
-    symbol.EndUpdate(true);
+    symbol.Apply(options.SymbolSettings(text));
   } catch (const EQRMatrixTooLarge&) {
     return;
   }

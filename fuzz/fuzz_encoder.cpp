@@ -221,13 +221,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::int32_t oldQuietZone = symbol.QuietZone();
   if (bracket) {
     fuzz.Step([&] {
-      symbol.BeginUpdate();
-      symbol.SetQuietZone(quietZone);
-      symbol.SetEncoding(encoding);
-      symbol.SetErrorCorrectionLevel(level);
-      symbol.SetData(text);
+      symbol.Apply({.Data = text, .Encoding = encoding, .ErrorCorrectionLevel = level, .QuietZone = quietZone});
     });
-    fuzz.Step([&] { symbol.EndUpdate(true); });
   } else {
     fuzz.Step([&] { symbol.SetQuietZone(quietZone); });
     fuzz.Step([&] { symbol.SetEncoding(encoding); });

@@ -6,7 +6,7 @@
 #include "FuzzInput.h"
 
 #include "render/PictureFile.h"
-#include "render/PictureReaders.h"
+#include "support/PictureReaders.h"
 
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
@@ -79,10 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::u16string text = in.Text(40);
 
   TQuillexQRCode symbol;
-  symbol.BeginUpdate();
-  symbol.SetData(text);
-  symbol.SetQuietZone(quietZone);
-  symbol.EndUpdate(true);
+  symbol.Apply({.Data = text, .QuietZone = quietZone});
   while (scale > 1 && std::int64_t{symbol.Columns()} * scale + 2 * corner > kLargestSide) --scale;
   const std::int32_t width = symbol.Columns() * scale + 2 * corner;
   const std::int32_t height = symbol.Rows() * scale + 2 * corner;

@@ -110,12 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   TQuillexQRCode symbol;
   try {
-    symbol.BeginUpdate();
-    symbol.SetQuietZone(0);
-    symbol.SetEncoding(encoding);
-    symbol.SetErrorCorrectionLevel(level);
-    symbol.SetData(text);
-    symbol.EndUpdate(true);
+    symbol.Apply({.Data = text, .Encoding = encoding, .ErrorCorrectionLevel = level, .QuietZone = 0});
   } catch (const EQRMatrixTooLarge&) {
     return 0;  // does not fit: nothing to read back
   }

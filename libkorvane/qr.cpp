@@ -8,6 +8,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 namespace korvane::qr {
 
@@ -32,12 +33,10 @@ Symbol Encode(std::string_view Utf8, const Options& Settings) {
 
   TQuillexQRCode object;
   RegisterTextEncoders(object);
-  object.BeginUpdate();
-  object.SetData(text);
-  object.SetEncoding(Settings.Encoding);
-  object.SetErrorCorrectionLevel(level);
-  object.SetQuietZone(Settings.QuietZone);
-  object.EndUpdate(true);
+  object.Apply({.Data = std::move(text),
+                .Encoding = Settings.Encoding,
+                .ErrorCorrectionLevel = level,
+                .QuietZone = Settings.QuietZone});
 
   Symbol symbol;
   symbol.FSize = object.Rows();

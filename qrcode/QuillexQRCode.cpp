@@ -42,6 +42,21 @@ void TQuillexQRCode::EndUpdate(bool Regenerate) {
   if (Regenerate && FUpdateCount == 0) Update();
 }
 
+void TQuillexQRCode::Apply(const TSymbolSettings& Settings) {
+  BeginUpdate();
+  try {
+    if (Settings.Data) SetData(*Settings.Data);
+    if (Settings.Encoding) SetEncoding(*Settings.Encoding);
+    if (Settings.ErrorCorrectionLevel) SetErrorCorrectionLevel(*Settings.ErrorCorrectionLevel);
+    if (Settings.QuietZone) SetQuietZone(*Settings.QuietZone);
+    if (Settings.MinVersion) SetMinVersion(*Settings.MinVersion);
+  } catch (...) {
+    EndUpdate(false);
+    throw;
+  }
+  EndUpdate(true);
+}
+
 void TQuillexQRCode::Update() {
   if (FUpdateCount > 0) return;
   if (FOnBeforeUpdate) {

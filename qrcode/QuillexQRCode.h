@@ -17,10 +17,21 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace korvane {
+
+// The settings of one update of the symbol object: each one given is set,
+// the others stay as they are (see TQuillexQRCode::Apply).
+struct TSymbolSettings {
+  std::optional<std::u16string> Data = std::nullopt;
+  std::optional<std::int32_t> Encoding = std::nullopt;
+  std::optional<std::uint8_t> ErrorCorrectionLevel = std::nullopt;
+  std::optional<std::int32_t> QuietZone = std::nullopt;
+  std::optional<std::int32_t> MinVersion = std::nullopt;
+};
 
 class TQuillexQRCode final {
 public:
@@ -82,6 +93,11 @@ public:
   void EndUpdate(bool Regenerate);
   // Re-encodes and rebuilds the grid, unless a bracket is open.
   void Update();
+  // Sets every setting given inside one bracket and closes it with
+  // EndUpdate(true): one update for all of them (or none yet, when a bracket
+  // is already open). Raises what the update raises; the bracket is closed
+  // however it ends.
+  void Apply(const TSymbolSettings& Settings);
 
   // Whether the module at Row (from the top) and Column (from the left) of
   // the grid with quiet zone is dark; false anywhere outside the symbol.

@@ -17,6 +17,9 @@ constexpr std::int32_t kCoordinateLimit = std::int32_t{1} << 28;
 
 std::int32_t Clamped(std::int32_t Value) { return std::clamp(Value, -kCoordinateLimit, kCoordinateLimit); }
 
+// Black modules on white: the colours that a one-bit picture holds as they are.
+bool IsBlackOnWhite(TColor BackColor, TColor ForeColor) { return BackColor == clWhite && ForeColor == clBlack; }
+
 // Puts the canvas brush back as it was, however the drawing ends.
 class TBrushKeeper final {
 public:
@@ -35,8 +38,7 @@ void DrawStretchedBitmap(TCanvas& Canvas, const TRect& R, const TQuillexQRCode& 
   TBitmap bitmap;
   const TBrush& brush = Canvas.Brush();
   const TPen& pen = Canvas.Pen();
-  if (brush.Color == clWhite && brush.Style == TBrushStyle::bsSolid && pen.Color == clBlack &&
-      pen.Mode == TPenMode::pmCopy) {
+  if (IsBlackOnWhite(brush.Color, pen.Color) && brush.Style == TBrushStyle::bsSolid && pen.Mode == TPenMode::pmCopy) {
     bitmap.SetMonochrome(true);
   }
   bitmap.SetWidth(Symbol.Columns());
@@ -183,7 +185,7 @@ void SymbolToBitmapBand(TBitmap& Band, std::int32_t Scale, const TQuillexQRCode&
                         TColor BackColor, TColor ForeColor, std::int32_t CornerThickness,
                         std::int32_t FirstRow, std::int32_t RowCount) {
   const TPictureSize size = SymbolPictureSize(Symbol, Scale, CornerThickness);
-  if (BackColor == clWhite && ForeColor == clBlack) Band.SetMonochrome(true);
+  if (IsBlackOnWhite(BackColor, ForeColor)) Band.SetMonochrome(true);
   Band.SetWidth(size.Width);
   Band.SetHeight(RowCount);
   TBitmapCanvas canvas(Band, 0, FirstRow);
@@ -217,7 +219,7 @@ TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, std::int32_t Sc
   TRasterPicture picture;
   picture.Width = size.Width;
   picture.Height = size.Height;
-  picture.PixelFormat = BackColor == clWhite && ForeColor == clBlack ? TPixelFormat::pf1bit : TPixelFormat::pf24bit;
+  picture.PixelFormat = IsBlackOnWhite(BackColor, ForeColor) ? TPixelFormat::pf1bit : TPixelFormat::pf24bit;
   picture.RowRun = Scale;
   picture.DrawBand = [&Symbol, Scale, BackColor, ForeColor, CornerThickness, format = picture.PixelFormat,
                       height = picture.Height](TBitmap& Band, std::int32_t FirstRow, std::int32_t RowCount) {

@@ -7,181 +7,42 @@
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
 
-#include "render/PictureReaders.h"
+#include "support/PictureReaders.h"
+#include "support/Process.h"
 #include "support/ZbarDecode.h"
 
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <filesystem>
 #include <functional>
 #include <map>
 #include <optional>
 #include <sstream>
-#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
-
-extern char** environ;
 
 namespace korvane {
 namespace {
 
 // ---- Running the program ----
 
-enum class TStdout {
-  Pipe,      // captured through a pipe: not a terminal
-  Terminal,  // captured through a pseudo-terminal
-  Full,      // /dev/full: every write fails
-  Closed,    // a pipe whose reading end is closed: every write fails with EPIPE
-};
+using test::TFd;
+using test::TRun;
+using test::TStdout;
 
-struct TRun {
-  std::string Out;
-  std::string Err;
-  int ExitCode = -1;  // -1 when the program did not exit normally
-};
-
-// A file descriptor that closes itself.
-class TFd {
-public:
-  TFd() = default;
-  explicit TFd(int Fd) : FFd(Fd) {}
-  TFd(TFd&& Other) noexcept : FFd(std::exchange(Other.FFd, -1)) {}
-  TFd& operator=(TFd&& Other) noexcept {
-    Reset(std::exchange(Other.FFd, -1));
-    return *this;
-  }
-  ~TFd() { Reset(); }
-  int Get() const { return FFd; }
-  void Reset(int Fd = -1) {
-    if (FFd >= 0) ::close(FFd);
-    FFd = Fd;
-  }
-
-private:
-  int FFd = -1;
-};
-
-std::pair<TFd, TFd> MakePipe() {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("pipe2 failed");
-  return {TFd(fds[0]), TFd(fds[1])};
-}
-
-// Starts korvane-cli with Args. Input, when given, is written to its
-// standard input through a pipe; otherwise standard input is /dev/null.
-// FileSizeLimit, when given, is the program's RLIMIT_FSIZE in bytes.
+// Starts korvane-cli with Args; see RunProcess.
 TRun RunCli(const std::vector<std::string>& Args, const std::optional<std::string>& Input = std::nullopt,
             TStdout Stdout = TStdout::Pipe, std::optional<rlim_t> FileSizeLimit = std::nullopt) {
-  // The program may exit without reading its input: writing to the pipe must
-  // then fail with EPIPE instead of killing the test. The child gets the
-  // default action back below.
-  static const bool sigpipeIgnored = [] { return std::signal(SIGPIPE, SIG_IGN) != SIG_ERR; }();
-  EXPECT_TRUE(sigpipeIgnored);
-
-  auto [inRead, inWrite] = MakePipe();
-  auto [outRead, outWrite] = MakePipe();
-  auto [errRead, errWrite] = MakePipe();
-  if (Stdout == TStdout::Terminal) {
-    outRead = TFd(::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (outRead.Get() < 0 || ::grantpt(outRead.Get()) != 0 || ::unlockpt(outRead.Get()) != 0) {
-      throw std::runtime_error("no pseudo-terminal");
-    }
-    outWrite = TFd(::open(::ptsname(outRead.Get()), O_RDWR | O_NOCTTY | O_CLOEXEC));
-    if (outWrite.Get() < 0) throw std::runtime_error("cannot open the pseudo-terminal");
-  } else if (Stdout == TStdout::Full) {
-    outWrite = TFd(::open("/dev/full", O_WRONLY | O_CLOEXEC));
-    outRead.Reset();
-  } else if (Stdout == TStdout::Closed) {
-    outRead.Reset();
-  }
-  TFd devNull;
-  if (!Input) devNull = TFd(::open("/dev/null", O_RDONLY | O_CLOEXEC));
-
-  std::vector<std::string> argStrings{KORVANE_CLI_PATH};
-  argStrings.insert(argStrings.end(), Args.begin(), Args.end());
-  std::vector<char*> argv;
-  for (auto& a : argStrings) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const int childIn = Input ? inRead.Get() : devNull.Get();
-  const int childOut = outWrite.Get();
-  const int childErr = errWrite.Get();
-
-  const pid_t pid = ::fork();
-  if (pid < 0) throw std::runtime_error("cannot start korvane-cli");
-  if (pid == 0) {
-    // The child: only async-signal-safe calls from here to exec. The
-    // program gets the default signal actions and sets its own.
-    const auto attach = [](int Fd, int Target) {
-      return Fd == Target ? ::fcntl(Fd, F_SETFD, 0) == 0 : ::dup2(Fd, Target) == Target;
-    };
-    if (!attach(childIn, STDIN_FILENO) || !attach(childOut, STDOUT_FILENO) || !attach(childErr, STDERR_FILENO)) {
-      ::_exit(127);
-    }
-    ::signal(SIGPIPE, SIG_DFL);
-    ::signal(SIGXFSZ, SIG_DFL);
-    if (FileSizeLimit) {
-      const rlimit limit{*FileSizeLimit, *FileSizeLimit};
-      if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(127);
-    }
-    ::execve(KORVANE_CLI_PATH, argv.data(), environ);
-    ::_exit(127);
-  }
-
-  // Only the child keeps its ends.
-  inRead.Reset();
-  outWrite.Reset();
-  errWrite.Reset();
-  devNull.Reset();
-  if (!Input) inWrite.Reset();
-  if (inWrite.Get() >= 0) ::fcntl(inWrite.Get(), F_SETFL, O_NONBLOCK);
-
-  TRun run;
-  std::string_view pending = Input ? std::string_view(*Input) : std::string_view();
-  if (inWrite.Get() >= 0 && pending.empty()) inWrite.Reset();
-  while (outRead.Get() >= 0 || errRead.Get() >= 0 || inWrite.Get() >= 0) {
-    pollfd fds[3] = {{inWrite.Get(), POLLOUT, 0}, {outRead.Get(), POLLIN, 0}, {errRead.Get(), POLLIN, 0}};
-    const int ready = ::poll(fds, 3, 60000);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) {
-      ADD_FAILURE() << "korvane-cli hangs";
-      ::kill(pid, SIGKILL);
-      break;
-    }
-    if (fds[0].revents != 0) {
-      const ssize_t n = ::write(inWrite.Get(), pending.data(), pending.size());
-      if (n > 0) pending.remove_prefix(static_cast<std::size_t>(n));
-      if (n < 0 && errno != EAGAIN && errno != EINTR) pending = {};  // EPIPE: it stopped reading
-      if (pending.empty()) inWrite.Reset();
-    }
-    for (int k : {1, 2}) {
-      if (fds[k].revents == 0) continue;
-      char buffer[4096];
-      const ssize_t n = ::read(fds[k].fd, buffer, sizeof buffer);
-      // A pseudo-terminal reports EIO once the program's side is closed.
-      if (n <= 0 && !(n < 0 && errno == EINTR)) {
-        (k == 1 ? outRead : errRead).Reset();
-      } else if (n > 0) {
-        (k == 1 ? run.Out : run.Err).append(buffer, static_cast<std::size_t>(n));
-      }
-    }
-  }
-  int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-  }
-  run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  TRun run = RunProcess(KORVANE_CLI_PATH, Args, Input, Stdout, FileSizeLimit);
+  EXPECT_FALSE(run.Hung) << "korvane-cli hangs";
   return run;
 }
 
@@ -194,12 +55,7 @@ struct TSymbol {
   TSymbol(const std::u16string& Text, std::int32_t Encoding = 0, std::uint8_t Level = 0,
           std::int32_t QuietZone = 4) {
     RegisterTextEncoders(Object);
-    Object.BeginUpdate();
-    Object.SetData(Text);
-    Object.SetEncoding(Encoding);
-    Object.SetErrorCorrectionLevel(Level);
-    Object.SetQuietZone(QuietZone);
-    Object.EndUpdate(true);
+    Object.Apply({.Data = Text, .Encoding = Encoding, .ErrorCorrectionLevel = Level, .QuietZone = QuietZone});
   }
 
   std::string Txt() const {

@@ -63,10 +63,7 @@ inline void ExpectSameAsBase(TEncoder& derived, const std::u16string& text, std:
 // Encodes text at the index and returns what zbar reads from the grid.
 inline std::string EncodeAndDecode(TQuillexQRCode& symbol, const std::u16string& text,
                                    std::int32_t encoding) {
-  symbol.BeginUpdate();
-  symbol.SetData(text);
-  symbol.SetEncoding(encoding);
-  symbol.EndUpdate(true);
+  symbol.Apply({.Data = text, .Encoding = encoding});
   const auto found = DecodeWithZbar(RenderGrey(
       symbol.Rows(), [&](int x, int y) { return symbol.IsBlack(y, x); }, 3));
   return found.size() == 1 ? found[0] : "<" + std::to_string(found.size()) + " symbols>";

@@ -70,14 +70,9 @@ TEST(QrEncode, GivesTheSymbolObjectsGrid) {
             qr::Encode(text, {static_cast<ErrorCorrection>(level), encoding, quietZone});
         TQuillexQRCode object;
         RegisterTextEncoders(object);
-        object.BeginUpdate();
         std::u16string utf16;
         ASSERT_TRUE(FromUtf8(text, utf16));
-        object.SetData(utf16);
-        object.SetEncoding(encoding);
-        object.SetErrorCorrectionLevel(level);
-        object.SetQuietZone(quietZone);
-        object.EndUpdate(true);
+        object.Apply({.Data = utf16, .Encoding = encoding, .ErrorCorrectionLevel = level, .QuietZone = quietZone});
 
         ASSERT_EQ(symbol.Size(), object.Rows());
         EXPECT_EQ(symbol.Version(), object.SymbolInfo().Version);

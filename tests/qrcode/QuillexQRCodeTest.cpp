@@ -88,6 +88,44 @@ TEST(QuillexQRCodeTest, UpdateBracketEncodesOnce) {
   EXPECT_EQ(c.Code.FilteredText(), u"closed without encoding");
 }
 
+// Apply is the bracket with the setters inside: the settings given change,
+// the others stay, and one update encodes them all; inside an open bracket
+// it leaves the update to the outermost EndUpdate; a failing update leaves
+// no bracket open behind it.
+TEST(QuillexQRCodeTest, ApplySetsWhatIsGivenInOneUpdate) {
+  Counted c;
+  c.Code.Apply({.Data = u"a1b2", .Encoding = 1, .ErrorCorrectionLevel = 2, .QuietZone = 1});
+  EXPECT_EQ(c.Updates, 1);
+  EXPECT_EQ(c.Code.FilteredText(), u"12");
+  EXPECT_EQ(c.Code.ErrorCorrectionLevel(), 2);
+  EXPECT_EQ(c.Code.Rows(), 21 + 2);
+
+  c.Code.Apply({.QuietZone = 3, .MinVersion = 2});
+  EXPECT_EQ(c.Updates, 2);
+  EXPECT_EQ(c.Code.Data(), u"a1b2");
+  EXPECT_EQ(c.Code.Encoding(), 1);
+  EXPECT_EQ(c.Code.Rows(), 25 + 6);
+
+  c.Code.Apply({});  // nothing given: the object is encoded again as it is
+  EXPECT_EQ(c.Updates, 3);
+
+  c.Code.BeginUpdate();
+  c.Code.Apply({.Data = u"inside"});
+  EXPECT_EQ(c.Updates, 3);
+  c.Code.EndUpdate(true);
+  EXPECT_EQ(c.Updates, 4);
+  EXPECT_EQ(c.Code.FilteredText(), u"");  // no digits in "inside"
+
+  // 7090 digits fit in no symbol: the update raises, and the next setter
+  // encodes at once, since no bracket was left open.
+  EXPECT_THROW(c.Code.Apply({.Data = std::u16string(7090, u'7'), .Encoding = 0, .ErrorCorrectionLevel = 0}),
+               EQRMatrixTooLarge);
+  EXPECT_EQ(c.Updates, 5);
+  c.Code.SetData(u"7");
+  EXPECT_EQ(c.Updates, 6);
+  EXPECT_EQ(c.Code.Rows(), 25 + 6);  // version 2 at the least
+}
+
 TEST(QuillexQRCodeTest, GridWithQuietZone) {
   TQuillexQRCode code;
   code.SetData(u"1");  // version 1

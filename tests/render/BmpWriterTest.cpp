@@ -1,7 +1,7 @@
 // The BMP writer, byte by byte on a small asymmetric picture, and back
 // through our own reader.
 
-#include "PictureReaders.h"
+#include "support/PictureReaders.h"
 
 #include "render/BmpWriter.h"
 

@@ -1,7 +1,7 @@
 // The EMF writer: the records of the file, read field by field, and the
 // symbol read back after a real reader (emf2svg, then librsvg) drew it.
 
-#include "PictureReaders.h"
+#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
 
 #include "render/EmfWriter.h"

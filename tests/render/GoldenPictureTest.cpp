@@ -38,10 +38,7 @@ std::vector<Setting> Settings() {
 
 std::string Line(const Setting& s, TPictureFormat format) {
   TQuillexQRCode symbol;
-  symbol.BeginUpdate();
-  symbol.SetData(s.Text);
-  symbol.SetQuietZone(s.QuietZone);
-  symbol.EndUpdate(true);
+  symbol.Apply({.Data = s.Text, .QuietZone = s.QuietZone});
   std::vector<std::uint8_t> bytes;
   TVectorSink sink(bytes);
   WriteSymbolPicture(sink, symbol, format, {.Scale = s.Scale, .CornerThickness = s.Corner});

@@ -2,7 +2,7 @@
 // asks (JFIF, baseline, sequential, three components, quality 90), a reader
 // gets the symbol back, and failures come out as exceptions.
 
-#include "PictureReaders.h"
+#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
 
 #include "render/JpegWriter.h"

@@ -5,7 +5,7 @@
 // left as it was (the old file intact, no temporary file beside it) and the
 // message names the path and the system's reason.
 
-#include "PictureReaders.h"
+#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
 
 #include "render/PictureFile.h"

@@ -4,7 +4,7 @@
 // settings refused. The faults of the disk and the folder are in
 // PictureFileFaultTest.cpp.
 
-#include "PictureReaders.h"
+#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
 
 #include "render/PictureFile.h"

@@ -1,7 +1,7 @@
 // Colours, alpha and resolution of saved pictures, read back out of each
 // format by the libraries (or the bytes) that define it.
 
-#include "PictureReaders.h"
+#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
 
 #include "render/PictureFile.h"

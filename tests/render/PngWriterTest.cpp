@@ -1,6 +1,6 @@
 // The PNG writer: a 1-bit greyscale file holding exactly the bitmap's pixels.
 
-#include "PictureReaders.h"
+#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
 
 #include "render/PngWriter.h"

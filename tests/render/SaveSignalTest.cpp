@@ -3,7 +3,7 @@
 // file has a name (removed by the handler for SIGINT, SIGTERM and SIGHUP)
 // or none until it is complete (nothing to remove, even after SIGKILL).
 
-#include "PictureReaders.h"
+#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
 
 #include "render/PictureFile.h"

@@ -1,7 +1,7 @@
 // The SVG writer: exact size without scaling, one <rect> a run, and the
 // symbol read back both from the parsed elements and after librsvg drew it.
 
-#include "PictureReaders.h"
+#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
 
 #include "render/QRGraphics.h"

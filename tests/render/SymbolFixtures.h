@@ -16,10 +16,7 @@ namespace korvane::test {
 
 // Encodes Text into Symbol with the given quiet zone, in one update.
 inline void EncodeSymbol(TQuillexQRCode& Symbol, const std::u16string& Text, std::int32_t QuietZone) {
-  Symbol.BeginUpdate();
-  Symbol.SetData(Text);
-  Symbol.SetQuietZone(QuietZone);
-  Symbol.EndUpdate(true);
+  Symbol.Apply({.Data = Text, .QuietZone = QuietZone});
 }
 
 // The window's initial text: 33 x 33 modules with the quiet zone of 4.

@@ -1,10 +1,9 @@
 #include "PictureReaders.h"
 
+#include "Process.h"
+
 #include <jpeglib.h>
 #include <png.h>
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,8 +16,6 @@
 #include <regex>
 #include <sstream>
 #include <stdexcept>
-
-extern char** environ;
 
 namespace korvane::test {
 
@@ -199,22 +196,6 @@ TGreyImage ReadPng(const std::vector<std::uint8_t>& File, TPngFacts* Facts) {
     Facts->ColorType = File[25];
   }
   return ReadPngAs<TGreyImage>(File, PNG_FORMAT_GRAY);
-}
-
-int RunProgram(const std::vector<std::string>& Arguments) {
-  std::vector<char*> argv;
-  for (const std::string& a : Arguments) argv.push_back(const_cast<char*>(a.c_str()));
-  argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  pid_t pid = 0;
-  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return -1;
-  int status = 0;
-  if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
 }
 
 TGreyImage RenderEmf(const std::filesystem::path& Emf, int Width, int Height) {

@@ -51,10 +51,6 @@ TRgbaImage ReadJpegRgb(const std::vector<std::uint8_t>& File);
 // Decodes to 8-bit grey; raises std::runtime_error with libpng's message.
 TGreyImage ReadPng(const std::vector<std::uint8_t>& File, TPngFacts* Facts = nullptr);
 
-// Runs a program (looked up in PATH) with its arguments, without a shell;
-// gives its exit status, or -1 when it could not run or was killed.
-int RunProgram(const std::vector<std::string>& Arguments);
-
 // Draws a picture file with real outside readers and gives it in grey:
 // an EMF through emf2svg-conv and then rsvg-convert (emf2svg takes the size
 // from the inclusive bounds, one pixel short, so the SVG is given Width x
