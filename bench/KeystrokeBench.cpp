@@ -50,14 +50,9 @@ const std::array<std::u16string, 2> kAscii1500 =
 const std::array<std::u16string, 2> kCyrillic1475 =
     TextPair(u"СъешьЖеЕщёЭтихМягкихФранцузскихБулокДаВыпейЧаю", 1475, u'а', u'б');
 
-// The window's RegenerateSymbol, less the repaint.
+// The window's RegenerateSymbol, less the repaint: its default settings.
 void RegenerateSymbol(korvane::TQuillexQRCode& Symbol, const std::u16string& Text) {
-  Symbol.BeginUpdate();
-  Symbol.SetData(Text);
-  Symbol.SetEncoding(0);
-  Symbol.SetErrorCorrectionLevel(0);
-  Symbol.SetQuietZone(kQuietZone);
-  Symbol.EndUpdate(true);
+  Symbol.Apply({.Data = Text, .Encoding = 0, .ErrorCorrectionLevel = 0, .QuietZone = kQuietZone});
 }
 
 // The window's pbPreviewPaint, less the hand-over to the screen.
