@@ -90,6 +90,16 @@ void TBitArray::AppendBitArray(const TBitArray& Other) {
 
 void TBitArray::CopyToBytes(std::int32_t BitOffset, TByteArray& Bytes, std::int32_t Offset,
                             std::int32_t NumBytes) const {
+  if (BitOffset % 8 == 0) {
+    // Whole storage bytes: byte i is the 8 bits at a multiple of 8 in one
+    // storage word, stream order running from its low bit up.
+    for (std::int32_t i = 0; i < NumBytes; ++i) {
+      const auto bit = static_cast<std::uint32_t>(BitOffset + 8 * i);
+      const std::uint32_t stored = FWords[bit >> 5] >> (bit & 31) & 0xFFu;
+      Bytes[static_cast<std::size_t>(Offset + i)] = static_cast<std::uint8_t>(Reversed(stored) >> 24);
+    }
+    return;
+  }
   for (std::int32_t i = 0; i < NumBytes; ++i) {
     std::uint8_t b = 0;
     for (std::int32_t j = 0; j < 8; ++j) {

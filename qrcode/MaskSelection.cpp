@@ -19,19 +19,36 @@ using detail::TBitLine;
 using detail::TPackedSymbol;
 using detail::WithLineWords;
 
-// Rule 1 over lines of the given length: a run of L >= 5 equal cells costs
+// The rules that look along lines (1 and 3) read the lines across them:
+// word j of Across[x] holds cell x of the lines 64 j .. 64 j + 63 (bit l for
+// line 64 j + l), which is how the columns of a symbol hold its rows and the
+// rows its columns. A step along 64 lines at once is then the next word, not
+// a shift.
+
+// Rule 1 over LineCount lines: a run of L >= 5 equal cells costs
 // 3 + (L - 5). Counted as 1 for every cell that ends five equal cells, plus
 // 2 for every run that reaches five.
 template <std::size_t N>
-std::int32_t RunsOf(const std::vector<TBitLine<N>>& lines, std::int32_t length) {
-  using TLine = TBitLine<N>;
-  if (length < 5) return 0;
-  const TLine ends = TLine::Ones(length) & ~TLine::Ones(4);  // cells 4 .. length-1
+std::int32_t RunsAcross(const std::vector<TBitLine<N>>& Across, std::int32_t LineCount) {
+  const TBitLine<N> lanes = TBitLine<N>::Ones(LineCount);
   std::int32_t penalty = 0;
-  for (const TLine& line : lines) {
-    const TLine same = ~(line ^ line.Shl(1));  // cell equals the one before it
-    const TLine five = same & same.Shl(1) & same.Shl(2) & same.Shl(3) & ends;
-    penalty += five.Count() + 2 * (five & ~five.Shl(1)).Count();
+  for (std::size_t j = 0; j < N; ++j) {
+    const std::uint64_t valid = lanes.W[j];
+    if (valid == 0 || Across.empty()) continue;
+    // same1..same3: whether cell x-1 (x-2, x-3) equals the one before it.
+    std::uint64_t same1 = 0, same2 = 0, same3 = 0, fiveBefore = 0;
+    std::uint64_t previous = Across[0].W[j];
+    for (std::size_t x = 1; x < Across.size(); ++x) {
+      const std::uint64_t cell = Across[x].W[j];
+      const std::uint64_t same = ~(cell ^ previous) & valid;
+      const std::uint64_t five = same & same1 & same2 & same3;  // cells x-4 .. x equal
+      if (five != 0) penalty += TBitLine<N>::PopCount(five) + 2 * TBitLine<N>::PopCount(five & ~fiveBefore);
+      fiveBefore = five;
+      same3 = same2;
+      same2 = same1;
+      same1 = same;
+      previous = cell;
+    }
   }
   return penalty;
 }
@@ -51,25 +68,29 @@ std::int32_t BlocksOf(const TPackedSymbol<N>& s) {
   return 3 * squares;
 }
 
-// Rule 3 over lines of the given length: 1 0 1 1 1 0 1 starting at x, with
+// Rule 3 over LineCount lines: 1 0 1 1 1 0 1 starting at cell x, with
 // cells x+7 .. x+10 light or else cells x-4 .. x-1 light, all inside the
 // line: 40 per start cell.
 template <std::size_t N>
-std::int32_t FinderLikeOf(const std::vector<TBitLine<N>>& lines, std::int32_t length) {
-  using TLine = TBitLine<N>;
+std::int32_t FinderLikeAcross(const std::vector<TBitLine<N>>& Across, std::int32_t /*LineCount*/) {
+  // Lanes past the last line hold no dark cell, so no pattern starts there.
+  const std::size_t length = Across.size();
   if (length < 7) return 0;
-  const TLine starts = TLine::Ones(length - 6);
-  const TLine roomAfter = length >= 11 ? TLine::Ones(length - 10) : TLine();
-  const TLine roomBefore = ~TLine::Ones(4) & starts;
   std::int32_t hits = 0;
-  for (const TLine& line : lines) {
-    const TLine light = ~line;
-    const TLine pattern = line & light.Shr(1) & line.Shr(2) & line.Shr(3) & line.Shr(4) &
-                          light.Shr(5) & line.Shr(6) & starts;
-    if (pattern.None()) continue;
-    const TLine after = light.Shr(7) & light.Shr(8) & light.Shr(9) & light.Shr(10) & roomAfter;
-    const TLine before = light.Shl(1) & light.Shl(2) & light.Shl(3) & light.Shl(4) & roomBefore;
-    hits += (pattern & (after | before)).Count();
+  std::array<std::uint64_t, 3 * 64> dark{};
+  std::array<std::uint64_t, 3 * 64> lightFour{};  // cells x .. x+3 light
+  for (std::size_t j = 0; j < N; ++j) {
+    for (std::size_t x = 0; x < length; ++x) dark[x] = Across[x].W[j];
+    for (std::size_t x = 0; x + 3 < length; ++x) lightFour[x] = ~(dark[x] | dark[x + 1] | dark[x + 2] | dark[x + 3]);
+    for (std::size_t x = 0; x + 6 < length; ++x) {
+      const std::uint64_t pattern =
+          dark[x] & ~dark[x + 1] & dark[x + 2] & dark[x + 3] & dark[x + 4] & ~dark[x + 5] & dark[x + 6];
+      if (pattern == 0) continue;
+      const std::uint64_t after = x + 10 < length ? lightFour[x + 7] : 0;
+      const std::uint64_t before = x >= 4 ? lightFour[x - 4] : 0;
+      const std::uint64_t hit = pattern & (after | before);
+      if (hit != 0) hits += TBitLine<N>::PopCount(hit);
+    }
   }
   return 40 * hits;
 }
@@ -87,8 +108,8 @@ std::int32_t BalanceOf(const TPackedSymbol<N>& s) {
 
 template <std::size_t N>
 std::int32_t PenaltyOf(const TPackedSymbol<N>& s) {
-  return RunsOf(s.Rows, s.ColumnCount) + RunsOf(s.Columns, s.RowCount) + BlocksOf(s) +
-         FinderLikeOf(s.Rows, s.ColumnCount) + FinderLikeOf(s.Columns, s.RowCount) + BalanceOf(s);
+  return RunsAcross(s.Columns, s.RowCount) + RunsAcross(s.Rows, s.ColumnCount) + BlocksOf(s) +
+         FinderLikeAcross(s.Columns, s.RowCount) + FinderLikeAcross(s.Rows, s.ColumnCount) + BalanceOf(s);
 }
 
 // A version's layout packed as bits: its function patterns, and for each
@@ -134,10 +155,10 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
   const std::size_t placed = std::min(static_cast<std::size_t>(Bits.BitCount()), layout.DataCells.size());
   for (std::size_t k = 0; k < placed; ++k) {
     const TCell c = layout.DataCells[k];
-    const bool dark = Bits.GetBit(static_cast<std::int32_t>(k));
-    unmasked.Rows[c.Y].SetIf(c.X, dark);
-    unmasked.Columns[c.X].SetIf(c.Y, dark);
+    unmasked.Rows[c.Y].SetIf(c.X, Bits.GetBit(static_cast<std::int32_t>(k)));
   }
+  // The columns are the rows transposed, 64 x 64 cells at a time.
+  detail::Transpose(unmasked.Rows, unmasked.Columns, n, n);
 
   TPackedSymbol<N> trial = unmasked;
   std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
@@ -164,7 +185,10 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
   for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) trial.Rows[i] = unmasked.Rows[i] ^ chosenRows[i];
   TMatrixUtil::ForEachFormatCell(Level, chosen, n, [&trial](TCell c, bool dark) { trial.Rows[c.Y].Assign(c.X, dark); });
   for (std::int32_t y = 0; y < n; ++y) {
-    for (std::int32_t x = 0; x < n; ++x) Matrix.SetCell(x, y, trial.Rows[static_cast<std::size_t>(y)].Get(x));
+    const TBitLine<N>& row = trial.Rows[static_cast<std::size_t>(y)];
+    for (std::int32_t x = 0; x < n; ++x) {
+      Matrix.SetCell(x, y, static_cast<bool>(row.W[static_cast<std::size_t>(x) >> 6] >> (x & 63) & 1u));
+    }
   }
   return chosen;
 }
@@ -201,7 +225,7 @@ std::int32_t TEncoder::RunPenalty(const TByteMatrix& Matrix) {
 
 std::int32_t TEncoder::LineRunPenalty(const TByteMatrix& Matrix, bool Horizontal) {
   return OnPacked(Matrix, [&](const auto& s) {
-    return Horizontal ? RunsOf(s.Rows, s.ColumnCount) : RunsOf(s.Columns, s.RowCount);
+    return Horizontal ? RunsAcross(s.Columns, s.RowCount) : RunsAcross(s.Rows, s.ColumnCount);
   });
 }
 
@@ -211,7 +235,7 @@ std::int32_t TEncoder::BlockPenalty(const TByteMatrix& Matrix) {
 
 std::int32_t TEncoder::FinderLikePenalty(const TByteMatrix& Matrix) {
   return OnPacked(Matrix, [](const auto& s) {
-    return FinderLikeOf(s.Rows, s.ColumnCount) + FinderLikeOf(s.Columns, s.RowCount);
+    return FinderLikeAcross(s.Columns, s.RowCount) + FinderLikeAcross(s.Rows, s.ColumnCount);
   });
 }
 
