@@ -40,6 +40,9 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding,
 
   TBitArray streamBits;
   TBitArray finalBits;
+  // Room for the whole stream at once, instead of growing as it is filled.
+  streamBits.Reserve(8 * version->TotalCodewords());
+  finalBits.Reserve(8 * version->TotalCodewords());
   streamBits.AppendBitArray(headerBits);
   // A text longer than any count field is flagged by AppendCharacterCount.
   const std::int32_t count =
