@@ -178,6 +178,7 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
   detail::Transpose(unmasked.Rows, unmasked.Columns, n, n);
 
   TPackedSymbol<N> trial = unmasked;
+  const auto formatCells = TMatrixUtil::FormatInfoCellsFor(n);
   std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
   std::int32_t chosen = -1;
   for (std::int32_t mask = 0; mask < 8; ++mask) {
@@ -187,10 +188,13 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
       trial.Rows[i] = unmasked.Rows[i] ^ maskedRows[i];
       trial.Columns[i] = unmasked.Columns[i] ^ maskedColumns[i];
     }
-    TMatrixUtil::ForEachFormatCell(Level, mask, n, [&trial](TCell c, bool dark) {
+    const std::int32_t word = TMatrixUtil::FormatWord(Level, mask);
+    for (std::size_t i = 0; i < formatCells.size(); ++i) {
+      const TCell c = formatCells[i];
+      const bool dark = (word >> (i % 15) & 1) != 0;  // as ForEachFormatCell places it
       trial.Rows[c.Y].Assign(c.X, dark);
       trial.Columns[c.X].Assign(c.Y, dark);
-    });
+    }
     const std::int32_t penalty = PenaltyOf<TPop>(trial);
     if (penalty < lowest) {  // strict: ties go to the lower mask
       lowest = penalty;
