@@ -247,10 +247,13 @@ def batch_section(cli, qrencode, folder, peer_lines):
         out = os.path.join(folder, "ours-%d" % workers)
         shutil.rmtree(out, ignore_errors=True)
         os.makedirs(out)
-        _, wall, _ = run_measured([cli, "--batch", source, "-j", str(workers),
-                                     "-o", os.path.join(out, "label-{n}.png")])
+        cpu, wall, _ = run_measured([cli, "--batch", source, "-j", str(workers),
+                                       "-o", os.path.join(out, "label-{n}.png")])
         shutil.rmtree(out, ignore_errors=True)
-        return BATCH_LINES / wall  # lines a second: throughput is wall time
+        # Lines a second (throughput is wall time), and the CPU time the
+        # workers took: two workers that take no more CPU than one scale to
+        # two free processors, whatever else the machine is doing.
+        return BATCH_LINES / wall, cpu
 
     def peer():
         out = os.path.join(folder, "qrencode")
@@ -262,14 +265,16 @@ def batch_section(cli, qrencode, folder, peer_lines):
         shutil.rmtree(out, ignore_errors=True)
         return peer_lines / elapsed
 
-    one, peer_rate, two = ours(1), peer(), ours(2)
-    print("Batches of %d lines to PNG files: lines a second (wall time)\n" % BATCH_LINES)
-    rows = [("contender", "lines/s", "ratio", "target"),
-            ("qrencode once per line (%d lines)" % peer_lines, "%.0f" % peer_rate, "", ""),
-            ("korvane-cli --batch -j 1", "%.0f" % one, "%.1f" % (one / peer_rate), ""),
-            ("korvane-cli --batch -j 2", "%.0f" % two, "%.1f" % (two / peer_rate),
+    (one, one_cpu), peer_rate, (two, two_cpu) = ours(1), peer(), ours(2)
+    print("Batches of %d lines to PNG files: lines a second (wall time); CPU seconds (user + system)\n"
+          % BATCH_LINES)
+    rows = [("contender", "lines/s", "CPU s", "ratio", "target"),
+            ("qrencode once per line (%d lines)" % peer_lines, "%.0f" % peer_rate, "", "", ""),
+            ("korvane-cli --batch -j 1", "%.0f" % one, "%.2f" % one_cpu, "%.1f" % (one / peer_rate), ""),
+            ("korvane-cli --batch -j 2", "%.0f" % two, "%.2f" % two_cpu, "%.1f" % (two / peer_rate),
              verdict(two / peer_rate, BATCH_TARGET, at_most=False)),
-            ("two workers / one", "", "%.2f" % (two / one), verdict(two / one, BATCH_SCALING_TARGET, at_most=False))]
+            ("two workers / one", "", "%.2f" % (two_cpu / one_cpu), "%.2f" % (two / one),
+             verdict(two / one, BATCH_SCALING_TARGET, at_most=False))]
     print_table(rows)
 
 

@@ -14,6 +14,9 @@
 #include "render/PictureFile.h"
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -472,6 +475,15 @@ int main(int argc, char** argv) {
   // left as it was), instead of ending the program on the spot.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
+#ifdef __GLIBC__
+  // Each PNG's compressor takes about 260 KiB and gives it back when the
+  // picture is written. The allocator keeps that memory for the next picture
+  // of a batch instead of handing it back to the system and faulting it in
+  // again, page by page (which made a batch with one worker four times
+  // slower); the peak stays what one picture needs.
+  ::mallopt(M_MMAP_THRESHOLD, 1 << 20);
+  ::mallopt(M_TRIM_THRESHOLD, 16 << 20);
+#endif
   try {
     return korvane::cli::Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   } catch (const std::exception& e) {

@@ -1,6 +1,7 @@
 #include "BitArray.h"
 
 #include <algorithm>
+#include <array>
 #include <stdexcept>
 #include <string>
 
@@ -38,13 +39,19 @@ void TBitArray::AppendBit(bool Bit) {
 
 namespace {
 
+// Each byte value with its bits in the opposite order.
+constexpr auto kReversedBytes = [] {
+  std::array<std::uint8_t, 256> table{};
+  for (std::uint32_t b = 0; b < 256; ++b) {
+    for (std::uint32_t i = 0; i < 8; ++i) table[b] = static_cast<std::uint8_t>(table[b] | ((b >> i) & 1u) << (7 - i));
+  }
+  return table;
+}();
+
 // The bits of v in the opposite order: bit i goes to bit 31 - i.
 std::uint32_t Reversed(std::uint32_t v) {
-  v = ((v >> 1) & 0x55555555u) | ((v & 0x55555555u) << 1);
-  v = ((v >> 2) & 0x33333333u) | ((v & 0x33333333u) << 2);
-  v = ((v >> 4) & 0x0F0F0F0Fu) | ((v & 0x0F0F0F0Fu) << 4);
-  v = ((v >> 8) & 0x00FF00FFu) | ((v & 0x00FF00FFu) << 8);
-  return (v >> 16) | (v << 16);
+  return std::uint32_t{kReversedBytes[v & 0xFFu]} << 24 | std::uint32_t{kReversedBytes[v >> 8 & 0xFFu]} << 16 |
+         std::uint32_t{kReversedBytes[v >> 16 & 0xFFu]} << 8 | kReversedBytes[v >> 24];
 }
 
 }  // namespace
@@ -90,6 +97,16 @@ void TBitArray::AppendBitArray(const TBitArray& Other) {
 
 void TBitArray::CopyToBytes(std::int32_t BitOffset, TByteArray& Bytes, std::int32_t Offset,
                             std::int32_t NumBytes) const {
+  if (BitOffset % 8 == 0) {
+    // Whole storage bytes: byte i is the 8 bits at a multiple of 8 in one
+    // storage word, stream order running from its low bit up.
+    for (std::int32_t i = 0; i < NumBytes; ++i) {
+      const auto bit = static_cast<std::uint32_t>(BitOffset + 8 * i);
+      const std::uint32_t stored = FWords[bit >> 5] >> (bit & 31) & 0xFFu;
+      Bytes[static_cast<std::size_t>(Offset + i)] = kReversedBytes[stored];
+    }
+    return;
+  }
   for (std::int32_t i = 0; i < NumBytes; ++i) {
     std::uint8_t b = 0;
     for (std::int32_t j = 0; j < 8; ++j) {

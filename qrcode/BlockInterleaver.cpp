@@ -8,7 +8,10 @@
 #include "Version.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace korvane {
@@ -26,6 +29,37 @@ TReedSolomonEncoder& SharedQREncoder() {
   };
   static Shared shared;
   return shared.Encoder;
+}
+
+// The products of a generator polynomial g of degree d (d <= 30) by every
+// field element f: row f holds f * g[1] .. f * g[d] (g[0] = 1 is left out,
+// its product cancels the codeword being divided), then zeros up to
+// RowBytes.
+struct TProductTable {
+  static constexpr std::size_t RowBytes = 32;
+  static_assert(TECBlocks::MaxECCodewordsPerBlock <= static_cast<std::int32_t>(RowBytes));
+  std::vector<std::uint8_t> Cells;
+  const std::uint8_t* Row(std::uint8_t Factor) const { return Cells.data() + RowBytes * Factor; }
+};
+
+// Made the first time a block with d EC codewords is encoded, then shared
+// (read only) by every thread.
+const TProductTable& ProductTableOfDegree(std::int32_t d) {
+  static std::array<std::once_flag, TECBlocks::MaxECCodewordsPerBlock + 1> made;
+  static std::array<TProductTable, TECBlocks::MaxECCodewordsPerBlock + 1> tables;
+  const auto i = static_cast<std::size_t>(d);
+  std::call_once(made[i], [d, i] {
+    TReedSolomonEncoder& encoder = SharedQREncoder();
+    const TIntegerArray& g = encoder.GeneratorOfDegree(d)->Terms();
+    TGenericGF& field = encoder.Field();
+    TProductTable& table = tables[i];
+    table.Cells.assign(256 * TProductTable::RowBytes, 0);
+    for (std::int32_t f = 1; f < 256; ++f) {
+      std::uint8_t* row = table.Cells.data() + TProductTable::RowBytes * static_cast<std::size_t>(f);
+      for (std::size_t j = 0; j < i; ++j) row[j] = static_cast<std::uint8_t>(field.Multiply(f, g[j + 1]));
+    }
+  });
+  return tables[i];
 }
 
 }  // namespace
@@ -51,13 +85,34 @@ void TEncoder::ComputeECBytes(const TByteArray& data, std::int32_t ecCount, TByt
     ec.clear();  // no block of any symbol has that many
     return;
   }
-  const std::size_t n = data.size();
   const std::size_t ecSize = static_cast<std::size_t>(std::max(ecCount, 0));
-  TIntegerArray values(n + ecSize, 0);
-  std::copy(data.begin(), data.end(), values.begin());
-  SharedQREncoder().FillECCodewords(values, ecCount);
-  ec.resize(ecSize);
-  for (std::size_t i = 0; i < ecSize; ++i) ec[i] = static_cast<std::uint8_t>(values[n + i] & 0xFF);
+  ec.assign(ecSize, 0);
+  if (ecSize == 0 || data.empty()) return;
+  // The remainder of data(x) * x^ecCount divided by the generator g(x), by
+  // long division in place: each codeword from the highest degree down
+  // takes away its multiple of g from the codewords after it. The multiples
+  // of g by every codeword value are a table row each, padded to a whole
+  // number of 64-bit words, so a step is a few word-wise exclusive ors (the
+  // padding is zeros and changes nothing it reaches).
+  const TProductTable& products = ProductTableOfDegree(ecCount);
+  const std::size_t n = data.size();
+  TByteArray dividend = data;
+  dividend.resize(n + TProductTable::RowBytes, 0);
+  for (std::size_t i = 0; i < n; ++i) {
+    const std::uint8_t factor = dividend[i];
+    if (factor == 0) continue;
+    const std::uint8_t* row = products.Row(factor);
+    std::uint8_t* rest = dividend.data() + i + 1;
+    for (std::size_t w = 0; w < TProductTable::RowBytes; w += 8) {
+      std::uint64_t a;
+      std::uint64_t b;
+      std::memcpy(&a, rest + w, 8);
+      std::memcpy(&b, row + w, 8);
+      a ^= b;
+      std::memcpy(rest + w, &a, 8);
+    }
+  }
+  std::memcpy(ec.data(), dividend.data() + n, ecSize);
 }
 
 void TEncoder::InterleaveBlocks(const TBitArray& bits, std::int32_t totalCodewords,

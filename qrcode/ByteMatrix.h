@@ -29,6 +29,8 @@ public:
     FCells[static_cast<std::size_t>(Y)][static_cast<std::size_t>(X)] = static_cast<std::uint8_t>(Value);
   }
   void Fill(std::uint8_t Value);
+  // The ColumnCount cells of row Y, for writing a whole row at once.
+  std::uint8_t* RowCells(std::int32_t Y) { return FCells[static_cast<std::size_t>(Y)].data(); }
 
   const T2DByteArray& CellRows() const { return FCells; }
   std::int32_t ColumnCount() const { return FColumnCount; }

@@ -30,9 +30,9 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding,
   // version's.
   const std::int32_t payloadBits = headerBits.BitCount() + dataBits.BitCount();
   const std::int32_t bits1 = CharacterCountBits(mode, 1) + payloadBits;
-  const auto provisional = TVersion::SmallestVersionFor(bits1, Level);
-  if (!provisional) throw EQRMatrixTooLarge();
-  const std::int32_t bits2 = CharacterCountBits(mode, *provisional) + payloadBits;
+  const std::int32_t provisional = TVersion::SmallestNumberFor(bits1, Level);
+  if (provisional == 0) throw EQRMatrixTooLarge();
+  const std::int32_t bits2 = CharacterCountBits(mode, provisional) + payloadBits;
   auto version = TVersion::SmallestVersionFor(bits2, Level);
   if (!version) throw EQRMatrixTooLarge();
   // A larger version holds more data bits than its wider count field takes.
@@ -40,6 +40,9 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding,
 
   TBitArray streamBits;
   TBitArray finalBits;
+  // Room for the whole stream at once, instead of growing as it is filled.
+  streamBits.Reserve(8 * version->TotalCodewords());
+  finalBits.Reserve(8 * version->TotalCodewords());
   streamBits.AppendBitArray(headerBits);
   // A text longer than any count field is flagged by AppendCharacterCount.
   const std::int32_t count =

@@ -128,6 +128,41 @@ struct TPackedSymbol {
   }
 };
 
+// Transposes the 64 x 64 bit block in Lines: bit c of Lines[r] and bit r of
+// Lines[c] change places (the blocks of ever smaller halves are swapped).
+inline void Transpose64(std::array<std::uint64_t, 64>& Lines) {
+  std::uint64_t mask = 0x00000000FFFFFFFFull;
+  for (std::size_t half = 32; half != 0; half >>= 1, mask ^= mask << half) {
+    for (std::size_t k = 0; k < 64; k = ((k | half) + 1) & ~half) {
+      const std::uint64_t t = ((Lines[k] >> half) ^ Lines[k | half]) & mask;
+      Lines[k | half] ^= t;
+      Lines[k] ^= t << half;
+    }
+  }
+}
+
+// Sets Columns[x] bit y to Rows[y] bit x, for RowCount rows of ColumnCount
+// cells; Columns must hold ColumnCount lines.
+template <std::size_t Words>
+void Transpose(const std::vector<TBitLine<Words>>& Rows, std::vector<TBitLine<Words>>& Columns,
+               std::int32_t RowCount, std::int32_t ColumnCount) {
+  const auto rows = static_cast<std::size_t>(RowCount);
+  const auto columns = static_cast<std::size_t>(ColumnCount);
+  std::array<std::uint64_t, 64> block;
+  for (std::size_t rowWord = 0; rowWord < Words && 64 * rowWord < rows; ++rowWord) {
+    for (std::size_t columnWord = 0; columnWord < Words && 64 * columnWord < columns; ++columnWord) {
+      for (std::size_t r = 0; r < 64; ++r) {
+        const std::size_t y = 64 * rowWord + r;
+        block[r] = y < rows ? Rows[y].W[columnWord] : 0;
+      }
+      Transpose64(block);
+      for (std::size_t c = 0; c < 64 && 64 * columnWord + c < columns; ++c) {
+        Columns[64 * columnWord + c].W[rowWord] = block[c];
+      }
+    }
+  }
+}
+
 // Calls f.template operator()<Words>() with the fewest words (1 to 3) that
 // hold Cells cells: the side of any symbol, at most 177.
 template <typename F>

@@ -3,6 +3,8 @@
 #include "QRCode.h"
 #include "Version.h"
 
+#include <algorithm>
+
 namespace korvane {
 
 std::unique_ptr<TEncoder> CreateBaseEncoder() { return std::make_unique<TEncoder>(); }
@@ -84,10 +86,19 @@ void TQuillexQRCode::Update() {
       const auto outer = static_cast<std::size_t>(m.RowCount());
       const auto inner = static_cast<std::size_t>(m.ColumnCount());
       FElements.resize(outer);
-      for (auto& column : FElements) column.assign(inner, 0);
+      for (auto& column : FElements) column.resize(inner);
       const T2DByteArray& rows = m.CellRows();
-      for (std::size_t y = 0; y < rows.size() && y < inner; ++y) {
-        for (std::size_t x = 0; x < rows[y].size() && x < outer; ++x) FElements[x][y] = rows[y][x] == 1;
+      if (outer == inner) {
+        // Every cell, one column at a time (the usual case: a whole symbol).
+        for (std::size_t x = 0; x < outer; ++x) {
+          std::uint8_t* const column = FElements[x].data();
+          for (std::size_t y = 0; y < inner; ++y) column[y] = rows[y][x] == 1;
+        }
+      } else {
+        for (auto& column : FElements) std::fill(column.begin(), column.end(), 0);
+        for (std::size_t y = 0; y < rows.size() && y < inner; ++y) {
+          for (std::size_t x = 0; x < rows[y].size() && x < outer; ++x) FElements[x][y] = rows[y][x] == 1;
+        }
       }
       FSymbolInfo = {record.FSymbolVersion, record.FMask, record.FEncodingMode, encoder->SettledEncoding()};
     }

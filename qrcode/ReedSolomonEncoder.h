@@ -25,6 +25,8 @@ public:
   // Does nothing when ecCount or the number of data codewords is not positive.
   void FillECCodewords(TIntegerArray& values, std::int32_t ecCount);
 
+  TGenericGF& Field() { return FGaloisField; }
+
 private:
   TGenericGF& FGaloisField;
   std::vector<const TGenericGFPoly*> FGeneratorCache;  // entry d has degree d

@@ -123,15 +123,25 @@ std::unique_ptr<TVersion> TVersion::VersionByNumber(std::int32_t number) {
                                     MakeLayout(rows[2]), MakeLayout(rows[3]));
 }
 
+std::int32_t TVersion::SmallestNumberFor(std::int32_t bitCount, const TErrorCorrectionLevel& level) {
+  const std::int64_t needed = (std::int64_t{bitCount} + 7) / 8;
+  // The data codewords of each version at the level, read from the table
+  // (as ECBlocksFor does, an index past H reads as H).
+  const std::size_t row = std::min<std::size_t>(level.LevelIndex(), 3);
+  for (std::int32_t n = MinNumber; n <= MaxNumber; ++n) {
+    const auto& rows = kLayouts[static_cast<std::size_t>(n - MinNumber)];
+    const LayoutRow& l = rows[0];  // the total, as TVersion counts it, from level L's layout
+    const std::int32_t total = l.Count1 * (l.Data1 + l.Ec) + l.Count2 * (l.Data2 + l.Ec);
+    const std::int32_t capacity = total - rows[row].Ec * (rows[row].Count1 + rows[row].Count2);
+    if (capacity >= needed) return n;
+  }
+  return 0;
+}
+
 std::unique_ptr<TVersion> TVersion::SmallestVersionFor(std::int32_t bitCount,
                                                        const TErrorCorrectionLevel& level) {
-  const std::int64_t needed = (std::int64_t{bitCount} + 7) / 8;
-  for (std::int32_t n = MinNumber; n <= MaxNumber; ++n) {
-    auto v = VersionByNumber(n);
-    const std::int32_t capacity = v->TotalCodewords() - v->ECBlocksFor(level).ECCodewordsTotal();
-    if (capacity >= needed) return v;
-  }
-  return nullptr;
+  const std::int32_t n = SmallestNumberFor(bitCount, level);
+  return n == 0 ? nullptr : VersionByNumber(n);
 }
 
 }  // namespace korvane

@@ -90,6 +90,9 @@ public:
   static std::unique_ptr<TVersion> VersionByNumber(std::int32_t number);
   // The lowest version whose data codewords at the level hold bitCount bits
   // (rounded up to whole bytes), or null when even version 40 is too small.
+  // The number of the version SmallestVersionFor makes, without making it;
+  // 0 when none holds the bits.
+  static std::int32_t SmallestNumberFor(std::int32_t bitCount, const TErrorCorrectionLevel& level);
   static std::unique_ptr<TVersion> SmallestVersionFor(std::int32_t bitCount,
                                                       const TErrorCorrectionLevel& level);
 

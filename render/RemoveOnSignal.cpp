@@ -19,12 +19,15 @@ constexpr std::array<int, 3> kTerminationSignals = {SIGINT, SIGTERM, SIGHUP};
 // the handler) -> 2 (a name the handler removes) -> 0.
 struct TSlot {
   std::atomic<int> State{0};
-  char Path[PATH_MAX];
+  char Path[PATH_MAX]{};
 };
 static_assert(std::atomic<int>::is_always_lock_free, "the handler reads the slots' states");
 
 // A handful of saves at once is plenty: one per thread that saves.
-std::array<TSlot, 16> gSlots;
+// Initialised at compile time: zero bytes the program's start never touches
+// (filled at run time, the 64 KiB would cost a page fault every 4 KiB at
+// every start of korvane-cli).
+constinit std::array<TSlot, 16> gSlots;
 
 void RemoveRegisteredFiles(int Signal) {
   const int savedErrno = errno;
