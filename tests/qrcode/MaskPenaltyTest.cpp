@@ -1,7 +1,10 @@
 #include "qrcode/Encoder.h"
+#include "qrcode/PackedRows.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -96,6 +99,26 @@ TEST(MaskPenaltyTest, BalanceInWholeFivePercentSteps) {
     TByteMatrix m(c.Side, c.Side);
     for (std::int32_t i = 0; i < c.Dark; ++i) m.SetCell(i % c.Side, i / c.Side, true);
     EXPECT_EQ(TEncoder::BalancePenalty(m), c.Penalty) << c.Side << " side, " << c.Dark << " dark";
+  }
+}
+
+// The penalty rules count set bits by hand where the processor has no
+// popcount instruction. Where it has one the mask trials use it, so the
+// symbol tests may never run the hand count: it is checked here.
+TEST(MaskPenaltyTest, HandCountOfSetBits) {
+  const std::uint64_t words[] = {0,
+                                 1,
+                                 ~std::uint64_t{0},
+                                 std::uint64_t{1} << 63,
+                                 0x5555555555555555ull,
+                                 0x8000000000000001ull,
+                                 0x0123456789ABCDEFull,
+                                 0xFFFFFFFF00000000ull};
+  for (const auto w : words) EXPECT_EQ(detail::TBitLine<1>::PopCount(w), std::popcount(w)) << std::hex << w;
+  std::uint64_t x = 0x9E3779B97F4A7C15ull;
+  for (int i = 0; i < 1000; ++i) {
+    x ^= x << 13, x ^= x >> 7, x ^= x << 17;
+    ASSERT_EQ(detail::TBitLine<1>::PopCount(x), std::popcount(x)) << std::hex << x;
   }
 }
 
