@@ -15,9 +15,7 @@ std::function<void(const QString&)>& Sink() {
 
 }  // namespace
 
-QString ErrorBoxText(const QString& message) {
-  return message.endsWith(u'.') ? message : message + u'.';
-}
+QString ErrorBoxText(const QString& message) { return message.endsWith(u'.') ? message : message + u'.'; }
 
 void ShowException(const std::exception& error) {
   const QString text = ErrorBoxText(TMessages::Text(error));

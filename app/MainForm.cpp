@@ -15,10 +15,10 @@
 #include <QColorDialog>
 #include <QDoubleSpinBox>
 #include <QDrag>
-#include <QFormLayout>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -193,8 +193,7 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   connect(ui->edtCornerThickness, &QAbstractSpinBox::editingFinished, this, cornerChange);
   connect(ui->cbxErrorCorrectionLevel, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { cbxErrorCorrectionLevelChange(); }); });
-  connect(ui->cbxEncoding, &QComboBox::currentIndexChanged, this,
-          [this] { Guarded([this] { cbxEncodingChange(); }); });
+  connect(ui->cbxEncoding, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { cbxEncodingChange(); }); });
   // The boxes are kept as they change.
   connect(ui->edtScaleToSave, &QSpinBox::valueChanged, this, [this](int value) { Keep(kKeyDotSize, value); });
   connect(ui->edtQuietZone, &QSpinBox::valueChanged, this, [this](int value) { Keep(kKeyQuietZone, value); });
@@ -392,8 +391,8 @@ void TfrmMain::btnForegroundClick() {
 }
 
 void TfrmMain::btnBackgroundClick() {
-  const QColor chosen = QColorDialog::getColor(FBackground, this, tr("Colour of the background"),
-                                               QColorDialog::ShowAlphaChannel);
+  const QColor chosen =
+      QColorDialog::getColor(FBackground, this, tr("Colour of the background"), QColorDialog::ShowAlphaChannel);
   if (!chosen.isValid()) return;
   SetColours(FForeground, chosen);
   WarnAboutColours();
@@ -432,10 +431,9 @@ void TfrmMain::PrintSymbolDialog() {
 void TfrmMain::PrintPreviewDialog() {
   QPrinter printer(QPrinter::HighResolution);
   QPrintPreviewDialog dialog(&printer, this);
-  connect(&dialog, &QPrintPreviewDialog::paintRequested, this,
-          [this](QPrinter* target) {
-            PrintSymbol(*target, FSymbol, FPrintSize, OverWhite(FForeground), OverWhite(FBackground));
-          });
+  connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
+    PrintSymbol(*target, FSymbol, FPrintSize, OverWhite(FForeground), OverWhite(FBackground));
+  });
   dialog.exec();
 }
 

@@ -142,12 +142,12 @@ private:
   bool FEncodedOnce = false;
   QString FQuietZoneText;  // the quiet-zone text last acted on
   std::chrono::milliseconds FProgressDelay{500};
-  bool FSaving = false;               // a picture file is being written
+  bool FSaving = false;                      // a picture file is being written
   std::atomic<bool>* FSaveCancel = nullptr;  // set to stop the save under way
-  bool FRegenerateAfterSave = false;  // the text or quiet zone changed meanwhile
-  bool FCloseAfterSave = false;       // the window was closed meanwhile
+  bool FRegenerateAfterSave = false;         // the text or quiet zone changed meanwhile
+  bool FCloseAfterSave = false;              // the window was closed meanwhile
   std::unique_ptr<QSettings> FSettings;
-  bool FLoadingSettings = false;      // values set now come from the settings
+  bool FLoadingSettings = false;  // values set now come from the settings
   double FPrintSize = kDefaultPrintSize;
   std::unique_ptr<QTemporaryDir> FDragFolder;  // the dragged picture's file
   QColor FForeground = Qt::black;

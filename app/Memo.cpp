@@ -2,8 +2,8 @@
 
 #include <QMimeData>
 #include <QSignalBlocker>
-#include <algorithm>
 #include <QTextCursor>
+#include <algorithm>
 
 namespace korvane {
 

@@ -41,8 +41,9 @@ QString ExtensionList() {
   QStringList extensions;
   for (const std::string& extension : korvane::PictureExtensions()) extensions << FromUtf8(extension);
   const QString last = extensions.takeLast();
-  return extensions.isEmpty() ? last
-                              : TMessages::tr("%1 or %2", "the last two items of a list").arg(extensions.join(", "), last);
+  return extensions.isEmpty()
+             ? last
+             : TMessages::tr("%1 or %2", "the last two items of a list").arg(extensions.join(", "), last);
 }
 
 // A target as EPictureFileError names it: a path in double quotes, or words.
@@ -114,10 +115,9 @@ QString TMessages::Text(const std::exception& Error) {
   for (const char* message : kPlainMessages) {
     if (what == message) return tr(message);
   }
-  for (const auto& [prefix, text] : {std::pair{std::string_view("Cannot make the JPEG picture: "),
-                                              QT_TR_NOOP("Cannot make the JPEG picture: %1")},
-                                    std::pair{std::string_view("Cannot make the PNG picture: "),
-                                              QT_TR_NOOP("Cannot make the PNG picture: %1")}}) {
+  for (const auto& [prefix, text] :
+       {std::pair{std::string_view("Cannot make the JPEG picture: "), QT_TR_NOOP("Cannot make the JPEG picture: %1")},
+        std::pair{std::string_view("Cannot make the PNG picture: "), QT_TR_NOOP("Cannot make the PNG picture: %1")}}) {
     if (what.starts_with(prefix)) return tr(text).arg(FromUtf8(what.substr(prefix.size())));
   }
   return FromUtf8(what);

@@ -22,9 +22,10 @@ protected:
   void accept() override {
     const QStringList files = selectedFiles();
     if (!files.isEmpty() && !QFileInfo(files.first()).absoluteDir().exists()) {
-      QMessageBox::warning(this, windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : windowTitle(),
-                           QFileDialog::tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
-                               .arg(QFileInfo(files.first()).absolutePath()));
+      QMessageBox::warning(
+          this, windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : windowTitle(),
+          QFileDialog::tr("%1\nDirectory not found.\nPlease verify the correct directory name was given.")
+              .arg(QFileInfo(files.first()).absolutePath()));
       return;
     }
     QFileDialog::accept();
@@ -98,7 +99,8 @@ int TQtSaveDialog::FilterIndex() const {
 bool TQtSaveDialog::ConfirmOverwrite(const QString& Name) {
   // The same question the dialog asks for a name the user picked.
   const auto answer = QMessageBox::warning(
-      FDialog->parentWidget(), FDialog->windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : FDialog->windowTitle(),
+      FDialog->parentWidget(),
+      FDialog->windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : FDialog->windowTitle(),
       QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(Name).fileName()),
       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   return answer == QMessageBox::Yes;

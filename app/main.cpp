@@ -19,9 +19,10 @@ int main(int argc, char** argv) {
   }
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
       std::getenv("QT_QPA_PLATFORM") == nullptr) {
-    std::fputs("korvane: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-               "Start it from a graphical session, or use korvane-cli on a terminal.\n",
-               stderr);
+    std::fputs(
+        "korvane: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
+        "Start it from a graphical session, or use korvane-cli on a terminal.\n",
+        stderr);
     return 1;
   }
   korvane::TApplication app(argc, argv);

@@ -36,8 +36,7 @@ void Encode(benchmark::State& state, const std::u16string& text) {
 }
 
 // 11 Cyrillic letters: version 2.
-BENCHMARK_CAPTURE(Encode, Cyrillic11, std::u16string(u"Коронавирус"))
-    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Encode, Cyrillic11, std::u16string(u"Коронавирус"))->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(Encode, Ascii500, AsciiText(500))->Unit(benchmark::kMicrosecond);
 // The most bytes any symbol holds: version 40 at level L.
 BENCHMARK_CAPTURE(Encode, Ascii2953, AsciiText(2953))->Unit(benchmark::kMicrosecond);

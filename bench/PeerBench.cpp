@@ -55,7 +55,9 @@ TPayload Prose(std::size_t Length) {
   return {Repeated("the quick brown fox jumps over the lazy dog; ", Length), TPeerMode::Byte};
 }
 
-TPayload Digits(std::size_t Length) { return {Repeated("31415926535897932384626433832795", Length), TPeerMode::Numeric}; }
+TPayload Digits(std::size_t Length) {
+  return {Repeated("31415926535897932384626433832795", Length), TPeerMode::Numeric};
+}
 
 // Upper-case letters and spaces only (no digits, which a splitting encoder
 // might move to a numeric segment).
@@ -102,12 +104,8 @@ qrcodegen::QrCode EncodeQrcodegen(const TPayload& Payload) {
     case TPeerMode::Byte:
       segments.push_back(QrSegment::makeBytes(std::vector<std::uint8_t>(Payload.Text.begin(), Payload.Text.end())));
       break;
-    case TPeerMode::Numeric:
-      segments.push_back(QrSegment::makeNumeric(Payload.Text.c_str()));
-      break;
-    case TPeerMode::Alphanumeric:
-      segments.push_back(QrSegment::makeAlphanumeric(Payload.Text.c_str()));
-      break;
+    case TPeerMode::Numeric: segments.push_back(QrSegment::makeNumeric(Payload.Text.c_str())); break;
+    case TPeerMode::Alphanumeric: segments.push_back(QrSegment::makeAlphanumeric(Payload.Text.c_str())); break;
   }
   return qrcodegen::QrCode::encodeSegments(segments, qrcodegen::QrCode::Ecc::LOW, 1, 40, -1, false);
 }
@@ -130,8 +128,7 @@ bool CheckAgreement(benchmark::State& State, const TPayload& Payload) {
 
   if (oursVersion != theirs->version || oursVersion != gen.getVersion()) {
     const std::string message = "versions differ: ours " + std::to_string(oursVersion) + ", libqrencode " +
-                                std::to_string(theirs->version) + ", qrcodegen " +
-                                std::to_string(gen.getVersion());
+                                std::to_string(theirs->version) + ", qrcodegen " + std::to_string(gen.getVersion());
     State.SkipWithError(message.c_str());
     return false;
   }
@@ -185,7 +182,7 @@ void Qrcodegen(benchmark::State& State, const TPayload& Payload) {
   }
 }
 
-#define KORVANE_PEER_BENCHMARKS(Name, Payload)                                        \
+#define KORVANE_PEER_BENCHMARKS(Name, Payload)                                  \
   BENCHMARK_CAPTURE(Ours, Name, Payload)->Unit(benchmark::kMicrosecond);        \
   BENCHMARK_CAPTURE(Libqrencode, Name, Payload)->Unit(benchmark::kMicrosecond); \
   BENCHMARK_CAPTURE(Qrcodegen, Name, Payload)->Unit(benchmark::kMicrosecond)

@@ -66,8 +66,7 @@ std::string InvalidValue(std::string_view Value, std::string_view Option, std::s
 
 // Applies an option's value; returns an error message, or nothing when the
 // value is taken. Option is the option as the user spelled it.
-using TApply = std::optional<std::string> (*)(TCliOptions& Options, std::string_view Value,
-                                              std::string_view Option);
+using TApply = std::optional<std::string> (*)(TCliOptions& Options, std::string_view Value, std::string_view Option);
 
 // The TApply of an option that takes a whole number from Min to Max into
 // Field (a number, or an optional one).
@@ -282,13 +281,13 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
   } else {
     const std::string extension = PictureExtension(picture.Path);
     if (extension.empty() || extension == ".") {
-      return "cannot tell the picture format of " + QuotedPath(picture.Path) + ": add an extension " +
-             ExtensionList() + " or use -t";
+      return "cannot tell the picture format of " + QuotedPath(picture.Path) + ": add an extension " + ExtensionList() +
+             " or use -t";
     }
     const auto format = PictureFormatForExtension(extension);
     if (!format) {
-      return "unsupported picture extension \"" + EscapeNonPrintable(extension, '"') + "\" in " + QuotedPath(picture.Path) + ": use " +
-             PictureExtensionList() + ", or choose the format with -t";
+      return "unsupported picture extension \"" + EscapeNonPrintable(extension, '"') + "\" in " +
+             QuotedPath(picture.Path) + ": use " + PictureExtensionList() + ", or choose the format with -t";
     }
     picture.Format = *format;
   }
@@ -349,8 +348,7 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
         if (auto error = entry->Apply(options, value, option)) return TUsageError{std::move(*error)};
       }
     } else if (options.Text) {
-      return TUsageError{
-          Quoted("too many arguments: ", arg, " (the text is one argument; quote a text with spaces)")};
+      return TUsageError{Quoted("too many arguments: ", arg, " (the text is one argument; quote a text with spaces)")};
     } else {
       options.Text = std::string(arg);
       options.TextAfterOptionsEnd = optionsEnded;
@@ -416,8 +414,8 @@ Options:
   help += Described("  -t, --type TYPE      ",
                     "text output: txt ('#' dark, '.' light, one line a row) or utf8 (half blocks, two rows a "
                     "line); default utf8 when standard output is a terminal, else txt.");
-  help += Described(indent, "With -o, the picture format: " + WordList(types, " or ") +
-                                ", whatever the file name's extension");
+  help += Described(indent,
+                    "With -o, the picture format: " + WordList(types, " or ") + ", whatever the file name's extension");
   help += R"(  -o, --output FILE    save the symbol as a picture (black on white unless
                        --fg and --bg say otherwise) instead of printing it; the format follows the extension
 )";

@@ -25,13 +25,13 @@
 #include <cerrno>
 #include <chrono>
 #include <csignal>
-#include <mutex>
-#include <optional>
-#include <thread>
 #include <cstring>
 #include <exception>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <variant>
 #include <vector>
 
@@ -298,8 +298,9 @@ int RunBatch(const TCliOptions& Options) {
         SaveSymbolToFile(symbol, BatchFileName(picture.Path, number, width), picture.Format, settings);
       } catch (const std::exception& e) {
         const auto* fileError = dynamic_cast<const EPictureFileError*>(&e);
-        std::string message =
-            fileError != nullptr ? "cannot write " + fileError->Target() + ": " + fileError->code().message() : e.what();
+        std::string message = fileError != nullptr
+                                  ? "cannot write " + fileError->Target() + ": " + fileError->code().message()
+                                  : e.what();
         const std::lock_guard guard(lock);
         if (!outcome.WriteError || number < outcome.WriteError->first) {
           outcome.WriteError.emplace(number, std::move(message));
@@ -311,7 +312,8 @@ int RunBatch(const TCliOptions& Options) {
     }
   };
 
-  unsigned jobs = Options.Jobs > 0 ? static_cast<unsigned>(Options.Jobs) : std::max(1u, std::thread::hardware_concurrency());
+  unsigned jobs =
+      Options.Jobs > 0 ? static_cast<unsigned>(Options.Jobs) : std::max(1u, std::thread::hardware_concurrency());
   jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(lines.size(), 1)));
   {
     const TBatchProgress progress(done, lines.size());
@@ -379,10 +381,10 @@ TStop DecodeInput(const TCliOptions& Options, const std::string& Bytes, std::u16
   std::size_t badOffset = 0;
   if (TextOfBytes(Bytes, Options.Bytes, Text, badOffset)) return std::nullopt;
   return UsageError("the text " +
-                    std::string(Options.ReadPath ? "in " + QuotedPath(*Options.ReadPath)
-                                : Options.TextFromStdin() ? "on standard input" : "argument") +
-                    " is not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(badOffset) +
-                    ")");
+                    std::string(Options.ReadPath          ? "in " + QuotedPath(*Options.ReadPath)
+                                : Options.TextFromStdin() ? "on standard input"
+                                                          : "argument") +
+                    " is not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(badOffset) + ")");
 }
 
 TStop EncodeSymbol(const TCliOptions& Options, const std::u16string& Text, TQuillexQRCode& Symbol) {
@@ -417,8 +419,7 @@ void WarnOfChangedText(const TQuillexQRCode& Symbol, const std::u16string& Text)
 TStop SavePicture(const TPictureOutput& Picture, const TQuillexQRCode& Symbol) {
   try {
     if (Picture.ToStandardOutput()) {
-      SaveSymbolToDescriptor(Symbol, STDOUT_FILENO, std::string(kStandardOutput), Picture.Format,
-                             Picture.Settings());
+      SaveSymbolToDescriptor(Symbol, STDOUT_FILENO, std::string(kStandardOutput), Picture.Format, Picture.Settings());
     } else {
       SaveSymbolToFile(Symbol, Picture.Path, Picture.Format, Picture.Settings());
     }

@@ -8,8 +8,8 @@
 namespace korvane {
 
 bool IsURLSafeByte(std::uint8_t B) {
-  return B == '!' || B == '#' || B == '$' || (B >= '&' && B <= ';') || B == '=' ||
-         (B >= '?' && B <= 'Z') || B == '_' || (B >= 'a' && B <= 'z') || B == '~';
+  return B == '!' || B == '#' || B == '$' || (B >= '&' && B <= ';') || B == '=' || (B >= '?' && B <= 'Z') || B == '_' ||
+         (B >= 'a' && B <= 'z') || B == '~';
 }
 
 std::u16string URLEncodeText(const std::u16string& Text) {
@@ -44,8 +44,7 @@ void TURLEncoder::FilterText(const std::u16string& Text, TDataMode Mode, std::in
   Filtered = URLEncodeText(Text);
 }
 
-void TURLEncoder::AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits,
-                             std::int32_t Encoding) {
+void TURLEncoder::AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits, std::int32_t Encoding) {
   if (Encoding != kURLEncoding) {
     TEncoder::AppendData(Text, Mode, Bits, Encoding);
     return;

@@ -37,10 +37,8 @@ inline constexpr std::u16string_view HexDigits = u"0123456789ABCDEF";
 // and the text result would then lose every character outside that set.
 class TURLEncoder final : public TEncoder {
 public:
-  void FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding,
-                  std::u16string& Filtered) override;
-  void AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits,
-                  std::int32_t Encoding) override;
+  void FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding, std::u16string& Filtered) override;
+  void AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits, std::int32_t Encoding) override;
 };
 
 // The URL form of Text (see above). A surrogate pair is escaped as the four

@@ -23,10 +23,8 @@ inline constexpr std::int32_t kWin1251Encoding = 7;
 
 class TWin1251Encoder final : public TEncoder {
 public:
-  void FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding,
-                  std::u16string& Filtered) override;
-  void AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits,
-                  std::int32_t Encoding) override;
+  void FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding, std::u16string& Filtered) override;
+  void AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits, std::int32_t Encoding) override;
 };
 
 // Whether Ch is one of the 112 characters above U+00FF in Windows-1251

@@ -39,8 +39,8 @@ int main(int argc, char** argv) {
       }
     }
     std::fwrite(picture.data(), 1, picture.size(), stdout);
-    std::fprintf(stderr, "version %d, mask %d, %d x %d modules\n", symbol.Version(), symbol.Mask(),
-                 symbol.Size(), symbol.Size());
+    std::fprintf(stderr, "version %d, mask %d, %d x %d modules\n", symbol.Version(), symbol.Mask(), symbol.Size(),
+                 symbol.Size());
     return std::fflush(stdout) == 0 ? 0 : 1;
   } catch (const korvane::EQRMatrixTooLarge& e) {
     std::fprintf(stderr, "the text does not fit into a symbol: %s\n", e.what());

@@ -120,8 +120,7 @@ void CheckParse(const std::vector<std::string>& Args) {
     Check(picture.Scale >= kMinDotSize && picture.Scale <= kMaxDotSize, "picture scale in range");
     Check(picture.Corner >= kMinCornerThickness && picture.Corner <= kMaxCornerThickness,
           "picture corner line in range");
-    Check(PictureFormatByName(PictureFormatName(picture.Format)) == picture.Format,
-          "picture format by its name");
+    Check(PictureFormatByName(PictureFormatName(picture.Format)) == picture.Format, "picture format by its name");
   }
   if (options.Text) {
     Check(std::find(Args.begin(), Args.end(), *options.Text) != Args.end(), "the text is an argument");
@@ -148,12 +147,12 @@ void CheckParse(const std::vector<std::string>& Args) {
   std::u16string decoded;
   Check(FromUtf8(cli::RenderUtf8(symbol), decoded), "utf8 output is UTF-8");
   const std::string line = cli::EscapeForLine(ToUtf8(symbol.FilteredText()));
-  Check(std::none_of(line.begin(), line.end(),
-                     [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
-        "an escaped text has no control characters");
+  Check(
+      std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
+      "an escaped text has no control characters");
   std::u16string escaped;
-  Check(FromUtf8(line, escaped) && std::none_of(escaped.begin(), escaped.end(),
-                                                [](char16_t c) { return c >= 0x80 && c <= 0x9F; }),
+  Check(FromUtf8(line, escaped) &&
+            std::none_of(escaped.begin(), escaped.end(), [](char16_t c) { return c >= 0x80 && c <= 0x9F; }),
         "an escaped text is UTF-8 without C1 controls");
 }
 

@@ -33,8 +33,8 @@ namespace {
 struct TShown {
   std::int32_t Rows = 0;
   std::int32_t Columns = 0;
-  std::int32_t Side = 0;    // matrix side without quiet zone; 0 before any symbol
-  std::vector<bool> Dark;   // Side x Side, [y * Side + x]
+  std::int32_t Side = 0;   // matrix side without quiet zone; 0 before any symbol
+  std::vector<bool> Dark;  // Side x Side, [y * Side + x]
   TQuillexQRCode::TSymbolInfo Info;
 };
 
@@ -72,8 +72,7 @@ TShown CheckNewSymbol(const TQuillexQRCode& Symbol, std::int32_t Encoding) {
 
   // The index the encoder went on with, and the mode it chose.
   if (Encoding == 0) {
-    Check(info.Mode == TDataMode::dmNumeric || info.Mode == TDataMode::dmAlphanumeric ||
-              info.Mode == TDataMode::dmByte,
+    Check(info.Mode == TDataMode::dmNumeric || info.Mode == TDataMode::dmAlphanumeric || info.Mode == TDataMode::dmByte,
           "automatic mode is numeric, alphanumeric or byte");
     Check(info.Mode == TDataMode::dmByte ? info.Encoding == 3 || info.Encoding == 4 : info.Encoding == 0,
           "automatic byte mode settles on 3 or 4");
@@ -141,8 +140,8 @@ void CheckKept(const TQuillexQRCode& Symbol, const TShown& Shown) {
     for (std::int32_t column = -2; column < extent; ++column) {
       const std::int32_t x = column - qz;
       const std::int32_t y = row - qz;
-      const bool expected = x >= 0 && y >= 0 && x < limit && y < limit &&
-                            Shown.Dark[static_cast<std::size_t>(y * Shown.Side + x)];
+      const bool expected =
+          x >= 0 && y >= 0 && x < limit && y < limit && Shown.Dark[static_cast<std::size_t>(y * Shown.Side + x)];
       Check(Symbol.IsBlack(row, column) == expected, "grid kept");
     }
   }

@@ -61,8 +61,7 @@ void CheckSvg(const std::string& text, std::int32_t width, std::int32_t height) 
 }
 
 // The top-left pixel: dark only where a finder pattern reaches the corner.
-void CheckCorner(const test::TGreyImage& image, std::int32_t width, std::int32_t height, bool dark,
-                 const char* what) {
+void CheckCorner(const test::TGreyImage& image, std::int32_t width, std::int32_t height, bool dark, const char* what) {
   fuzz::Check(image.Width == width && image.Height == height, what);
   const int pixel = image.Pixels.at(0);
   fuzz::Check(dark ? pixel < 128 : pixel >= 128, "top-left pixel");

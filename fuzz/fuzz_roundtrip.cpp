@@ -53,8 +53,7 @@ TExpected Expect(const std::u16string& Text, std::int32_t Encoding) {
     } else if (!Text.empty() && std::all_of(Text.begin(), Text.end(), IsAlphanumericUnit)) {
       keep = IsAlphanumericUnit;
     } else {
-      const bool latin1 =
-          !Text.empty() && std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c <= 0xFF; });
+      const bool latin1 = !Text.empty() && std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c <= 0xFF; });
       e.Settled = latin1 ? 3 : 4;
     }
   } else if (Encoding == 1) {
@@ -125,9 +124,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const std::vector<std::string> found = test::DecodeWithZbar(image);
   if (found.size() != 1 || found[0] != expected.Bytes) {
     std::fprintf(stderr, "fuzz: level %d, index %d, version %d, mask %d: expected %s, zbar read %zu symbol(s)%s%s\n",
-                 level, encoding, symbol.SymbolInfo().Version, symbol.SymbolInfo().Mask,
-                 Hex(expected.Bytes).c_str(), found.size(), found.empty() ? "" : ": ",
-                 found.empty() ? "" : Hex(found[0]).c_str());
+                 level, encoding, symbol.SymbolInfo().Version, symbol.SymbolInfo().Mask, Hex(expected.Bytes).c_str(),
+                 found.size(), found.empty() ? "" : ": ", found.empty() ? "" : Hex(found[0]).c_str());
     Fail("zbar reads back the bytes the encoding writes");
   }
   return 0;

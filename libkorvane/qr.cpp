@@ -26,9 +26,10 @@ Symbol Encode(std::string_view Utf8, const Options& Settings) {
   std::u16string text;
   std::size_t badOffset = 0;
   if (!FromUtf8(Utf8, text, &badOffset)) {
-    throw std::invalid_argument("korvane::qr::Encode: the text is not valid UTF-8 (invalid byte sequence at "
-                                "byte offset " +
-                                std::to_string(badOffset) + ")");
+    throw std::invalid_argument(
+        "korvane::qr::Encode: the text is not valid UTF-8 (invalid byte sequence at "
+        "byte offset " +
+        std::to_string(badOffset) + ")");
   }
 
   TQuillexQRCode object;

@@ -33,17 +33,14 @@ public:
 
   // The storage bit at Index; positions at or above BitCount() read false.
   // Index must lie inside the storage (unchecked).
-  bool GetBit(std::int32_t Index) const {
-    return (FWords[static_cast<std::size_t>(Index) >> 5] >> (Index & 31)) & 1u;
-  }
+  bool GetBit(std::int32_t Index) const { return (FWords[static_cast<std::size_t>(Index) >> 5] >> (Index & 31)) & 1u; }
   std::int32_t BitCount() const { return FBitCount; }
   std::int32_t ByteCount() const { return static_cast<std::int32_t>((std::int64_t{FBitCount} + 7) / 8); }
 
   // Writes NumBytes bytes into Bytes[Offset..], byte i formed from the 8 bits
   // starting at BitOffset + 8 * i, the first of them as its top bit. The
   // caller sizes Bytes.
-  void CopyToBytes(std::int32_t BitOffset, TByteArray& Bytes, std::int32_t Offset,
-                   std::int32_t NumBytes) const;
+  void CopyToBytes(std::int32_t BitOffset, TByteArray& Bytes, std::int32_t Offset, std::int32_t NumBytes) const;
 
   // Word-wise exclusive-or with Other; does nothing when the two storages
   // differ in length. BitCount() is unchanged.

@@ -64,9 +64,8 @@ const TProductTable& ProductTableOfDegree(std::int32_t d) {
 
 }  // namespace
 
-void TEncoder::BlockSizesFor(std::int32_t totalCodewords, std::int32_t dataCodewords,
-                             std::int32_t blockCount, std::int32_t blockIndex,
-                             std::int32_t& dataInBlock, std::int32_t& ecInBlock) {
+void TEncoder::BlockSizesFor(std::int32_t totalCodewords, std::int32_t dataCodewords, std::int32_t blockCount,
+                             std::int32_t blockIndex, std::int32_t& dataInBlock, std::int32_t& ecInBlock) {
   if (blockIndex >= blockCount || blockCount <= 0) {
     FInternalError = true;
     return;
@@ -115,9 +114,8 @@ void TEncoder::ComputeECBytes(const TByteArray& data, std::int32_t ecCount, TByt
   std::memcpy(ec.data(), dividend.data() + n, ecSize);
 }
 
-void TEncoder::InterleaveBlocks(const TBitArray& bits, std::int32_t totalCodewords,
-                                std::int32_t dataCodewords, std::int32_t blockCount,
-                                TBitArray& result) {
+void TEncoder::InterleaveBlocks(const TBitArray& bits, std::int32_t totalCodewords, std::int32_t dataCodewords,
+                                std::int32_t blockCount, TBitArray& result) {
   if (bits.ByteCount() != dataCodewords) {
     FInternalError = true;
     return;

@@ -29,9 +29,7 @@ bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 // A length that stands for "more than any symbol holds": every count of
 // characters or bytes above kMaxDataBits needs more bits than that, so a
 // longer one can be cut down to it before it is multiplied.
-std::uint64_t Capped(std::size_t Length) {
-  return std::min<std::uint64_t>(Length, TEncoder::kMaxDataBits + 1);
-}
+std::uint64_t Capped(std::size_t Length) { return std::min<std::uint64_t>(Length, TEncoder::kMaxDataBits + 1); }
 
 }  // namespace
 
@@ -46,18 +44,15 @@ TDataMode TEncoder::ChooseMode(const std::u16string& Text, std::int32_t& Encodin
     return TDataMode::dmByte;
   }
   if (!Text.empty() && std::all_of(Text.begin(), Text.end(), IsDigit)) return TDataMode::dmNumeric;
-  if (!Text.empty() &&
-      std::all_of(Text.begin(), Text.end(), [](char16_t c) { return AlphanumericCode(c) >= 0; })) {
+  if (!Text.empty() && std::all_of(Text.begin(), Text.end(), [](char16_t c) { return AlphanumericCode(c) >= 0; })) {
     return TDataMode::dmAlphanumeric;
   }
-  const bool latin1 =
-      !Text.empty() && std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c <= 0xFF; });
+  const bool latin1 = !Text.empty() && std::all_of(Text.begin(), Text.end(), [](char16_t c) { return c <= 0xFF; });
   Encoding = latin1 ? 3 : 4;
   return TDataMode::dmByte;
 }
 
-void TEncoder::FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding,
-                          std::u16string& Filtered) {
+void TEncoder::FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding, std::u16string& Filtered) {
   Filtered.clear();
   for (char16_t c : Text) {
     bool keep = false;
@@ -71,8 +66,7 @@ void TEncoder::FilterText(const std::u16string& Text, TDataMode Mode, std::int32
   }
 }
 
-void TEncoder::AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits,
-                          std::int32_t Encoding) {
+void TEncoder::AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits, std::int32_t Encoding) {
   switch (Mode) {
     case TDataMode::dmNumeric: AppendNumeric(Text, Bits); break;
     case TDataMode::dmAlphanumeric: AppendAlphanumeric(Text, Bits); break;
@@ -82,12 +76,9 @@ void TEncoder::AppendData(const std::u16string& Text, TDataMode Mode, TBitArray&
   }
 }
 
-void TEncoder::AppendModeIndicator(TDataMode Mode, TBitArray& Bits) {
-  Bits.AppendBits(ModeIndicator(Mode), 4);
-}
+void TEncoder::AppendModeIndicator(TDataMode Mode, TBitArray& Bits) { Bits.AppendBits(ModeIndicator(Mode), 4); }
 
-void TEncoder::AppendCharacterCount(std::int32_t Count, std::int32_t VersionNumber, TDataMode Mode,
-                                    TBitArray& Bits) {
+void TEncoder::AppendCharacterCount(std::int32_t Count, std::int32_t VersionNumber, TDataMode Mode, TBitArray& Bits) {
   const std::int32_t width = CharacterCountBits(Mode, VersionNumber);
   if (Count < 0 || (std::int64_t{1} << width) - 1 < Count) {
     FInternalError = true;

@@ -9,9 +9,8 @@
 
 namespace korvane {
 
-void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding,
-                      const TErrorCorrectionLevel& Level, TQRCode& QRCode,
-                      std::u16string& FilteredText) {
+void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding, const TErrorCorrectionLevel& Level,
+                      TQRCode& QRCode, std::u16string& FilteredText) {
   TBitArray dataBits;
   TBitArray headerBits;
   const TDataMode mode = ChooseMode(Text, Encoding);

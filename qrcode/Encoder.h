@@ -34,17 +34,15 @@ public:
   // chosen; other indices are kept and the text is not looked at.
   virtual TDataMode ChooseMode(const std::u16string& Text, std::int32_t& Encoding);
   // The text result: the code units of Text that the mode and index can carry.
-  virtual void FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding,
-                          std::u16string& Filtered);
+  virtual void FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding, std::u16string& Filtered);
   // Appends the data bits of the (filtered) Text.
-  virtual void AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits,
-                          std::int32_t Encoding);
+  virtual void AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits, std::int32_t Encoding);
 
   // Fills QRCode and FilteredText; raises EQRMatrixTooLarge when the data fit
   // no version at Level. Encoding is taken by value: the caller's index is
   // never changed.
-  void Encode(const std::u16string& Text, std::int32_t Encoding, const TErrorCorrectionLevel& Level,
-              TQRCode& QRCode, std::u16string& FilteredText);
+  void Encode(const std::u16string& Text, std::int32_t Encoding, const TErrorCorrectionLevel& Level, TQRCode& QRCode,
+              std::u16string& FilteredText);
   // The smallest version Encode uses, 1 to 40 (default 1: the smallest that
   // holds the data); a text too long for it still takes a larger one.
   // Values outside 1..40 are ignored.
@@ -67,8 +65,7 @@ public:
   // into bits.
   static std::int32_t AlphanumericCode(char16_t Ch);  // 0..44, or -1
   void AppendModeIndicator(TDataMode Mode, TBitArray& Bits);
-  void AppendCharacterCount(std::int32_t Count, std::int32_t VersionNumber, TDataMode Mode,
-                            TBitArray& Bits);
+  void AppendCharacterCount(std::int32_t Count, std::int32_t VersionNumber, TDataMode Mode, TBitArray& Bits);
   void AppendNumeric(const std::u16string& Text, TBitArray& Bits);
   void AppendAlphanumeric(const std::u16string& Text, TBitArray& Bits);
   void AppendByteData(const std::u16string& Text, TBitArray& Bits, std::int32_t Encoding);
@@ -84,17 +81,16 @@ public:
   void AppendKanji(const std::u16string& Text, TBitArray& Bits);
 
   // Block stage: sizes of block blockIndex, shorter blocks first.
-  void BlockSizesFor(std::int32_t totalCodewords, std::int32_t dataCodewords,
-                     std::int32_t blockCount, std::int32_t blockIndex, std::int32_t& dataInBlock,
-                     std::int32_t& ecInBlock);
+  void BlockSizesFor(std::int32_t totalCodewords, std::int32_t dataCodewords, std::int32_t blockCount,
+                     std::int32_t blockIndex, std::int32_t& dataInBlock, std::int32_t& ecInBlock);
   // The ecCount EC codewords of one block of data codewords; empty for an
   // ecCount outside 0..TECBlocks::MaxECCodewordsPerBlock, which no block of
   // any symbol has (InterleaveBlocks then finds the sequence short).
   static void ComputeECBytes(const TByteArray& data, std::int32_t ecCount, TByteArray& ec);
   // Appends the final codeword sequence (data codewords interleaved across
   // the blocks, then EC codewords likewise) to result.
-  void InterleaveBlocks(const TBitArray& bits, std::int32_t totalCodewords,
-                        std::int32_t dataCodewords, std::int32_t blockCount, TBitArray& result);
+  void InterleaveBlocks(const TBitArray& bits, std::int32_t totalCodewords, std::int32_t dataCodewords,
+                        std::int32_t blockCount, TBitArray& result);
 
   // Mask choice: scores the symbol BuildMatrix would make under each of the
   // eight masks and returns the mask of least penalty, the lowest on ties.
@@ -103,8 +99,8 @@ public:
   // up holding the symbol with the chosen mask, the one BuildMatrix makes
   // with it. Returns -1, Matrix untouched, when Version or Matrix do not fit
   // that.
-  static std::int32_t SelectMask(const TBitArray& Bits, const TErrorCorrectionLevel& Level,
-                                 std::int32_t Version, TByteMatrix& Matrix);
+  static std::int32_t SelectMask(const TBitArray& Bits, const TErrorCorrectionLevel& Level, std::int32_t Version,
+                                 TByteMatrix& Matrix);
   static std::int32_t MaskPenalty(const TByteMatrix& Matrix);
   static std::int32_t RunPenalty(const TByteMatrix& Matrix);
   static std::int32_t LineRunPenalty(const TByteMatrix& Matrix, bool Horizontal);

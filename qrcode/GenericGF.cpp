@@ -5,15 +5,12 @@
 
 namespace korvane {
 
-TGenericGF::TGenericGF(std::int32_t reductionPoly, std::int32_t fieldSize,
-                       std::int32_t firstRootPower)
+TGenericGF::TGenericGF(std::int32_t reductionPoly, std::int32_t fieldSize, std::int32_t firstRootPower)
     : FFieldSize(fieldSize), FReductionPoly(reductionPoly), FFirstRootPower(firstRootPower) {}
 
 TGenericGF::~TGenericGF() = default;
 
-std::unique_ptr<TGenericGF> TGenericGF::CreateQRField() {
-  return std::make_unique<TGenericGF>(0x11D, 256, 0);
-}
+std::unique_ptr<TGenericGF> TGenericGF::CreateQRField() { return std::make_unique<TGenericGF>(0x11D, 256, 0); }
 
 void TGenericGF::BuildTables() {
   const auto size = static_cast<std::size_t>(std::max(FFieldSize, 1));
@@ -57,8 +54,8 @@ const TGenericGFPoly* TGenericGF::ZeroPoly() {
 const TGenericGFPoly* TGenericGFPoly::Create(TGenericGF& field, TIntegerArray coefficients) {
   if (coefficients.empty()) coefficients.push_back(0);
   if (coefficients.size() >= 2 && coefficients[0] == 0) {
-    const auto firstNonZero = std::find_if(coefficients.begin(), coefficients.end(),
-                                           [](std::int32_t c) { return c != 0; });
+    const auto firstNonZero =
+        std::find_if(coefficients.begin(), coefficients.end(), [](std::int32_t c) { return c != 0; });
     if (firstNonZero == coefficients.end()) {
       field.EnsureTables();
       coefficients.assign(1, 0);
@@ -66,8 +63,7 @@ const TGenericGFPoly* TGenericGFPoly::Create(TGenericGF& field, TIntegerArray co
       coefficients.erase(coefficients.begin(), firstNonZero);
     }
   }
-  field.FPolys.push_back(
-      std::unique_ptr<TGenericGFPoly>(new TGenericGFPoly(&field, std::move(coefficients))));
+  field.FPolys.push_back(std::unique_ptr<TGenericGFPoly>(new TGenericGFPoly(&field, std::move(coefficients))));
   return field.FPolys.back().get();
 }
 
@@ -97,8 +93,7 @@ const TGenericGFPoly* TGenericGFPoly::MultiplyPoly(const TGenericGFPoly* other) 
   return Create(*FOwnerField, std::move(product));
 }
 
-const TGenericGFPoly* TGenericGFPoly::MultiplyByTerm(std::int32_t degree,
-                                                     std::int32_t coefficient) const {
+const TGenericGFPoly* TGenericGFPoly::MultiplyByTerm(std::int32_t degree, std::int32_t coefficient) const {
   if (degree < 0) return nullptr;
   if (coefficient == 0) return FOwnerField->ZeroPoly();
   TIntegerArray product(FTerms.size() + static_cast<std::size_t>(degree), 0);

@@ -91,9 +91,7 @@ public:
   const TIntegerArray& Terms() const { return FTerms; }
   std::int32_t Degree() const { return static_cast<std::int32_t>(FTerms.size()) - 1; }
   bool IsZeroPoly() const { return FTerms[0] == 0; }
-  std::int32_t TermOfDegree(std::int32_t d) const {
-    return FTerms[FTerms.size() - 1 - static_cast<std::size_t>(d)];
-  }
+  std::int32_t TermOfDegree(std::int32_t d) const { return FTerms[FTerms.size() - 1 - static_cast<std::size_t>(d)]; }
   const TGenericGF* Field() const { return FOwnerField; }
 
   // Sum (also the difference); null when other is null or over another
@@ -106,8 +104,7 @@ public:
   TGenericGFPolyArray DivideBy(const TGenericGFPoly* other) const;
 
 private:
-  TGenericGFPoly(TGenericGF* field, TIntegerArray terms)
-      : FOwnerField(field), FTerms(std::move(terms)) {}
+  TGenericGFPoly(TGenericGF* field, TIntegerArray terms) : FOwnerField(field), FTerms(std::move(terms)) {}
 
   TGenericGF* FOwnerField;  // not owned: the field owns this polynomial
   TIntegerArray FTerms;

@@ -79,7 +79,7 @@ std::int32_t BlocksOf(const TPackedSymbol<N>& s) {
   std::int32_t squares = 0;
   for (std::size_t y = 0; y + 1 < s.Rows.size(); ++y) {
     const TLine& top = s.Rows[y];
-    const TLine same = ~(top ^ s.Rows[y + 1]);  // cell above equals cell below
+    const TLine same = ~(top ^ s.Rows[y + 1]);   // cell above equals cell below
     const TLine alongTop = ~(top ^ top.Shr(1));  // cell equals its right neighbour
     squares += CountOf<TPop>(same & same.Shr(1) & alongTop & inside);
   }
@@ -101,8 +101,7 @@ std::int32_t FinderLikeAcross(const std::vector<TBitLine<N>>& Across, std::int32
       const std::uint64_t pattern =
           dark(x) & ~dark(x + 1) & dark(x + 2) & dark(x + 3) & dark(x + 4) & ~dark(x + 5) & dark(x + 6);
       if (pattern == 0) continue;
-      const std::uint64_t after =
-          x + 10 < length ? ~(dark(x + 7) | dark(x + 8) | dark(x + 9) | dark(x + 10)) : 0;
+      const std::uint64_t after = x + 10 < length ? ~(dark(x + 7) | dark(x + 8) | dark(x + 9) | dark(x + 10)) : 0;
       const std::uint64_t before = x >= 4 ? ~(dark(x - 4) | dark(x - 3) | dark(x - 2) | dark(x - 1)) : 0;
       const std::uint64_t hit = pattern & (after | before);
       if (hit != 0) hits += TPop::Of(hit);
@@ -165,8 +164,8 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
   // format bits written, which gives the symbol BuildMatrix makes with that
   // mask.
   const TSymbolLayout& layout = TMatrixUtil::Layout(Version);
-  const auto& packed = OncePerVersion<TPackedLayout<N>>(
-      Version, [&layout](std::int32_t) { return TPackedLayout<N>(layout); });
+  const auto& packed =
+      OncePerVersion<TPackedLayout<N>>(Version, [&layout](std::int32_t) { return TPackedLayout<N>(layout); });
   const std::int32_t n = TVersion::ModulesPerSideOf(Version);
   TPackedSymbol<N> unmasked = packed.Functions;
   const std::size_t placed = std::min(static_cast<std::size_t>(Bits.BitCount()), layout.DataCells.size());
@@ -239,8 +238,8 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
 
 }  // namespace
 
-std::int32_t TEncoder::SelectMask(const TBitArray& Bits, const TErrorCorrectionLevel& Level,
-                                  std::int32_t Version, TByteMatrix& Matrix) {
+std::int32_t TEncoder::SelectMask(const TBitArray& Bits, const TErrorCorrectionLevel& Level, std::int32_t Version,
+                                  TByteMatrix& Matrix) {
   if (Version < TVersion::MinNumber || Version > TVersion::MaxNumber ||
       Matrix.ColumnCount() != TVersion::ModulesPerSideOf(Version) ||
       Matrix.RowCount() != TVersion::ModulesPerSideOf(Version)) {

@@ -79,8 +79,8 @@ constexpr std::int32_t FormatInfoX[15] = {8, 8, 8, 8, 8, 8, 8, 8, 7, 5, 4, 3, 2,
 constexpr std::int32_t FormatInfoY[15] = {0, 1, 2, 3, 4, 5, 7, 8, 8, 8, 8, 8, 8, 8, 8};
 // clang-format on
 
-constexpr std::int32_t FormatInfoPoly = 0x537;   // x^10 + x^8 + x^5 + x^4 + x^2 + x + 1
-constexpr std::int32_t FormatInfoMask = 0x5412;  // 101010000010010
+constexpr std::int32_t FormatInfoPoly = 0x537;    // x^10 + x^8 + x^5 + x^4 + x^2 + x + 1
+constexpr std::int32_t FormatInfoMask = 0x5412;   // 101010000010010
 constexpr std::int32_t VersionInfoPoly = 0x1F25;  // x^12 + x^11 + x^10 + x^9 + x^8 + x^5 + x^2 + 1
 
 static_assert(TVersion::ModulesPerSideOf(TVersion::MaxNumber) == TByteMatrix::MaxSide,
@@ -88,8 +88,8 @@ static_assert(TVersion::ModulesPerSideOf(TVersion::MaxNumber) == TByteMatrix::Ma
 
 }  // namespace
 
-void TMatrixUtil::BuildMatrix(const TBitArray& Bits, const TErrorCorrectionLevel& Level,
-                              std::int32_t Version, std::int32_t Mask, TByteMatrix& Matrix) {
+void TMatrixUtil::BuildMatrix(const TBitArray& Bits, const TErrorCorrectionLevel& Level, std::int32_t Version,
+                              std::int32_t Mask, TByteMatrix& Matrix) {
   if (Version < TVersion::MinNumber || Version > TVersion::MaxNumber ||
       Matrix.ColumnCount() != TVersion::ModulesPerSideOf(Version) ||
       Matrix.RowCount() != TVersion::ModulesPerSideOf(Version)) {
@@ -230,8 +230,7 @@ std::int32_t TMatrixUtil::BCHRemainder(std::int32_t Value, std::int32_t Poly) {
   return static_cast<std::int32_t>(value);
 }
 
-void TMatrixUtil::FormatInfoBits(const TErrorCorrectionLevel& Level, std::int32_t Mask,
-                                 TBitArray& Bits) {
+void TMatrixUtil::FormatInfoBits(const TErrorCorrectionLevel& Level, std::int32_t Mask, TBitArray& Bits) {
   if (Mask < 0 || Mask > 7) return;
   Bits.AppendBits(static_cast<std::uint32_t>(FormatWord(Level, Mask)), 15);
   if (Bits.BitCount() != 15) FFailed = true;
@@ -256,14 +255,13 @@ std::array<TCell, 30> TMatrixUtil::FormatInfoCellsFor(std::int32_t Side) {
     cells[i] = {static_cast<std::uint8_t>(FormatInfoX[k]), static_cast<std::uint8_t>(FormatInfoY[k])};
     // The second copy: row 8 from the right edge leftward, then column 8 from
     // row Side - 7 down to the bottom.
-    cells[15 + i] = k < 8 ? TCell{static_cast<std::uint8_t>(Side - 1 - k), 8}
-                          : TCell{8, static_cast<std::uint8_t>(Side - 15 + k)};
+    cells[15 + i] =
+        k < 8 ? TCell{static_cast<std::uint8_t>(Side - 1 - k), 8} : TCell{8, static_cast<std::uint8_t>(Side - 15 + k)};
   }
   return cells;
 }
 
-void TMatrixUtil::PlaceFormatInfo(const TErrorCorrectionLevel& Level, std::int32_t Mask,
-                                  TByteMatrix& Matrix) {
+void TMatrixUtil::PlaceFormatInfo(const TErrorCorrectionLevel& Level, std::int32_t Mask, TByteMatrix& Matrix) {
   ForEachFormatCell(Level, Mask, Matrix.ColumnCount(),
                     [&Matrix](TCell c, bool dark) { Matrix.SetCell(c.X, c.Y, dark); });
 }
@@ -293,7 +291,8 @@ std::vector<TCell> TMatrixUtil::DataCellsInWalkOrder(const TByteMatrix& Matrix) 
     if (x == 6) x = 5;  // the vertical timing pattern's column is never visited
     while (y >= 0 && y < n) {
       for (std::int32_t cx = x; cx >= x - 1; --cx) {
-        if (IsEmptyCell(Matrix.GetCell(cx, y))) cells.push_back({static_cast<std::uint8_t>(cx), static_cast<std::uint8_t>(y)});
+        if (IsEmptyCell(Matrix.GetCell(cx, y)))
+          cells.push_back({static_cast<std::uint8_t>(cx), static_cast<std::uint8_t>(y)});
       }
       y += direction;
     }

@@ -32,8 +32,8 @@ public:
   // Version must lie in TVersion::MinNumber..MaxNumber and Matrix have the
   // side of that version; otherwise Failed() becomes true and Matrix is left
   // as it was.
-  void BuildMatrix(const TBitArray& Bits, const TErrorCorrectionLevel& Level, std::int32_t Version,
-                   std::int32_t Mask, TByteMatrix& Matrix);
+  void BuildMatrix(const TBitArray& Bits, const TErrorCorrectionLevel& Level, std::int32_t Version, std::int32_t Mask,
+                   TByteMatrix& Matrix);
 
   // The layout of Version (TVersion::MinNumber..MaxNumber, unchecked): the
   // layout steps run once on an empty matrix of the version's side, kept for
@@ -57,8 +57,7 @@ public:
   // (no cell is inverted for a mask outside 0..7); cells left over after the
   // last bit take 0 before masking; surplus bits are not placed and make
   // Failed() true.
-  void PlaceDataBits(const TSymbolLayout& Layout, const TBitArray& Bits, std::int32_t Mask,
-                     TByteMatrix& Matrix);
+  void PlaceDataBits(const TSymbolLayout& Layout, const TBitArray& Bits, std::int32_t Mask, TByteMatrix& Matrix);
 
   // The parts of PlaceFunctionPatterns; alignment goes before timing, so the
   // timing step leaves cells that an alignment pattern already covers.
@@ -87,8 +86,7 @@ public:
   // the 30 cells of a symbol of side Side, Dark being the cell's bit of the
   // format word of Level and Mask (all light for a mask outside 0..7).
   template <typename F>
-  static void ForEachFormatCell(const TErrorCorrectionLevel& Level, std::int32_t Mask, std::int32_t Side,
-                                F&& Write) {
+  static void ForEachFormatCell(const TErrorCorrectionLevel& Level, std::int32_t Mask, std::int32_t Side, F&& Write) {
     const std::int32_t word = FormatWord(Level, Mask);
     const auto cells = FormatInfoCellsFor(Side);
     for (std::size_t i = 0; i < cells.size(); ++i) Write(cells[i], (word >> (i % 15) & 1) != 0);
@@ -131,8 +129,7 @@ public:
 private:
   // Writes an n x n table at (x0, y0), stopping at the first occupied cell.
   template <std::size_t N>
-  void PlacePattern(const std::uint8_t (&table)[N][N], std::int32_t x0, std::int32_t y0,
-                    TByteMatrix& Matrix);
+  void PlacePattern(const std::uint8_t (&table)[N][N], std::int32_t x0, std::int32_t y0, TByteMatrix& Matrix);
 
   bool FFailed = false;
 };

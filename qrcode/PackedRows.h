@@ -22,9 +22,7 @@ struct TBitLine {
   bool Get(std::int32_t i) const { return (W[static_cast<std::size_t>(i) >> 6] >> (i & 63)) & 1u; }
   void Set(std::int32_t i) { W[static_cast<std::size_t>(i) >> 6] |= std::uint64_t{1} << (i & 63); }
   // Sets bit i when dark, without a branch.
-  void SetIf(std::int32_t i, bool dark) {
-    W[static_cast<std::size_t>(i) >> 6] |= std::uint64_t{dark} << (i & 63);
-  }
+  void SetIf(std::int32_t i, bool dark) { W[static_cast<std::size_t>(i) >> 6] |= std::uint64_t{dark} << (i & 63); }
   void Assign(std::int32_t i, bool dark) {
     const std::uint64_t bit = std::uint64_t{1} << (i & 63);
     auto& w = W[static_cast<std::size_t>(i) >> 6];
@@ -111,8 +109,7 @@ struct TPackedSymbol {
   std::vector<TLine> Rows;
   std::vector<TLine> Columns;
 
-  explicit TPackedSymbol(const TByteMatrix& Matrix)
-      : ColumnCount(Matrix.ColumnCount()), RowCount(Matrix.RowCount()) {
+  explicit TPackedSymbol(const TByteMatrix& Matrix) : ColumnCount(Matrix.ColumnCount()), RowCount(Matrix.RowCount()) {
     const T2DByteArray& cells = Matrix.CellRows();
     Rows.resize(static_cast<std::size_t>(RowCount));
     Columns.resize(static_cast<std::size_t>(ColumnCount));
@@ -144,8 +141,8 @@ inline void Transpose64(std::array<std::uint64_t, 64>& Lines) {
 // Sets Columns[x] bit y to Rows[y] bit x, for RowCount rows of ColumnCount
 // cells; Columns must hold ColumnCount lines.
 template <std::size_t Words>
-void Transpose(const std::vector<TBitLine<Words>>& Rows, std::vector<TBitLine<Words>>& Columns,
-               std::int32_t RowCount, std::int32_t ColumnCount) {
+void Transpose(const std::vector<TBitLine<Words>>& Rows, std::vector<TBitLine<Words>>& Columns, std::int32_t RowCount,
+               std::int32_t ColumnCount) {
   const auto rows = static_cast<std::size_t>(RowCount);
   const auto columns = static_cast<std::size_t>(ColumnCount);
   std::array<std::uint64_t, 64> block;

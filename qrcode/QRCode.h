@@ -23,9 +23,9 @@ public:
 
   TDataMode FEncodingMode = TDataMode::dmTerminator;
   std::unique_ptr<TErrorCorrectionLevel> FCorrectionLevel;  // none until AssignLevel
-  std::int32_t FSymbolVersion = -1;                          // 1..40, -1 while not set
-  std::int32_t FMask = -1;                                   // 0..7, -1 while not set
-  std::unique_ptr<TByteMatrix> FModules;                     // none until AssignMatrix
+  std::int32_t FSymbolVersion = -1;                         // 1..40, -1 while not set
+  std::int32_t FMask = -1;                                  // 0..7, -1 while not set
+  std::unique_ptr<TByteMatrix> FModules;                    // none until AssignMatrix
 };
 
 }  // namespace korvane

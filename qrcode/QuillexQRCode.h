@@ -118,7 +118,7 @@ private:
   std::int32_t FEncoding = 0;
   std::int32_t FQuietZone = 4;
   std::int32_t FMinVersion = 1;
-  T2DBooleanArray FElements;  // the matrix without quiet zone, [x][y], true = dark
+  T2DBooleanArray FElements;                   // the matrix without quiet zone, [x][y], true = dark
   std::vector<TEncoderClass> FEncoderClasses;  // entry i serves index i; null = none
   std::uint8_t FErrorCorrectionLevel = 0;
   TNotifyEvent FOnAfterUpdate;

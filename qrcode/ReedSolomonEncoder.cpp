@@ -11,8 +11,7 @@ const TGenericGFPoly* TReedSolomonEncoder::GeneratorOfDegree(std::int32_t d) {
   if (d < 0) return nullptr;
   const auto wanted = static_cast<std::size_t>(d);
   for (std::size_t k = FGeneratorCache.size(); k <= wanted; ++k) {
-    const std::int32_t root =
-        FGaloisField.Power(static_cast<std::int32_t>(k) - 1 + FGaloisField.FirstRootPower());
+    const std::int32_t root = FGaloisField.Power(static_cast<std::int32_t>(k) - 1 + FGaloisField.FirstRootPower());
     const TGenericGFPoly* factor = TGenericGFPoly::Create(FGaloisField, {1, root});
     FGeneratorCache.push_back(FGeneratorCache.back()->MultiplyPoly(factor));
   }

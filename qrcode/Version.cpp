@@ -89,8 +89,7 @@ void TErrorCorrectionLevel::CopyFrom(const TErrorCorrectionLevel& Other) {
   FIndex = Other.FIndex;
 }
 
-TECBlocks::TECBlocks(std::int32_t ecPerBlock, TECBGroup group)
-    : FECPerBlock(ecPerBlock), FGroups{group} {}
+TECBlocks::TECBlocks(std::int32_t ecPerBlock, TECBGroup group) : FECPerBlock(ecPerBlock), FGroups{group} {}
 
 TECBlocks::TECBlocks(std::int32_t ecPerBlock, TECBGroup group1, TECBGroup group2)
     : FECPerBlock(ecPerBlock), FGroups{group1, group2} {}
@@ -101,8 +100,7 @@ std::int32_t TECBlocks::BlockCount() const {
   return n;
 }
 
-TVersion::TVersion(std::int32_t number, TECBlocks layout0, TECBlocks layout1, TECBlocks layout2,
-                   TECBlocks layout3)
+TVersion::TVersion(std::int32_t number, TECBlocks layout0, TECBlocks layout1, TECBlocks layout2, TECBlocks layout3)
     : FNumber(number),
       FLayouts{std::move(layout0), std::move(layout1), std::move(layout2), std::move(layout3)},
       FTotalCodewords(0) {
@@ -119,8 +117,8 @@ const TECBlocks& TVersion::ECBlocksFor(const TErrorCorrectionLevel& level) const
 std::unique_ptr<TVersion> TVersion::VersionByNumber(std::int32_t number) {
   if (number < MinNumber || number > MaxNumber) return nullptr;
   const auto& rows = kLayouts[static_cast<std::size_t>(number - MinNumber)];
-  return std::make_unique<TVersion>(number, MakeLayout(rows[0]), MakeLayout(rows[1]),
-                                    MakeLayout(rows[2]), MakeLayout(rows[3]));
+  return std::make_unique<TVersion>(number, MakeLayout(rows[0]), MakeLayout(rows[1]), MakeLayout(rows[2]),
+                                    MakeLayout(rows[3]));
 }
 
 std::int32_t TVersion::SmallestNumberFor(std::int32_t bitCount, const TErrorCorrectionLevel& level) {
@@ -138,8 +136,7 @@ std::int32_t TVersion::SmallestNumberFor(std::int32_t bitCount, const TErrorCorr
   return 0;
 }
 
-std::unique_ptr<TVersion> TVersion::SmallestVersionFor(std::int32_t bitCount,
-                                                       const TErrorCorrectionLevel& level) {
+std::unique_ptr<TVersion> TVersion::SmallestVersionFor(std::int32_t bitCount, const TErrorCorrectionLevel& level) {
   const std::int32_t n = SmallestNumberFor(bitCount, level);
   return n == 0 ? nullptr : VersionByNumber(n);
 }

@@ -76,8 +76,7 @@ public:
   // for version 40.
   static constexpr std::int32_t ModulesPerSideOf(std::int32_t Number) { return 4 * Number + 17; }
 
-  TVersion(std::int32_t number, TECBlocks layout0, TECBlocks layout1, TECBlocks layout2,
-           TECBlocks layout3);
+  TVersion(std::int32_t number, TECBlocks layout0, TECBlocks layout1, TECBlocks layout2, TECBlocks layout3);
 
   std::int32_t Number() const { return FNumber; }
   std::int32_t ModulesPerSide() const { return ModulesPerSideOf(FNumber); }
@@ -93,8 +92,7 @@ public:
   // The number of the version SmallestVersionFor makes, without making it;
   // 0 when none holds the bits.
   static std::int32_t SmallestNumberFor(std::int32_t bitCount, const TErrorCorrectionLevel& level);
-  static std::unique_ptr<TVersion> SmallestVersionFor(std::int32_t bitCount,
-                                                      const TErrorCorrectionLevel& level);
+  static std::unique_ptr<TVersion> SmallestVersionFor(std::int32_t bitCount, const TErrorCorrectionLevel& level);
 
 private:
   std::int32_t FNumber;

@@ -70,8 +70,8 @@ Symbol Encode(std::string_view Utf8, const Options& Settings = {});
 
 inline bool Symbol::IsDark(int Row, int Column) const {
   if (Row < 0 || Column < 0 || Row >= FSize || Column >= FSize) return false;
-  return FModules[static_cast<std::size_t>(Row) * static_cast<std::size_t>(FSize) +
-                  static_cast<std::size_t>(Column)] != 0;
+  return FModules[static_cast<std::size_t>(Row) * static_cast<std::size_t>(FSize) + static_cast<std::size_t>(Column)] !=
+         0;
 }
 
 }  // namespace korvane::qr

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 #include <stdexcept>
+#include <vector>
 
 namespace korvane {
 
@@ -111,8 +111,8 @@ void TBitmapCanvas::PaintRect(const TRect& Rect, TColor Color) {
   const std::int64_t bottom = std::min<std::int64_t>(std::int64_t{Rect.Bottom} - FOriginY, FBitmap.Height());
   if (left >= right || top >= bottom) return;
   for (std::int64_t y = top; y < bottom; ++y) {
-    FBitmap.FillSpan(static_cast<std::int32_t>(y), static_cast<std::int32_t>(left),
-                     static_cast<std::int32_t>(right), Color);
+    FBitmap.FillSpan(static_cast<std::int32_t>(y), static_cast<std::int32_t>(left), static_cast<std::int32_t>(right),
+                     Color);
   }
 }
 
@@ -142,8 +142,8 @@ void TBitmapCanvas::PaintBitmap(const TRect& Rect, const TBitmap& Bitmap) {
     const std::int64_t spanLeft = std::max(left, rectLeft + StretchedStart(k, sourceW, targetW));
     const std::int64_t spanRight = std::min(right, rectLeft + StretchedStart(k + 1, sourceW, targetW));
     if (spanLeft < spanRight) {
-      spans.push_back({static_cast<std::int32_t>(k), static_cast<std::int32_t>(spanLeft),
-                       static_cast<std::int32_t>(spanRight)});
+      spans.push_back(
+          {static_cast<std::int32_t>(k), static_cast<std::int32_t>(spanLeft), static_cast<std::int32_t>(spanRight)});
     }
   }
   // A black and white source onto a colour bitmap: each target pixel is

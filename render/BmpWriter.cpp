@@ -19,30 +19,30 @@ void WriteBmp(TByteSink& Sink, const TRasterPicture& Picture) {
   const std::uint64_t imageSize = stride * std::uint64_t(Picture.Height);
   const std::uint64_t fileSize = kFileHeaderSize + kInfoHeaderSize + paletteSize + imageSize;
   if (fileSize > 0xFFFFFFFFu) {
-    throw std::length_error("A picture of " + std::to_string(Picture.Width) + " x " +
-                            std::to_string(Picture.Height) + " pixels is too large for a BMP file");
+    throw std::length_error("A picture of " + std::to_string(Picture.Width) + " x " + std::to_string(Picture.Height) +
+                            " pixels is too large for a BMP file");
   }
 
   std::vector<std::uint8_t> header;
   // BITMAPFILEHEADER
   header.push_back('B');
   header.push_back('M');
-  PutLE32(header, static_cast<std::uint32_t>(fileSize));      // bfSize
-  PutLE16(header, 0);                                         // bfReserved1
-  PutLE16(header, 0);                                         // bfReserved2
+  PutLE32(header, static_cast<std::uint32_t>(fileSize));             // bfSize
+  PutLE16(header, 0);                                                // bfReserved1
+  PutLE16(header, 0);                                                // bfReserved2
   PutLE32(header, kFileHeaderSize + kInfoHeaderSize + paletteSize);  // bfOffBits
   // BITMAPINFOHEADER
-  PutLE32(header, kInfoHeaderSize);                           // biSize
-  PutLE32(header, Picture.Width);                             // biWidth
-  PutLE32(header, Picture.Height);                            // biHeight: positive, rows bottom-up
-  PutLE16(header, 1);                                         // biPlanes
-  PutLE16(header, bitCount);                                  // biBitCount
-  PutLE32(header, std::uint32_t{0});                          // biCompression: BI_RGB
-  PutLE32(header, static_cast<std::uint32_t>(imageSize));     // biSizeImage
-  PutLE32(header, PixelsPerMetre(Picture.Dpi));               // biXPelsPerMeter
-  PutLE32(header, PixelsPerMetre(Picture.Dpi));               // biYPelsPerMeter
-  PutLE32(header, std::uint32_t{mono ? 2u : 0u});             // biClrUsed
-  PutLE32(header, std::uint32_t{0});                          // biClrImportant: all
+  PutLE32(header, kInfoHeaderSize);                        // biSize
+  PutLE32(header, Picture.Width);                          // biWidth
+  PutLE32(header, Picture.Height);                         // biHeight: positive, rows bottom-up
+  PutLE16(header, 1);                                      // biPlanes
+  PutLE16(header, bitCount);                               // biBitCount
+  PutLE32(header, std::uint32_t{0});                       // biCompression: BI_RGB
+  PutLE32(header, static_cast<std::uint32_t>(imageSize));  // biSizeImage
+  PutLE32(header, PixelsPerMetre(Picture.Dpi));            // biXPelsPerMeter
+  PutLE32(header, PixelsPerMetre(Picture.Dpi));            // biYPelsPerMeter
+  PutLE32(header, std::uint32_t{mono ? 2u : 0u});          // biClrUsed
+  PutLE32(header, std::uint32_t{0});                       // biClrImportant: all
   if (mono) {
     // RGBQUAD entries: blue, green, red, reserved.
     for (const TRgbaColor& c : {Picture.Foreground, Picture.Background}) {  // 0: black, 1: white

@@ -99,7 +99,7 @@ private:
     if (FBrush != 0 && FBrushColor == Color) return;
     const std::uint32_t brush = FBrush == 1 ? 2 : 1;
     PutRecordStart(FRecord, EMR_CREATEBRUSHINDIRECT, 24);
-    PutLE32(FRecord, brush);          // ihBrush
+    PutLE32(FRecord, brush);             // ihBrush
     PutLE32(FRecord, std::uint32_t{0});  // BS_SOLID
     PutLE32(FRecord, Color & 0xFFFFFF);  // COLORREF: red, green, blue, 0
     PutLE32(FRecord, std::uint32_t{0});  // hatch
@@ -113,19 +113,19 @@ private:
 
   void BitBlt(const TRect& Rect) {
     PutRecordStart(FRecord, EMR_BITBLT, 100);
-    PutInclusive(FRecord, Rect);                               // Bounds
-    PutLE32(FRecord, Rect.Left);                               // xDest
-    PutLE32(FRecord, Rect.Top);                                // yDest
+    PutInclusive(FRecord, Rect);                                 // Bounds
+    PutLE32(FRecord, Rect.Left);                                 // xDest
+    PutLE32(FRecord, Rect.Top);                                  // yDest
     PutLE32(FRecord, static_cast<std::int32_t>(Rect.Width()));   // cxDest
     PutLE32(FRecord, static_cast<std::int32_t>(Rect.Height()));  // cyDest
-    PutLE32(FRecord, kPatCopy);                                // BitBltRasterOperation
-    PutLE32(FRecord, std::int32_t{0});                         // xSrc
-    PutLE32(FRecord, std::int32_t{0});                         // ySrc
-    for (float m : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) {     // XformSrc: identity
+    PutLE32(FRecord, kPatCopy);                                  // BitBltRasterOperation
+    PutLE32(FRecord, std::int32_t{0});                           // xSrc
+    PutLE32(FRecord, std::int32_t{0});                           // ySrc
+    for (float m : {1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f}) {       // XformSrc: identity
       PutLE32(FRecord, std::bit_cast<std::uint32_t>(m));
     }
-    PutLE32(FRecord, std::uint32_t{0});                        // BkColorSrc
-    PutLE32(FRecord, std::uint32_t{0});                        // UsageSrc
+    PutLE32(FRecord, std::uint32_t{0});                              // BkColorSrc
+    PutLE32(FRecord, std::uint32_t{0});                              // UsageSrc
     for (int i = 0; i < 4; ++i) PutLE32(FRecord, std::uint32_t{0});  // no source bitmap
     Emit();
   }
@@ -134,13 +134,13 @@ private:
     const auto count = static_cast<std::uint32_t>(Region.Rects().size());
     const std::uint32_t rgnDataSize = 32 + 16 * count;
     PutRecordStart(FRecord, EMR_FILLRGN, 8 + 16 + 4 + 4 + rgnDataSize);
-    PutInclusive(FRecord, Region.Bounds());   // Bounds
-    PutLE32(FRecord, rgnDataSize);            // cbRgnData
-    PutLE32(FRecord, FBrush);                 // ihBrush
-    PutLE32(FRecord, std::uint32_t{32});      // RegionDataHeader: dwSize
-    PutLE32(FRecord, std::uint32_t{1});       // iType: RDH_RECTANGLES
-    PutLE32(FRecord, count);                  // nCount
-    PutLE32(FRecord, 16 * count);             // nRgnSize
+    PutInclusive(FRecord, Region.Bounds());  // Bounds
+    PutLE32(FRecord, rgnDataSize);           // cbRgnData
+    PutLE32(FRecord, FBrush);                // ihBrush
+    PutLE32(FRecord, std::uint32_t{32});     // RegionDataHeader: dwSize
+    PutLE32(FRecord, std::uint32_t{1});      // iType: RDH_RECTANGLES
+    PutLE32(FRecord, count);                 // nCount
+    PutLE32(FRecord, 16 * count);            // nRgnSize
     const TRect& b = Region.Bounds();
     PutRect(FRecord, b.Left, b.Top, b.Right, b.Bottom);
     for (const TRect& r : Region.Rects()) PutRect(FRecord, r.Left, r.Top, r.Right, r.Bottom);
@@ -176,24 +176,24 @@ void WriteEmf(TByteSink& Sink, const TMetafile& Metafile) {
   const std::int32_t h = Metafile.Height();
   std::vector<std::uint8_t> header;
   PutRecordStart(header, EMR_HEADER, kHeaderSize);
-  PutRect(header, 0, 0, w - 1, h - 1);                                            // Bounds, inclusive
+  PutRect(header, 0, 0, w - 1, h - 1);                                                  // Bounds, inclusive
   PutRect(header, 0, 0, HundredthsOfMillimetre(w) - 1, HundredthsOfMillimetre(h) - 1);  // Frame, inclusive
   PutLE32(header, kSignature);
   PutLE32(header, kVersion);
-  PutLE32(header, static_cast<std::uint32_t>(fileSize));   // Bytes
-  PutLE32(header, measure.Records() + 1);                  // Records, the header included
-  PutLE16(header, measure.Handles());                      // Handles
-  PutLE16(header, 0);                                      // Reserved
-  PutLE32(header, std::uint32_t{0});                       // nDescription
-  PutLE32(header, std::uint32_t{0});                       // offDescription
-  PutLE32(header, std::uint32_t{0});                       // nPalEntries
-  PutLE32(header, kDevicePixelsX);                         // Device
+  PutLE32(header, static_cast<std::uint32_t>(fileSize));  // Bytes
+  PutLE32(header, measure.Records() + 1);                 // Records, the header included
+  PutLE16(header, measure.Handles());                     // Handles
+  PutLE16(header, 0);                                     // Reserved
+  PutLE32(header, std::uint32_t{0});                      // nDescription
+  PutLE32(header, std::uint32_t{0});                      // offDescription
+  PutLE32(header, std::uint32_t{0});                      // nPalEntries
+  PutLE32(header, kDevicePixelsX);                        // Device
   PutLE32(header, kDevicePixelsY);
-  PutLE32(header, kDeviceMillimetresX);                    // Millimeters
+  PutLE32(header, kDeviceMillimetresX);  // Millimeters
   PutLE32(header, kDeviceMillimetresY);
-  PutLE32(header, std::uint32_t{0});                       // cbPixelFormat
-  PutLE32(header, std::uint32_t{0});                       // offPixelFormat
-  PutLE32(header, std::uint32_t{0});                       // bOpenGL
+  PutLE32(header, std::uint32_t{0});                           // cbPixelFormat
+  PutLE32(header, std::uint32_t{0});                           // offPixelFormat
+  PutLE32(header, std::uint32_t{0});                           // bOpenGL
   PutLE32(header, std::uint32_t(kDeviceMillimetresX * 1000));  // Micrometers
   PutLE32(header, std::uint32_t(kDeviceMillimetresY * 1000));
   Sink.Write(header);

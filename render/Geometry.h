@@ -45,8 +45,7 @@ inline void OffsetRect(TRect& Rect, std::int32_t Dx, std::int32_t Dy) {
 
 // The points common to both; an empty rectangle when they do not overlap.
 inline TRect IntersectRect(const TRect& A, const TRect& B) {
-  TRect r{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
-          std::min(A.Bottom, B.Bottom)};
+  TRect r{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
   if (r.IsEmpty()) r = TRect{};
   return r;
 }

@@ -35,15 +35,9 @@ void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureF
                         const TPictureSettings& Settings) {
   CheckPicture(Symbol, Format, Settings);
   switch (Format) {
-    case TPictureFormat::pfBmp:
-      WriteBmp(Sink, SymbolRasterPicture(Symbol, Settings));
-      return;
-    case TPictureFormat::pfJpeg:
-      WriteJpeg(Sink, SymbolRasterPicture(Symbol, Settings));
-      return;
-    case TPictureFormat::pfPng:
-      WritePng(Sink, SymbolRasterPicture(Symbol, Settings));
-      return;
+    case TPictureFormat::pfBmp: WriteBmp(Sink, SymbolRasterPicture(Symbol, Settings)); return;
+    case TPictureFormat::pfJpeg: WriteJpeg(Sink, SymbolRasterPicture(Symbol, Settings)); return;
+    case TPictureFormat::pfPng: WritePng(Sink, SymbolRasterPicture(Symbol, Settings)); return;
     case TPictureFormat::pfEmf:
     case TPictureFormat::pfSvg: {
       TMetafile metafile;

@@ -71,11 +71,11 @@ std::vector<std::string> PictureFormatNames(bool TPictureFormatInfo::*Property) 
 
 std::string PictureExtensionList() { return WordList(PictureExtensions(), " or "); }
 
-EUnsupportedPictureFormat::EUnsupportedPictureFormat(const std::filesystem::path& Path,
-                                                     const std::string& Extension)
+EUnsupportedPictureFormat::EUnsupportedPictureFormat(const std::filesystem::path& Path, const std::string& Extension)
     : std::invalid_argument("Cannot save " + QuotedPath(Path) + ": " +
-                            (Extension.empty() ? std::string("the file name has no extension")
-                                               : "unsupported file extension \"" + EscapeNonPrintable(Extension, '"') + "\"") +
+                            (Extension.empty()
+                                 ? std::string("the file name has no extension")
+                                 : "unsupported file extension \"" + EscapeNonPrintable(Extension, '"') + "\"") +
                             "; use " + PictureExtensionList()),
       FExtension(Extension) {}
 

@@ -76,7 +76,9 @@ bool Start(TPngContext& Context, const TRasterPicture& Picture) {
   const bool palette = mono && (Picture.Foreground != kBlackRgba || Picture.Background != kWhiteRgba);
   png_set_IHDR(Context.Png, Context.Info, static_cast<png_uint_32>(Picture.Width),
                static_cast<png_uint_32>(Picture.Height), mono ? 1 : 8,
-               palette ? PNG_COLOR_TYPE_PALETTE : mono ? PNG_COLOR_TYPE_GRAY : PNG_COLOR_TYPE_RGB,
+               palette ? PNG_COLOR_TYPE_PALETTE
+               : mono  ? PNG_COLOR_TYPE_GRAY
+                       : PNG_COLOR_TYPE_RGB,
                PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
   if (palette) {
     const TRgbaColor& fg = Picture.Foreground;

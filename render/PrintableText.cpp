@@ -41,8 +41,8 @@ TDecoded DecodeOne(std::string_view Text) {
 }
 
 bool ShownEscaped(char32_t Cp) {
-  return (Cp >= 0x80 && Cp <= 0x9F) || Cp == 0x2028 || Cp == 0x2029 || Cp == 0x061C || Cp == 0x200E ||
-         Cp == 0x200F || (Cp >= 0x202A && Cp <= 0x202E) || (Cp >= 0x2066 && Cp <= 0x2069);
+  return (Cp >= 0x80 && Cp <= 0x9F) || Cp == 0x2028 || Cp == 0x2029 || Cp == 0x061C || Cp == 0x200E || Cp == 0x200F ||
+         (Cp >= 0x202A && Cp <= 0x202E) || (Cp >= 0x2066 && Cp <= 0x2069);
 }
 
 }  // namespace
@@ -85,7 +85,9 @@ std::string EscapeNonPrintable(std::string_view Text, char Quote) {
   return out;
 }
 
-std::string QuotedPath(const std::filesystem::path& Path) { return "\"" + EscapeNonPrintable(Path.native(), '"') + "\""; }
+std::string QuotedPath(const std::filesystem::path& Path) {
+  return "\"" + EscapeNonPrintable(Path.native(), '"') + "\"";
+}
 
 std::string WordList(const std::vector<std::string>& Words, std::string_view Last) {
   std::string list;

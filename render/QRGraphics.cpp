@@ -3,9 +3,9 @@
 #include "BandProgress.h"
 
 #include <algorithm>
-#include <string>
 #include <optional>
 #include <stdexcept>
+#include <string>
 
 namespace korvane {
 
@@ -67,8 +67,8 @@ void DrawStretchedBitmap(TCanvas& Canvas, const TRect& R, const TQuillexQRCode& 
 // Methods 1 and 2: a whole number of units a module, one rectangle for each
 // horizontal run of dark modules. R (W x H after the corner inset) shrinks to
 // exactly the modules' area, which the corner line then touches.
-void DrawModuleRuns(TCanvas& Canvas, TRect& R, std::int32_t W, std::int32_t H,
-                    const TQuillexQRCode& Symbol, bool AsRegion) {
+void DrawModuleRuns(TCanvas& Canvas, TRect& R, std::int32_t W, std::int32_t H, const TQuillexQRCode& Symbol,
+                    bool AsRegion) {
   // An area turned inside out by a corner line wider than half of it holds
   // no module; centring in it would move its edges, and the corner line
   // with them, outwards past the rectangle.
@@ -131,8 +131,8 @@ void DrawModuleRuns(TCanvas& Canvas, TRect& R, std::int32_t W, std::int32_t H,
 
 }  // namespace
 
-void DrawSymbol(TCanvas& Canvas, const TRect& Rect, const TQuillexQRCode& Symbol,
-                std::int32_t CornerThickness, std::uint8_t DrawingMethod, bool KeepSquare) {
+void DrawSymbol(TCanvas& Canvas, const TRect& Rect, const TQuillexQRCode& Symbol, std::int32_t CornerThickness,
+                std::uint8_t DrawingMethod, bool KeepSquare) {
   TRect R{Clamped(Rect.Left), Clamped(Rect.Top), Clamped(Rect.Right), Clamped(Rect.Bottom)};
   const std::int32_t t = std::min(CornerThickness, kCoordinateLimit);
   const TBrushKeeper brushKeeper(Canvas);
@@ -169,8 +169,7 @@ void DrawSymbol(TCanvas& Canvas, const TRect& Rect, const TQuillexQRCode& Symbol
   }
 }
 
-TPictureSize SymbolPictureSize(const TQuillexQRCode& Symbol, std::int32_t Scale,
-                               std::int32_t CornerThickness) {
+TPictureSize SymbolPictureSize(const TQuillexQRCode& Symbol, std::int32_t Scale, std::int32_t CornerThickness) {
   const std::int64_t margin = 2 * std::int64_t{CornerThickness};
   const std::int64_t width = std::int64_t{Symbol.Columns()} * Scale + margin;
   const std::int64_t height = std::int64_t{Symbol.Rows()} * Scale + margin;
@@ -181,9 +180,8 @@ TPictureSize SymbolPictureSize(const TQuillexQRCode& Symbol, std::int32_t Scale,
   return TPictureSize{static_cast<std::int32_t>(width), static_cast<std::int32_t>(height)};
 }
 
-void SymbolToBitmapBand(TBitmap& Band, std::int32_t Scale, const TQuillexQRCode& Symbol,
-                        TColor BackColor, TColor ForeColor, std::int32_t CornerThickness,
-                        std::int32_t FirstRow, std::int32_t RowCount) {
+void SymbolToBitmapBand(TBitmap& Band, std::int32_t Scale, const TQuillexQRCode& Symbol, TColor BackColor,
+                        TColor ForeColor, std::int32_t CornerThickness, std::int32_t FirstRow, std::int32_t RowCount) {
   const TPictureSize size = SymbolPictureSize(Symbol, Scale, CornerThickness);
   if (IsBlackOnWhite(BackColor, ForeColor)) Band.SetMonochrome(true);
   Band.SetWidth(size.Width);
@@ -194,14 +192,14 @@ void SymbolToBitmapBand(TBitmap& Band, std::int32_t Scale, const TQuillexQRCode&
   DrawSymbol(canvas, TRect{0, 0, size.Width, size.Height}, Symbol, CornerThickness, kDrawRegion, true);
 }
 
-void SymbolToBitmap(TBitmap& Bitmap, std::int32_t Scale, const TQuillexQRCode& Symbol,
-                    TColor BackColor, TColor ForeColor, std::int32_t CornerThickness) {
+void SymbolToBitmap(TBitmap& Bitmap, std::int32_t Scale, const TQuillexQRCode& Symbol, TColor BackColor,
+                    TColor ForeColor, std::int32_t CornerThickness) {
   const TPictureSize size = SymbolPictureSize(Symbol, Scale, CornerThickness);
   SymbolToBitmapBand(Bitmap, Scale, Symbol, BackColor, ForeColor, CornerThickness, 0, size.Height);
 }
 
-TBitmap SymbolPreviewBitmap(const TQuillexQRCode& Symbol, std::int32_t Width, std::int32_t Height,
-                            TColor BackColor, TColor ForeColor, std::int32_t CornerThickness) {
+TBitmap SymbolPreviewBitmap(const TQuillexQRCode& Symbol, std::int32_t Width, std::int32_t Height, TColor BackColor,
+                            TColor ForeColor, std::int32_t CornerThickness) {
   TBitmap bitmap;
   bitmap.SetSize(Width, Height);
   {
@@ -213,8 +211,8 @@ TBitmap SymbolPreviewBitmap(const TQuillexQRCode& Symbol, std::int32_t Width, st
   return bitmap;
 }
 
-TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, std::int32_t Scale,
-                                   TColor BackColor, TColor ForeColor, std::int32_t CornerThickness) {
+TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, std::int32_t Scale, TColor BackColor, TColor ForeColor,
+                                   std::int32_t CornerThickness) {
   const TPictureSize size = SymbolPictureSize(Symbol, Scale, CornerThickness);
   TRasterPicture picture;
   picture.Width = size.Width;
@@ -238,9 +236,8 @@ TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, const TPictureS
   return picture;
 }
 
-void SymbolToMetafile(TMetafile& Metafile, std::int32_t Scale, const TQuillexQRCode& Symbol,
-                      TColor BackColor, TColor ForeColor, std::uint8_t DrawingMethod,
-                      std::int32_t CornerThickness) {
+void SymbolToMetafile(TMetafile& Metafile, std::int32_t Scale, const TQuillexQRCode& Symbol, TColor BackColor,
+                      TColor ForeColor, std::uint8_t DrawingMethod, std::int32_t CornerThickness) {
   const TPictureSize size = SymbolPictureSize(Symbol, Scale, CornerThickness);
   Metafile.SetWidth(size.Width);
   Metafile.SetHeight(size.Height);

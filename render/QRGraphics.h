@@ -48,8 +48,8 @@ inline constexpr std::uint8_t kDrawRegion = 2;           // one region of all ru
 // On return the canvas brush is as it was on entry; the pen is not touched.
 // Coordinates beyond +-2^28 and thicknesses beyond 2^28 are taken as those
 // limits: no real canvas comes near them.
-void DrawSymbol(TCanvas& Canvas, const TRect& Rect, const TQuillexQRCode& Symbol,
-                std::int32_t CornerThickness, std::uint8_t DrawingMethod, bool KeepSquare);
+void DrawSymbol(TCanvas& Canvas, const TRect& Rect, const TQuillexQRCode& Symbol, std::int32_t CornerThickness,
+                std::uint8_t DrawingMethod, bool KeepSquare);
 
 // The size of the pictures below: every module Scale x Scale units and a
 // margin of CornerThickness (t) on every side:
@@ -59,8 +59,7 @@ struct TPictureSize {
   std::int32_t Width = 0;
   std::int32_t Height = 0;
 };
-TPictureSize SymbolPictureSize(const TQuillexQRCode& Symbol, std::int32_t Scale,
-                               std::int32_t CornerThickness);
+TPictureSize SymbolPictureSize(const TQuillexQRCode& Symbol, std::int32_t Scale, std::int32_t CornerThickness);
 
 // Makes Bitmap (owned by the caller) the picture of Symbol at Scale units a
 // module: monochrome when BackColor is white and ForeColor black exactly,
@@ -68,28 +67,27 @@ TPictureSize SymbolPictureSize(const TQuillexQRCode& Symbol, std::int32_t Scale,
 // drawn by DrawSymbol with kDrawRegion and KeepSquare. The module in row r,
 // column c of a square symbol covers (t + c * Scale, t + r * Scale) to
 // (t + (c + 1) * Scale, t + (r + 1) * Scale).
-void SymbolToBitmap(TBitmap& Bitmap, std::int32_t Scale, const TQuillexQRCode& Symbol,
-                    TColor BackColor, TColor ForeColor, std::int32_t CornerThickness);
+void SymbolToBitmap(TBitmap& Bitmap, std::int32_t Scale, const TQuillexQRCode& Symbol, TColor BackColor,
+                    TColor ForeColor, std::int32_t CornerThickness);
 
 // The window's preview picture: a fresh Width x Height colour bitmap (24-bit)
 // with Symbol painted over the whole of it by DrawSymbol, kDrawStretchedBitmap
 // and KeepSquare, the background in BackColor and the dark modules and the
 // corner line in ForeColor.
-TBitmap SymbolPreviewBitmap(const TQuillexQRCode& Symbol, std::int32_t Width, std::int32_t Height,
-                            TColor BackColor, TColor ForeColor, std::int32_t CornerThickness);
+TBitmap SymbolPreviewBitmap(const TQuillexQRCode& Symbol, std::int32_t Width, std::int32_t Height, TColor BackColor,
+                            TColor ForeColor, std::int32_t CornerThickness);
 
 // Makes Band rows FirstRow to FirstRow + RowCount - 1 of the picture that
 // SymbolToBitmap makes, through the same drawing: a bitmap of the picture's
 // width and RowCount rows. Rows outside the picture come out as background.
-void SymbolToBitmapBand(TBitmap& Band, std::int32_t Scale, const TQuillexQRCode& Symbol,
-                        TColor BackColor, TColor ForeColor, std::int32_t CornerThickness,
-                        std::int32_t FirstRow, std::int32_t RowCount);
+void SymbolToBitmapBand(TBitmap& Band, std::int32_t Scale, const TQuillexQRCode& Symbol, TColor BackColor,
+                        TColor ForeColor, std::int32_t CornerThickness, std::int32_t FirstRow, std::int32_t RowCount);
 
 // The SymbolToBitmap picture as a band-by-band raster picture, for writing
 // files. Symbol must outlive the result. Every band drawn is reported to the
 // drawing thread's band observer (BandProgress.h), which may stop the writing.
-TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, std::int32_t Scale,
-                                   TColor BackColor, TColor ForeColor, std::int32_t CornerThickness);
+TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, std::int32_t Scale, TColor BackColor, TColor ForeColor,
+                                   std::int32_t CornerThickness);
 // The same picture for Settings, always monochrome: drawn black on white, its
 // Foreground, Background and Dpi those of Settings, so that every writer
 // gives the two colours (and alphas, where the format has them) as they are.
@@ -99,8 +97,7 @@ TRasterPicture SymbolRasterPicture(const TQuillexQRCode& Symbol, const TPictureS
 // same size as SymbolToBitmap's, with DrawingMethod (kDrawStretchedBitmap is
 // taken as kDrawRectangles: a metafile never holds the stretched bitmap) and
 // KeepSquare. If drawing raises, the metafile keeps its previous records.
-void SymbolToMetafile(TMetafile& Metafile, std::int32_t Scale, const TQuillexQRCode& Symbol,
-                      TColor BackColor, TColor ForeColor, std::uint8_t DrawingMethod,
-                      std::int32_t CornerThickness);
+void SymbolToMetafile(TMetafile& Metafile, std::int32_t Scale, const TQuillexQRCode& Symbol, TColor BackColor,
+                      TColor ForeColor, std::uint8_t DrawingMethod, std::int32_t CornerThickness);
 
 }  // namespace korvane

@@ -6,10 +6,9 @@
 // TRemoveOnSignal for its name makes the handler remove it first.
 //
 // The handler is installed for each of the three signals whenever a name
-// is registered, where the signal has its default action at that moment: an ignored signal stays ignored, and a handler of the program's
-// own is left in place (its temporary files are then its own concern). The
-// handler removes every registered name, then lets the signal take its
-// default action, so the process ends as it would have. It uses only
+// is registered, where the signal has its default action at that moment: an ignored signal stays ignored, and a handler
+// of the program's own is left in place (its temporary files are then its own concern). The handler removes every
+// registered name, then lets the signal take its default action, so the process ends as it would have. It uses only
 // async-signal-safe calls.
 
 #include <signal.h>

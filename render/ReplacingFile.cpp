@@ -3,10 +3,10 @@
 #include "PrintableText.h"
 #include "TemporaryNames.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <atomic>
 #include <utility>
@@ -72,8 +72,8 @@ std::filesystem::path TReplacingFile::Folder() const {
 // way to cancel it. Once open, writes block as usual.
 void TReplacingFile::OpenDirect() {
   const bool pipe = S_ISFIFO(FTarget.Existing.st_mode);
-  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISREG(FTarget.Existing.st_mode) ? O_TRUNC : 0) |
-                    (pipe ? O_NONBLOCK : 0);
+  const int flags =
+      O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISREG(FTarget.Existing.st_mode) ? O_TRUNC : 0) | (pipe ? O_NONBLOCK : 0);
   do {
     FDescriptor = ::open(FTarget.Path.c_str(), flags);
   } while (FDescriptor < 0 && errno == EINTR);

@@ -2,10 +2,10 @@
 
 #include "PictureSink.h"
 
-#include <cerrno>
 #include <linux/magic.h>
 #include <sys/statfs.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <vector>

@@ -58,9 +58,8 @@ void WriteSvg(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
                                        : Decimal(static_cast<double>(Pixels) / Settings.Dpi) + "in";
   };
   out << "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
-      << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << physical(w)
-      << "\" height=\"" << physical(h) << "\" viewBox=\"0 0 " << w << " " << h
-      << "\" shape-rendering=\"crispEdges\">\n";
+      << "<svg xmlns=\"http://www.w3.org/2000/svg\" version=\"1.1\" width=\"" << physical(w) << "\" height=\""
+      << physical(h) << "\" viewBox=\"0 0 " << w << " " << h << "\" shape-rendering=\"crispEdges\">\n";
   // The opacity of a colour: the background's alpha for the background's
   // colour, the foreground's for the foreground's (the background's wins
   // when both have the same colour).
@@ -85,8 +84,8 @@ void WriteSvg(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
     if (const auto* fill = std::get_if<TFillRectRecord>(&record)) {
       enterGroup(fill->Color);
       const TRect& r = fill->Rect;
-      out << "<rect x=\"" << r.Left << "\" y=\"" << r.Top << "\" width=\"" << r.Width() << "\" height=\""
-          << r.Height() << "\"/>\n";
+      out << "<rect x=\"" << r.Left << "\" y=\"" << r.Top << "\" width=\"" << r.Width() << "\" height=\"" << r.Height()
+          << "\"/>\n";
     } else {
       const auto& region = std::get<TFillRegionRecord>(record);
       enterGroup(region.Color);

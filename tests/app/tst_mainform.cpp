@@ -5,8 +5,8 @@
 #include "Messages.h"
 #include "PreviewBox.h"
 #include "Printing.h"
-#include "SymbolStatus.h"
 #include "SaveDialog.h"
+#include "SymbolStatus.h"
 #include "WindowTestSupport.h"
 
 #include "qrcode/Utf8.h"
@@ -15,27 +15,27 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QContextMenuEvent>
-#include <QDoubleSpinBox>
-#include <QLabel>
-#include <QMessageBox>
-#include <QPainter>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QProcess>
-#include <QSettings>
 #include <QDir>
 #include <QDirIterator>
+#include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QMimeData>
+#include <QPainter>
 #include <QPlainTextEdit>
+#include <QPrintDialog>
+#include <QPrinter>
+#include <QProcess>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTemporaryDir>
@@ -680,11 +680,16 @@ private slots:
     QTest::addColumn<TSaveFault>("fault");
     QTest::addColumn<QString>("target");
     QTest::addColumn<QString>("reason");
-    QTest::newRow("missing folder") << TSaveFault::MissingFolder << "gone/qr.bmp" << "Нет такого файла или каталога";
-    QTest::newRow("folder as the target") << TSaveFault::FolderAsTarget << "qr.bmp" << "Это каталог";
-    QTest::newRow("link to a folder") << TSaveFault::LinkToAFolder << "qr.bmp" << "Это каталог";
-    QTest::newRow("size limit midway") << TSaveFault::SizeLimit << "qr.bmp" << "Файл слишком велик";
-    QTest::newRow("a pipe nothing reads") << TSaveFault::Fifo << "qr.bmp" << "Канал никто не читает";
+    QTest::newRow("missing folder") << TSaveFault::MissingFolder << "gone/qr.bmp"
+                                    << "Нет такого файла или каталога";
+    QTest::newRow("folder as the target") << TSaveFault::FolderAsTarget << "qr.bmp"
+                                          << "Это каталог";
+    QTest::newRow("link to a folder") << TSaveFault::LinkToAFolder << "qr.bmp"
+                                      << "Это каталог";
+    QTest::newRow("size limit midway") << TSaveFault::SizeLimit << "qr.bmp"
+                                       << "Файл слишком велик";
+    QTest::newRow("a pipe nothing reads") << TSaveFault::Fifo << "qr.bmp"
+                                          << "Канал никто не читает";
   }
   void saveFaults() {
     QFETCH(TSaveFault, fault);
@@ -751,11 +756,8 @@ private slots:
     auto* files = Window->findChild<QFileDialog*>();
     QVERIFY(files != nullptr);
     const QList<std::pair<QString, QStringList>> expected = {
-        {"Bitmap (*.bmp)", {"*.bmp"}},
-        {"Metafile (*.emf)", {"*.emf"}},
-        {"JPEG (*.jpeg *.jpg)", {"*.jpeg", "*.jpg"}},
-        {"PNG (*.png)", {"*.png"}},
-        {"SVG (*.svg)", {"*.svg"}},
+        {"Bitmap (*.bmp)", {"*.bmp"}}, {"Metafile (*.emf)", {"*.emf"}}, {"JPEG (*.jpeg *.jpg)", {"*.jpeg", "*.jpg"}},
+        {"PNG (*.png)", {"*.png"}},    {"SVG (*.svg)", {"*.svg"}},
     };
     QCOMPARE(files->nameFilters().size(), expected.size());
     auto* model = files->findChild<QFileSystemModel*>();
@@ -778,7 +780,10 @@ private slots:
     const QByteArray oldConfig = qgetenv("XDG_CONFIG_HOME");
     qputenv("XDG_CONFIG_HOME", home.path().toUtf8());
     const auto restore = qScopeGuard([&] {
-      if (oldConfig.isNull()) qunsetenv("XDG_CONFIG_HOME"); else qputenv("XDG_CONFIG_HOME", oldConfig);
+      if (oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+      else
+        qputenv("XDG_CONFIG_HOME", oldConfig);
     });
     QCOMPARE(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), pictures);
 
@@ -908,7 +913,9 @@ private slots:
       row("automatic", 0, QStringLiteral("Привет"), mark + privet);
       row("digits", 1, QStringLiteral("0123456789"), "0123456789");
       row("letters and digits", 2, QStringLiteral("HELLO WORLD 42"), "HELLO WORLD 42");
-      row("ISO-8859-1", 3, QStringLiteral("Grüße"), "Gr\xFC\xDF" "e");
+      row("ISO-8859-1", 3, QStringLiteral("Grüße"),
+          "Gr\xFC\xDF"
+          "e");
       row("UTF-8 with mark", 4, QStringLiteral("Grüße"), mark + QStringLiteral("Grüße").toUtf8());
       row("UTF-8", 5, QStringLiteral("Привет"), privet);
       row("URL form", 6, QStringLiteral("x://ж д"), "x://%D0%B6+%D0%B4");
@@ -947,20 +954,17 @@ private slots:
     QTest::addColumn<QString>("expected");  // %1 is the mask
     QTest::newRow("start") << "Коронавирус\n" << 0 << 0 << "версия 2 · 25×25 · маска %1 · байт 27 из 32";
     QTest::newRow("digits, M") << "12345" << 1 << 0 << "версия 1 · 21×21 · маска %1 · цифр 5 из 34";
-    QTest::newRow("letters and digits, H") << "HELLO" << 3 << 0
-                                           << "версия 1 · 21×21 · маска %1 · букв и цифр 5 из 10";
+    QTest::newRow("letters and digits, H") << "HELLO" << 3 << 0 << "версия 1 · 21×21 · маска %1 · букв и цифр 5 из 10";
     QTest::newRow("bytes, Q") << "hello" << 2 << 0 << "версия 1 · 21×21 · маска %1 · байт 5 из 11";
     QTest::newRow("digits as UTF-8, L") << "12345" << 0 << 5 << "версия 1 · 21×21 · маска %1 · байт 5 из 17";
     QTest::newRow("version 40 full, L") << QString(1475, u'ж') << 0 << 0
                                         << "версия 40 · 177×177 · маска %1 · байт 2953 из 2953";
-    QTest::newRow("too long, L") << QString(1476, u'ж') << 0 << 0
-                                 << "не помещается: байт 2955, версия 40 вмещает 2953";
+    QTest::newRow("too long, L") << QString(1476, u'ж') << 0 << 0 << "не помещается: байт 2955, версия 40 вмещает 2953";
     // Past the most data bits of any symbol (2956 codewords) the encoder
     // stops counting.
     QTest::newRow("far too long, L") << QString(1480, u'ж') << 0 << 0
                                      << "не помещается: байт больше 2956, версия 40 вмещает 2953";
-    QTest::newRow("too long, H") << QString(1000, u'ж') << 3 << 0
-                                 << "не помещается: байт 2003, версия 40 вмещает 1273";
+    QTest::newRow("too long, H") << QString(1000, u'ж') << 3 << 0 << "не помещается: байт 2003, версия 40 вмещает 1273";
   }
   void statusLineTellsWhatTheSymbolHolds() {
     QFETCH(QString, text);
@@ -1001,7 +1005,8 @@ private slots:
     {
       const QSettings kept(file, QSettings::IniFormat);
       QVERIFY(!kept.allKeys().isEmpty());
-      for (const QString& key : kept.allKeys()) QVERIFY2(!kept.value(key).toString().contains("хранится"), qPrintable(key));
+      for (const QString& key : kept.allKeys())
+        QVERIFY2(!kept.value(key).toString().contains("хранится"), qPrintable(key));
     }
 
     OpenWindow();

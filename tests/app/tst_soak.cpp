@@ -62,9 +62,7 @@ private:
 
   // One key press and release carrying the letter, as a keyboard layout
   // gives it (QTest::keyClick takes Latin-1 characters only).
-  void Type(QChar letter) {
-    QTest::sendKeyEvent(QTest::Click, Memo, Qt::Key_unknown, QString(letter), Qt::NoModifier);
-  }
+  void Type(QChar letter) { QTest::sendKeyEvent(QTest::Click, Memo, Qt::Key_unknown, QString(letter), Qt::NoModifier); }
 
   // The symbol's modules, row by row.
   std::vector<bool> Grid() {

@@ -52,8 +52,7 @@ TRun RunCli(const std::vector<std::string>& Args, const std::optional<std::strin
 struct TSymbol {
   TQuillexQRCode Object;
 
-  TSymbol(const std::u16string& Text, std::int32_t Encoding = 0, std::uint8_t Level = 0,
-          std::int32_t QuietZone = 4) {
+  TSymbol(const std::u16string& Text, std::int32_t Encoding = 0, std::uint8_t Level = 0, std::int32_t QuietZone = 4) {
     RegisterTextEncoders(Object);
     Object.Apply({.Data = Text, .Encoding = Encoding, .ErrorCorrectionLevel = Level, .QuietZone = QuietZone});
   }
@@ -162,8 +161,8 @@ TEST(CliTest, PrintsTheSymbolObjectsGridAsText) {
 TEST(CliTest, ReadsTheWholeOfStandardInput) {
   const std::string text = "first line\nsecond line\n";
   const std::string expected = TSymbol(u"first line\nsecond line\n").Txt();
-  for (const auto& args : {std::vector<std::string>{}, std::vector<std::string>{"-"},
-                           std::vector<std::string>{"-q", "4", "-"}}) {
+  for (const auto& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"-"}, std::vector<std::string>{"-q", "4", "-"}}) {
     const TRun run = RunCli(args, text);
     EXPECT_EQ(run.ExitCode, 0);
     EXPECT_EQ(run.Err, "");
@@ -181,6 +180,7 @@ TEST(CliTest, ReadsTheWholeOfStandardInput) {
 }
 
 TEST(CliTest, ReportsWhatWasEncoded) {
+  // clang-format off
   const struct {
     const char* Name;
     std::vector<std::string> Args;
@@ -203,6 +203,7 @@ TEST(CliTest, ReportsWhatWasEncoded) {
       {"URL form", {"--info", "-e6", "x://a b"}, u"x://a b", 6, 0,
        {{"mode", "byte"}, {"encoding", "6"}, {"filtered", "x://a+b"}}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const TRun run = RunCli(c.Args);
@@ -223,6 +224,7 @@ TEST(CliTest, ReportsWhatWasEncoded) {
 }
 
 TEST(CliTest, TextOutputDecodesBackToTheText) {
+  // clang-format off
   const struct {
     std::vector<std::string> Args;
     std::optional<std::string> Input;
@@ -235,6 +237,7 @@ TEST(CliTest, TextOutputDecodesBackToTheText) {
       {{"-e", "5"}, "emoji \xF0\x9F\x98\x80\n", "emoji \xF0\x9F\x98\x80\n"},
       {{}, "line one\nline two\n", "line one\nline two\n"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Payload);
     const TRun run = RunCli(c.Args, c.Input);
@@ -250,9 +253,9 @@ TEST(CliTest, Utf8OutputPacksTwoRowsIntoEachLine) {
     TStdout Stdout;
     std::int32_t QuietZone;
   } cases[] = {
-      {{"-t", "utf8", "utf8 output"}, TStdout::Pipe, 4},        // 29 rows: the last line is half
+      {{"-t", "utf8", "utf8 output"}, TStdout::Pipe, 4},              // 29 rows: the last line is half
       {{"--type=utf8", "-q", "1", "utf8 output"}, TStdout::Pipe, 1},  // 23 rows
-      {{"-q", "2", "utf8 output"}, TStdout::Terminal, 2},      // the default on a terminal
+      {{"-q", "2", "utf8 output"}, TStdout::Terminal, 2},             // the default on a terminal
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Args.front());
@@ -319,8 +322,10 @@ TEST(CliTest, RefusesInvalidUtf8OnStandardInput) {
       const TRun run = RunCli(args, c.Input);
       EXPECT_EQ(run.ExitCode, 2);
       EXPECT_EQ(run.Out, "");
-      EXPECT_EQ(run.Err, "korvane-cli: the text on standard input is not valid UTF-8 (invalid byte sequence "
-                         "at byte offset " + std::to_string(c.Offset) + ")\n" + kHint);
+      EXPECT_EQ(run.Err,
+                "korvane-cli: the text on standard input is not valid UTF-8 (invalid byte sequence "
+                "at byte offset " +
+                    std::to_string(c.Offset) + ")\n" + kHint);
     }
   }
 }
@@ -421,7 +426,7 @@ TEST(CliTest, SavesEveryPictureFormatThatZbarReadsBack) {
       {"qr.png", {}, TKind::Png},
       {"qr.svg", {}, TKind::Svg},
       {"qr.picture", {"-t", "png"}, TKind::Png},  // -t chooses the format
-      {"qr.png", {"--type=BMP"}, TKind::Bmp},    // even against the extension
+      {"qr.png", {"--type=BMP"}, TKind::Bmp},     // even against the extension
   };
   constexpr int kScale = 4;
   constexpr int kCorner = 3;
@@ -533,8 +538,10 @@ TEST(CliTest, PictureOnStandardOutputEqualsTheFile) {
   const TRun png = RunCli({"-o", "-", "-t", "png", "text"}, std::nullopt, TStdout::Terminal);
   EXPECT_EQ(png.ExitCode, 2);
   EXPECT_EQ(png.Out, "");
-  EXPECT_EQ(png.Err, "korvane-cli: will not write a png picture to a terminal: redirect standard output to a file "
-                     "or a pipe, or use -o FILE\n" + kHint);
+  EXPECT_EQ(png.Err,
+            "korvane-cli: will not write a png picture to a terminal: redirect standard output to a file "
+            "or a pipe, or use -o FILE\n" +
+                kHint);
   const TRun svg = RunCli({"-o", "-", "-t", "svg", "text"}, std::nullopt, TStdout::Terminal);
   EXPECT_EQ(svg.ExitCode, 0);
   EXPECT_NE(svg.Out.find("</svg>"), std::string::npos);
@@ -558,12 +565,14 @@ TEST(CliTest, RefusesWrongPictureUsageWithExitStatus2) {
     std::string Message;
   } cases[] = {
       {{"-o", dir + "/qr", "x"},
-       "cannot tell the picture format of \"" + dir + "/qr\": add an extension (.bmp, .emf, .jpg, .jpeg, .png, "
-       ".svg) or use -t"},
+       "cannot tell the picture format of \"" + dir +
+           "/qr\": add an extension (.bmp, .emf, .jpg, .jpeg, .png, "
+           ".svg) or use -t"},
       {{"-o", dir + "/qr.", "x"}, "cannot tell the picture format of \"" + dir + "/qr.\""},
       {{"-o", dir + "/qr.gif", "x"},
-       "unsupported picture extension \".gif\" in \"" + dir + "/qr.gif\": use .bmp, .emf, .jpg, .jpeg, .png or "
-       ".svg, or choose the format with -t"},
+       "unsupported picture extension \".gif\" in \"" + dir +
+           "/qr.gif\": use .bmp, .emf, .jpg, .jpeg, .png or "
+           ".svg, or choose the format with -t"},
       {{"-o", "-", "x"},
        "-o - writes the picture to standard output and needs its format: add -t bmp, emf, jpg, png or svg"},
       {{"-t", "png", "x"}, "-t png writes a picture: add -o FILE, or -o - for standard output"},
@@ -662,6 +671,7 @@ TEST(CliTest, HostileInputs) {
   const std::string pngOfX = RunCli({"-o", "-", "-t", "png", "x"}).Out;
   ASSERT_TRUE(pngOfX.starts_with("\x89PNG"));
 
+  // clang-format off
   const struct {
     const char* Name;
     std::function<void(const fs::path& Folder)> Arrange;
@@ -750,6 +760,7 @@ TEST(CliTest, HostileInputs) {
          EXPECT_EQ(InfoFields(Run.Out)["filtered"], "a\\u0085b\\u009Bc\\u202E");
        }},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const test::TScratchFolder folder;
@@ -765,7 +776,6 @@ TEST(CliTest, HostileInputs) {
     if (c.Check) c.Check(folder.Path(), run);
   }
 }
-
 
 // ---- Colours, resolution, raw bytes, minimum version, batches ----
 
@@ -820,7 +830,8 @@ TEST(CliTest, NewOptionsTakeTheirRangesAndRefuseTheRest) {
 TEST(CliTest, ColoursAndResolutionReachThePicture) {
   const test::TScratchFolder folder;
   const fs::path png = folder / "qr.png";
-  const TRun run = RunCli({"-o", png.string(), "-s", "4", "--fg", "203080", "--bg", "F0E01000", "--dpi", "300", kPictureText});
+  const TRun run =
+      RunCli({"-o", png.string(), "-s", "4", "--fg", "203080", "--bg", "F0E01000", "--dpi", "300", kPictureText});
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   const test::TRgbaImage image = test::ReadPngRgba(test::ReadFileBytes(png));
   // The quiet zone is the transparent background; the finder's centre the foreground.
@@ -841,8 +852,8 @@ TEST(CliTest, LightOnDarkInvertsTheTerminalBlocks) {
   // Every glyph of a full line turns into its opposite; the odd last row
   // (29 rows) keeps its blank lower half.
   std::string swapped = plain.Out;
-  const std::pair<std::string, std::string> opposites[] = {{"\u2588", "\x01"}, {" ", "\u2588"}, {"\x01", " "},
-                                                           {"\u2580", "\x02"}, {"\u2584", "\u2580"}, {"\x02", "\u2584"}};
+  const std::pair<std::string, std::string> opposites[] = {
+      {"\u2588", "\x01"}, {" ", "\u2588"}, {"\x01", " "}, {"\u2580", "\x02"}, {"\u2584", "\u2580"}, {"\x02", "\u2584"}};
   const std::vector<std::string> plainLines = Lines(plain.Out);
   const std::vector<std::string> invertedLines = Lines(inverted.Out);
   ASSERT_EQ(plainLines.size(), invertedLines.size());
@@ -936,7 +947,9 @@ TEST(CliTest, BatchPadsTheLineNumberToTheLineCount) {
     int Lines;
     std::string First;
     std::string Last;
-  } cases[] = {{1, "a-1-1.svg", "a-1-1.svg"}, {9, "a-1-1.svg", "a-9-9.svg"}, {10, "a-01-01.svg", "a-10-10.svg"},
+  } cases[] = {{1, "a-1-1.svg", "a-1-1.svg"},
+               {9, "a-1-1.svg", "a-9-9.svg"},
+               {10, "a-01-01.svg", "a-10-10.svg"},
                {100, "a-001-001.svg", "a-100-100.svg"}};
   for (const auto& c : cases) {
     const test::TScratchFolder folder;

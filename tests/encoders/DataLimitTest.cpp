@@ -53,7 +53,7 @@ TEST(DataLimitTest, AppendersTakeTheLargestSymbolsDataAndRefuseMore) {
     std::size_t Fits;
     std::int32_t Bits;  // the bits Fits units give
   } cases[] = {
-      {"numeric", base, TDataMode::dmNumeric, 1, u"7", 7094, 23647},           // 2364 x 10 + 7
+      {"numeric", base, TDataMode::dmNumeric, 1, u"7", 7094, 23647},            // 2364 x 10 + 7
       {"alphanumeric", base, TDataMode::dmAlphanumeric, 2, u"A", 4299, 23645},  // 2149 x 11 + 6
       {"ISO-8859-1", base, TDataMode::dmByte, 3, u"x", 2956, 23648},
       {"UTF-8 with byte-order mark", base, TDataMode::dmByte, 4, u"x", 2953, 23648},

@@ -61,8 +61,7 @@ inline void ExpectSameAsBase(TEncoder& derived, const std::u16string& text, std:
 }
 
 // Encodes text at the index and returns what zbar reads from the grid.
-inline std::string EncodeAndDecode(TQuillexQRCode& symbol, const std::u16string& text,
-                                   std::int32_t encoding) {
+inline std::string EncodeAndDecode(TQuillexQRCode& symbol, const std::u16string& text, std::int32_t encoding) {
   symbol.Apply({.Data = text, .Encoding = encoding});
   const auto found = DecodeWithZbar(RenderGrey(
       symbol.Rows(), [&](int x, int y) { return symbol.IsBlack(y, x); }, 3));

@@ -24,8 +24,8 @@ TEST(TextEncodersTest, OtherIndicesBehaveAsTheBaseEncoder) {
   };
   // "Ж" and "[1]" would fit alphanumeric mode in their URL form, "Привет, Ä"
   // is all in the code page: neither form may show under another index.
-  const std::u16string texts[] = {u"Ж",      u"[1]", u"http://a b", u"0123",          u"ABC 123",
-                                  u"abc",    u"Привет, Ä", u"\U0001F600 ok", u""};
+  const std::u16string texts[] = {u"Ж",   u"[1]",       u"http://a b",    u"0123", u"ABC 123",
+                                  u"abc", u"Привет, Ä", u"\U0001F600 ok", u""};
   const std::int32_t indices[] = {INT32_MIN, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, INT32_MAX};
   for (const auto& e : encoders) {
     for (const std::int32_t index : indices) {

@@ -13,8 +13,7 @@ namespace korvane {
 namespace {
 
 TEST(URLEncoderTest, SafeBytesAreExactlyTheListedOnes) {
-  const std::string safe =
-      "!#$&'()*+,-./0123456789:;=?@ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz~";
+  const std::string safe = "!#$&'()*+,-./0123456789:;=?@ABCDEFGHIJKLMNOPQRSTUVWXYZ_abcdefghijklmnopqrstuvwxyz~";
   for (int b = 0; b < 256; ++b) {
     const bool listed = b < 0x80 && safe.find(static_cast<char>(b)) != std::string::npos;
     EXPECT_EQ(IsURLSafeByte(static_cast<std::uint8_t>(b)), listed) << "byte 0x" << std::hex << b;

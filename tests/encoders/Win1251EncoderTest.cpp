@@ -65,7 +65,8 @@ TEST(Win1251EncoderTest, ConvertsToTheCodePageBytes) {
       {"Serbian and Macedonian", u"ЂђЉљЊњЋћЌќЏџЃѓЅѕЈј",
        "\x80\x90\x8A\x9A\x8C\x9C\x8E\x9E\x8D\x9D\x8F\x9F\x81\x83\xBD\xBE\xA3\xBC"},
       {"punctuation", u"–—‘’‚“”„†‡•…‰‹›™", "\x96\x97\x91\x92\x82\x93\x94\x84\x86\x87\x95\x85\x89\x8B\x9B\x99"},
-      {"Latin-1 the page holds", u"\u00A0¤¦§©«¬\u00AD®°±µ¶·»", "\xA0\xA4\xA6\xA7\xA9\xAB\xAC\xAD\xAE\xB0\xB1\xB5\xB6\xB7\xBB"},
+      {"Latin-1 the page holds", u"\u00A0¤¦§©«¬\u00AD®°±µ¶·»",
+       "\xA0\xA4\xA6\xA7\xA9\xAB\xAC\xAD\xAE\xB0\xB1\xB5\xB6\xB7\xBB"},
       {"ASCII", std::u16string(u"\0 ~A?", 5), std::string("\0 ~A?", 5)},
       {"empty", u"", ""},
   };
@@ -110,8 +111,8 @@ TEST(Win1251EncoderTest, AgreesWithTheSystemCodePageTable) {
     std::size_t inLeft = sizeof in;
     std::size_t outLeft = sizeof out;
     iconv(cd, nullptr, nullptr, nullptr, nullptr);
-    const bool mapped = iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) &&
-                        outPtr - out == 1;
+    const bool mapped =
+        iconv(cd, &inPtr, &inLeft, &outPtr, &outLeft) != static_cast<std::size_t>(-1) && outPtr - out == 1;
     const auto c = static_cast<char16_t>(u);
     const TByteArray ours = Win1251(std::u16string(1, c));
     ASSERT_EQ(ours.size(), 1u);
@@ -160,7 +161,8 @@ TEST(Win1251EncoderTest, RegisteredSymbolDecodesToTheCodePageBytes) {
   TQuillexQRCode symbol;
   RegisterTextEncoders(symbol);
   EXPECT_EQ(test::EncodeAndDecode(symbol, u"Привет, Ёжик №5 — €!", 7),
-            "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6\xE8\xEA \xB9" "5 \x97 \x88!");
+            "\xCF\xF0\xE8\xE2\xE5\xF2, \xA8\xE6\xE8\xEA \xB9"
+            "5 \x97 \x88!");
   EXPECT_EQ(symbol.FilteredText(), u"Привет, Ёжик №5 — €!");
 
   // A text long enough for a 16-bit count field (version 10 and up).
@@ -168,9 +170,10 @@ TEST(Win1251EncoderTest, RegisteredSymbolDecodesToTheCodePageBytes) {
   std::string expected;
   for (int i = 0; i < 12; ++i) {
     pangram += u"Съешь же ещё этих мягких французских булок, да выпей чаю. ";
-    expected += "\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8 \xFD\xF2\xE8\xF5 \xEC\xFF\xE3\xEA\xE8\xF5 "
-                "\xF4\xF0\xE0\xED\xF6\xF3\xE7\xF1\xEA\xE8\xF5 \xE1\xF3\xEB\xEE\xEA, \xE4\xE0 "
-                "\xE2\xFB\xEF\xE5\xE9 \xF7\xE0\xFE. ";
+    expected +=
+        "\xD1\xFA\xE5\xF8\xFC \xE6\xE5 \xE5\xF9\xB8 \xFD\xF2\xE8\xF5 \xEC\xFF\xE3\xEA\xE8\xF5 "
+        "\xF4\xF0\xE0\xED\xF6\xF3\xE7\xF1\xEA\xE8\xF5 \xE1\xF3\xEB\xEE\xEA, \xE4\xE0 "
+        "\xE2\xFB\xEF\xE5\xE9 \xF7\xE0\xFE. ";
   }
   EXPECT_EQ(test::EncodeAndDecode(symbol, pangram, 7), expected);
 }

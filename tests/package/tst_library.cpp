@@ -36,6 +36,7 @@ struct TRoundTrip {
 TEST(QrEncode, ZbarReadsBackTheEncodedBytes) {
   const std::string cyrillic = "Привет, мир";
   const std::string bom = "\xEF\xBB\xBF";
+  // clang-format off
   const TRoundTrip cases[] = {
       {"ascii default", "Hello, Korvane!", {}, "Hello, Korvane!"},
       {"numeric level H", "0123456789012345", {ErrorCorrection::H, 1, 4}, "0123456789012345"},
@@ -46,6 +47,7 @@ TEST(QrEncode, ZbarReadsBackTheEncodedBytes) {
       {"Windows-1251", "\xD0\x96\xD1\x91", {ErrorCorrection::L, 7, 4}, "\xC6\xB8"},
       {"a version 40 symbol", std::string(2900, 'x'), {}, std::string(2900, 'x')},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const qr::Symbol symbol = qr::Encode(c.Text, c.Options);
@@ -66,8 +68,7 @@ TEST(QrEncode, GivesTheSymbolObjectsGrid) {
       for (std::uint8_t level = 0; level < 4; ++level) {
         const std::int32_t quietZone = level;  // 0 to 3, the default 4 is elsewhere
         SCOPED_TRACE(text + " encoding " + std::to_string(encoding) + " level " + std::to_string(level));
-        const qr::Symbol symbol =
-            qr::Encode(text, {static_cast<ErrorCorrection>(level), encoding, quietZone});
+        const qr::Symbol symbol = qr::Encode(text, {static_cast<ErrorCorrection>(level), encoding, quietZone});
         TQuillexQRCode object;
         RegisterTextEncoders(object);
         std::u16string utf16;

@@ -18,9 +18,7 @@ TEST(BitArrayTest, ByteCountRoundsUpToWholeBytes) {
   TBitArray bits;
   EXPECT_EQ(bits.BitCount(), 0);
   EXPECT_EQ(bits.ByteCount(), 0);
-  const struct {
-    std::int32_t Bits, Bytes;
-  } cases[] = {{1, 1}, {8, 1}, {9, 2}, {16, 2}, {17, 3}};
+  const struct { std::int32_t Bits, Bytes; } cases[] = {{1, 1}, {8, 1}, {9, 2}, {16, 2}, {17, 3}};
   std::int32_t have = 0;
   for (const auto& c : cases) {
     while (have < c.Bits) bits.AppendBit(true), ++have;

@@ -100,7 +100,10 @@ TEST(EncoderTest, NumericAndAlphanumericAppenders) {
   TBitArray bits;
   TEncoder encoder;
   encoder.AppendAlphanumeric(u"AC-42", bits);
-  EXPECT_EQ(ToString(bits), "00111001110" "11100111001" "000010");
+  EXPECT_EQ(ToString(bits),
+            "00111001110"
+            "11100111001"
+            "000010");
   EXPECT_FALSE(encoder.InternalError());
 
   TBitArray stopped;
@@ -133,7 +136,8 @@ TEST(EncoderTest, ByteRules) {
 }
 
 TEST(EncoderTest, StreamLayoutTerminatorAndPadCodewords) {
-  const std::string koronavirus_utf8 = "\xD0\x9A\xD0\xBE\xD1\x80\xD0\xBE\xD0\xBD\xD0\xB0\xD0\xB2\xD0\xB8\xD1\x80\xD1\x83\xD1\x81";
+  const std::string koronavirus_utf8 =
+      "\xD0\x9A\xD0\xBE\xD1\x80\xD0\xBE\xD0\xBD\xD0\xB0\xD0\xB2\xD0\xB8\xD1\x80\xD1\x83\xD1\x81";
   TByteArray koronavirus;
   {
     // Mode 0100, count 25, BOM and UTF-8 (212 bits), terminator, seven pads.
@@ -146,6 +150,7 @@ TEST(EncoderTest, StreamLayoutTerminatorAndPadCodewords) {
     for (int i = 0; i < 7; ++i) expected.AppendBits(i % 2 == 0 ? 0xEC : 0x11, 8);
     koronavirus = Bytes(expected);
   }
+  // clang-format off
   const struct {
     const char* Name;
     std::u16string Text;
@@ -170,6 +175,7 @@ TEST(EncoderTest, StreamLayoutTerminatorAndPadCodewords) {
        TDataMode::dmNumeric, u"0123456789012345678901234567890123",
        {}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const Encoded e = EncodeText(c.Text, c.Encoding, c.Level);
@@ -194,6 +200,7 @@ TEST(EncoderTest, StreamLayoutTerminatorAndPadCodewords) {
 }
 
 TEST(EncoderTest, TerminateAndPad) {
+  // clang-format off
   const struct {
     const char* Name;
     std::int32_t Bits, Bytes;
@@ -205,6 +212,7 @@ TEST(EncoderTest, TerminateAndPad) {
       {"terminator then alignment", 9, 3, "0000" "000" "11101100"},
       {"alternating pads", 8, 4, "0000" "0000" "11101100" "00010001"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TBitArray bits;
@@ -277,9 +285,8 @@ TEST(EncoderTest, ChosenMaskHasTheLowestPenaltyLowestNumberFirst) {
       const TECBlocks& blocks = version->ECBlocksFor(*e.Record.FCorrectionLevel);
       TBitArray stream;
       for (std::uint8_t b : test::ReadDataCodewords(e.Record)) stream.AppendBits(b, 8);
-      encoder.InterleaveBlocks(stream, version->TotalCodewords(),
-                               version->TotalCodewords() - blocks.ECCodewordsTotal(), blocks.BlockCount(),
-                               finalBits);
+      encoder.InterleaveBlocks(stream, version->TotalCodewords(), version->TotalCodewords() - blocks.ECCodewordsTotal(),
+                               blocks.BlockCount(), finalBits);
       TMatrixUtil().BuildMatrix(finalBits, *e.Record.FCorrectionLevel, e.Record.FSymbolVersion, mask, m);
       if (mask == e.Record.FMask) {
         EXPECT_EQ(m.CellRows(), e.Record.FModules->CellRows());
@@ -292,10 +299,12 @@ TEST(EncoderTest, ChosenMaskHasTheLowestPenaltyLowestNumberFirst) {
 }
 
 TEST(EncoderTest, AnyEncodingIndexGivesAConsistentSymbol) {
+  // clang-format off
   const std::u16string texts[] = {
       u"", u"0", u"HELLO", u"hello", u"Grüße", u"Коронавирус", u"\U0001F600 emoji",
       std::u16string{char16_t(0xDC00), char16_t(0xD800), u'a'}, std::u16string(3, char16_t(0xFFFF)),
   };
+  // clang-format on
   for (const std::int32_t encoding : {INT32_MIN, -7, -1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 100, INT32_MAX}) {
     for (const auto& text : texts) {
       for (std::uint8_t level = 0; level < 4; ++level) {

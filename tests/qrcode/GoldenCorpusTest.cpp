@@ -37,7 +37,8 @@ std::uint64_t SplitMix(std::uint64_t& state) {
 // punctuation, u any BMP character, s surrogates (paired and lone).
 std::u16string MakeText(char kind, std::size_t length, std::uint64_t seed) {
   static const std::u16string alnum = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
-  static const std::u16string cyrillic = u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ ,.!?-\r\n";
+  static const std::u16string cyrillic =
+      u"абвгдеёжзийклмнопрстуфхцчшщъыьэюяАБВГДЕЁЖЗИЙКЛМНОПРСТУФХЦЧШЩЪЫЬЭЮЯ ,.!?-\r\n";
   std::u16string text;
   std::uint64_t state = seed;
   while (text.size() < length) {
@@ -156,7 +157,8 @@ TEST(GoldenCorpusTest, EverySymbolIsAsFrozen) {
   int differ = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const std::string now = Line(cases[i]);
-    if (now != frozen[i] && ++differ <= 10) ADD_FAILURE() << "case " << i + 1 << "\n  frozen: " << frozen[i] << "\n  now:    " << now;
+    if (now != frozen[i] && ++differ <= 10)
+      ADD_FAILURE() << "case " << i + 1 << "\n  frozen: " << frozen[i] << "\n  now:    " << now;
   }
   EXPECT_EQ(differ, 0);
 }

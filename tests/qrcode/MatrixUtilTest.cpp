@@ -92,9 +92,7 @@ TEST(MatrixUtilTest, VersionWords) {
 }
 
 TEST(MatrixUtilTest, FreeCellCountsBeforeTheDataWalk) {
-  const struct {
-    std::int32_t Version, Free;
-  } cases[] = {{1, 208}, {2, 359}, {7, 1568}, {14, 4651}, {40, 29648}};
+  const struct { std::int32_t Version, Free; } cases[] = {{1, 208}, {2, 359}, {7, 1568}, {14, 4651}, {40, 29648}};
   for (const auto& c : cases) EXPECT_EQ(FreeCells(c.Version), c.Free) << "version " << c.Version;
 }
 
@@ -169,6 +167,7 @@ TEST(MatrixUtilTest, BuildMatrixFromTheLayoutIsTheSymbolOfTheSteps) {
 }
 
 TEST(MatrixUtilTest, NoSymbolWhereTheVersionAndTheMatrixDisagree) {
+  // clang-format off
   const struct {
     const char* Name;
     std::int32_t Version, Side;
@@ -176,6 +175,7 @@ TEST(MatrixUtilTest, NoSymbolWhereTheVersionAndTheMatrixDisagree) {
       {"version 0", 0, 17}, {"version 41", 41, 177}, {"negative version", -1, 21},
       {"version 1 in a version 2 matrix", 1, 25}, {"version 40 in a version 39 matrix", 40, 173},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     TByteMatrix matrix(c.Side, c.Side);
@@ -285,9 +285,9 @@ TEST(MatrixUtilTest, DataBitsFollowTheZigzagWalk) {
     std::int32_t Bit;
     int X, Y;
   } cases[] = {
-      {0, 20, 20}, {1, 19, 20}, {2, 20, 19}, {23, 19, 9},  // up the first column pair to row 9
-      {24, 18, 9}, {25, 17, 9}, {26, 18, 10},               // then down the next
-      {207, 0, 12},                                        // the last free cell (column 0, row 12)
+      {0, 20, 20},  {1, 19, 20}, {2, 20, 19},  {23, 19, 9},  // up the first column pair to row 9
+      {24, 18, 9},  {25, 17, 9}, {26, 18, 10},               // then down the next
+      {207, 0, 12},                                          // the last free cell (column 0, row 12)
   };
   for (const auto& c : cases) {
     const auto diff = cellOfBit(c.Bit);
@@ -318,6 +318,7 @@ TEST(MatrixUtilTest, SurplusBitsAreReportedAndMissingBitsAreZero) {
 TEST(MatrixUtilTest, MaskConditions) {
   // The 6 x 6 top-left corner of each mask, row 0 first, '#' where the bit
   // is inverted.
+  // clang-format off
   const struct {
     const char* Condition;
     std::vector<std::string> Rows;
@@ -379,6 +380,7 @@ TEST(MatrixUtilTest, MaskConditions) {
         "###...",
         ".###.."}},
   };
+  // clang-format on
   for (std::int32_t mask = 0; mask < 8; ++mask) {
     std::vector<std::string> rows;
     for (int y = 0; y < 6; ++y) {

@@ -184,7 +184,8 @@ TEST(QuillexQRCodeTest, RegistryGrowsAndSelectsByEncodingIndex) {
   const struct {
     std::int32_t Encoding;
     bool Recording;
-  } cases[] = {{6, true}, {0, false}, {5, false}, {7, false}, {8, false}, {1000, false}, {-1, false}, {INT32_MIN, false}};
+  } cases[] = {{6, true},  {0, false},    {5, false},  {7, false},
+               {8, false}, {1000, false}, {-1, false}, {INT32_MIN, false}};
   for (const auto& c : cases) {
     code.SetEncoding(c.Encoding);
     const int before = Recording::Made;

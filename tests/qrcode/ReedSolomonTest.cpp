@@ -14,8 +14,7 @@ TEST(ReedSolomonTest, GeneratorPolynomialsOfAnnexA) {
   const auto f = TGenericGF::CreateQRField();
   TReedSolomonEncoder rs(*f);
   EXPECT_EQ(rs.GeneratorOfDegree(7)->Terms(), (TIntegerArray{1, 127, 122, 154, 164, 11, 68, 117}));
-  EXPECT_EQ(rs.GeneratorOfDegree(10)->Terms(),
-            (TIntegerArray{1, 216, 194, 159, 111, 199, 94, 95, 113, 157, 193}));
+  EXPECT_EQ(rs.GeneratorOfDegree(10)->Terms(), (TIntegerArray{1, 216, 194, 159, 111, 199, 94, 95, 113, 157, 193}));
   EXPECT_EQ(rs.GeneratorOfDegree(7), rs.GeneratorOfDegree(7));  // built once
 }
 
@@ -72,7 +71,8 @@ TEST(ReedSolomonTest, CodewordsVanishAtTheGeneratorRootsForEveryBlockShape) {
   const auto f = TGenericGF::CreateQRField();
   for (const auto& [data, ec] : shapes) {
     TIntegerArray values(static_cast<std::size_t>(data + ec), 0);
-    for (std::int32_t i = 0; i < data; ++i) values[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(rng() % 256);
+    for (std::int32_t i = 0; i < data; ++i)
+      values[static_cast<std::size_t>(i)] = static_cast<std::int32_t>(rng() % 256);
     TReedSolomonEncoder rs(*f);
     rs.FillECCodewords(values, ec);
     for (std::int32_t r = 0; r < ec; ++r) {

@@ -37,6 +37,7 @@ TEST(FromUtf8Test, DecodesEveryFormAtItsBounds) {
 }
 
 TEST(FromUtf8Test, RefusesInvalidSequencesAndSaysWhere) {
+  // clang-format off
   const struct {
     const char* Name;
     std::string Bytes;
@@ -60,6 +61,7 @@ TEST(FromUtf8Test, RefusesInvalidSequencesAndSaysWhere) {
       {"bad third byte", "\xE2\x82\x28", 0},
       {"valid, then a bad sequence", "\xD0\x96\xE2\x28\xA1", 2},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     std::u16string text;

@@ -8,10 +8,10 @@ namespace {
 constexpr auto Level = &TErrorCorrectionLevel::FromIndex;
 
 // Codeword capacity of each version, ISO/IEC 18004 Table 1.
-constexpr std::int32_t kTotalCodewords[40] = {
-    26,   44,   70,   100,  134,  172,  196,  242,  292,  346,  404,  466,  532,  581,
-    655,  733,  815,  901,  991,  1085, 1156, 1258, 1364, 1474, 1588, 1706, 1828, 1921,
-    2051, 2185, 2323, 2465, 2611, 2761, 2876, 3034, 3196, 3362, 3532, 3706};
+constexpr std::int32_t kTotalCodewords[40] = {26,   44,   70,   100,  134,  172,  196,  242,  292,  346,
+                                              404,  466,  532,  581,  655,  733,  815,  901,  991,  1085,
+                                              1156, 1258, 1364, 1474, 1588, 1706, 1828, 1921, 2051, 2185,
+                                              2323, 2465, 2611, 2761, 2876, 3034, 3196, 3362, 3532, 3706};
 
 TEST(VersionTest, EveryLayoutAddsUpToTheVersionsCapacity) {
   for (std::int32_t n = 1; n <= 40; ++n) {
@@ -49,9 +49,8 @@ TEST(VersionTest, DataCapacitiesMatchTheStandard) {
     std::int32_t Version;
     std::int32_t Data[4];
   } cases[] = {
-      {1, {19, 16, 13, 9}},          {2, {34, 28, 22, 16}},
-      {7, {156, 124, 88, 66}},       {10, {274, 216, 154, 122}},
-      {27, {1468, 1128, 808, 628}},  {40, {2956, 2334, 1666, 1276}},
+      {1, {19, 16, 13, 9}},       {2, {34, 28, 22, 16}},        {7, {156, 124, 88, 66}},
+      {10, {274, 216, 154, 122}}, {27, {1468, 1128, 808, 628}}, {40, {2956, 2334, 1666, 1276}},
   };
   for (const auto& c : cases) {
     const auto v = TVersion::VersionByNumber(c.Version);

@@ -39,8 +39,9 @@ std::u16string Fill(TDataMode mode, std::int32_t version, std::uint8_t level) {
   static const std::u16string numeric = u"0123456789";
   static const std::u16string alphanumeric = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
   static const std::u16string bytes = u"Korvane, the QR Code generator: caf\u00e9 \u00fcber \u00bd!";
-  const std::u16string& alphabet =
-      mode == TDataMode::dmNumeric ? numeric : mode == TDataMode::dmAlphanumeric ? alphanumeric : bytes;
+  const std::u16string& alphabet = mode == TDataMode::dmNumeric        ? numeric
+                                   : mode == TDataMode::dmAlphanumeric ? alphanumeric
+                                                                       : bytes;
   std::u16string text;
   for (std::int32_t i = 0; i < n; ++i) text += alphabet[static_cast<std::size_t>(i * 7 + version) % alphabet.size()];
   return text;
@@ -84,7 +85,8 @@ TEST(ZbarRoundTripTest, UnicodeTextsCarryTheirUTF8) {
       {"Cyrillic, automatic", u"Коронавирус", 0, "\xEF\xBB\xBF" + ToUtf8(u"Коронавирус")},
       {"emoji, UTF-8", u"Привет \U0001F600!", 5, ToUtf8(u"Привет \U0001F600!")},
       {"emoji, with byte-order mark", u"\U0001F680 go", 4, "\xEF\xBB\xBF\xF0\x9F\x9A\x80 go"},
-      {"long mixed", std::u16string(600, u'ж') + u"abc", 0, "\xEF\xBB\xBF" + ToUtf8(std::u16string(600, u'ж') + u"abc")},
+      {"long mixed", std::u16string(600, u'ж') + u"abc", 0,
+       "\xEF\xBB\xBF" + ToUtf8(std::u16string(600, u'ж') + u"abc")},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -36,7 +36,7 @@ TEST(BitmapCanvasTest, StretchDrawShowsTheNearestSourcePixelEverywhere) {
     const char* Name;
     bool SourceMonochrome, TargetMonochrome;
     std::int32_t SourceW, SourceH;
-    TRect Rect;                  // in canvas coordinates
+    TRect Rect;                     // in canvas coordinates
     std::int32_t OriginX, OriginY;  // canvas point of the bitmap's pixel (0, 0)
     std::int32_t TargetW, TargetH;
   } cases[] = {

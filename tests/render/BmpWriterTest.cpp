@@ -16,11 +16,7 @@ namespace {
 // An "F" has no symmetry, and 6 x 5 is an odd size that needs row padding:
 // mirroring, transposition, row order and padding all show.
 const char* const kF[] = {
-    ".****.",
-    ".*....",
-    ".***..",
-    ".*....",
-    ".*....",
+    ".****.", ".*....", ".***..", ".*....", ".*....",
 };
 
 TBitmap DrawF(bool Monochrome, TColor Fore, TColor Back) {
@@ -41,8 +37,8 @@ TEST(BmpWriterTest, MonochromeFileByteByByte) {
       'B', 'M', 82, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,
       // BITMAPINFOHEADER: 40 bytes, 6 x 5 bottom-up, 1 plane, 1 bit, BI_RGB,
       // 20 bytes of pixels, 3780 pixels a metre both ways, 2 colours
-      40, 0, 0, 0, 6, 0, 0, 0, 5, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 20, 0, 0, 0,
-      0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0,
+      40, 0, 0, 0, 6, 0, 0, 0, 5, 0, 0, 0, 1, 0, 1, 0, 0, 0, 0, 0, 20, 0, 0, 0, 0xC4, 0x0E, 0, 0, 0xC4, 0x0E, 0, 0, 2,
+      0, 0, 0, 0, 0, 0, 0,
       // palette: black, white
       0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0,
       // rows bottom-up, 4 bytes each; bit 1 is white, the two bits past x = 5 too
@@ -64,8 +60,8 @@ TEST(BmpWriterTest, ColourFileStoresBlueGreenRedWithPadding) {
   EXPECT_EQ(file[10], 54);  // no palette
   // The bottom row ".*....": blue, red, blue..., then 2 bytes of padding.
   const std::vector<std::uint8_t> bottom(file.begin() + 54, file.begin() + 74);
-  const std::vector<std::uint8_t> expected = {0xFF, 0, 0, 0, 0, 0xFF, 0xFF, 0, 0, 0xFF, 0, 0,
-                                              0xFF, 0, 0, 0xFF, 0, 0, 0, 0};
+  const std::vector<std::uint8_t> expected = {0xFF, 0, 0,    0, 0, 0xFF, 0xFF, 0, 0, 0xFF,
+                                              0,    0, 0xFF, 0, 0, 0xFF, 0,    0, 0, 0};
   EXPECT_EQ(bottom, expected);
 }
 

@@ -70,6 +70,7 @@ struct TRunCase {
   std::optional<TRect> Bar1, Bar2;
 };
 
+// clang-format off
 const TRunCase kRunCases[] = {
     {"300 square, corner 1", 29, {0, 0, 300, 300}, 1, true, {5, 5, 295, 295}, 10, 10,
      TRect{295, 150, 296, 295}, TRect{150, 295, 296, 296}},
@@ -83,6 +84,7 @@ const TRunCase kRunCases[] = {
     {"not square, odd remainders both ways", 29, {0, 0, 98, 65}, 2, false, {5, 3, 92, 61}, 3, 2,
      TRect{92, 32, 94, 61}, TRect{48, 61, 94, 63}},
 };
+// clang-format on
 
 TEST_F(DrawSymbolTest, RunMethodsPlaceEveryModuleAndTheCornerBars) {
   for (const TRunCase& c : kRunCases) {
@@ -136,6 +138,7 @@ struct TStretchCase {
 };
 
 TEST_F(DrawSymbolTest, StretchedBitmapCoversTheSquareInsideTheMargin) {
+  // clang-format off
   const TStretchCase cases[] = {
       {"300 square, corner 1", {0, 0, 300, 300}, 1, true, {1, 1, 299, 299}, TRect{299, 150, 300, 299},
        TRect{150, 299, 300, 300}},
@@ -143,6 +146,7 @@ TEST_F(DrawSymbolTest, StretchedBitmapCoversTheSquareInsideTheMargin) {
       {"100 x 103 made square", {0, 0, 100, 103}, 0, true, {0, 1, 100, 101}, {}, {}},
       {"101 x 100 kept as it is", {0, 0, 101, 100}, 0, false, {0, 0, 101, 100}, {}, {}},
   };
+  // clang-format on
   for (const TStretchCase& c : cases) {
     SCOPED_TRACE(c.Name);
     TLogCanvas canvas;
@@ -201,8 +205,8 @@ TEST_F(DrawSymbolTest, IntermediateBitmapIsMonochromeOnlyForBlackCopyOnSolidWhit
     canvas.Pen() = c.Pen;
     canvas.Brush() = c.Brush;
     DrawSymbol(canvas, TRect{0, 0, 100, 100}, F29, 0, kDrawStretchedBitmap, true);
-    const auto bitmap = std::find_if(canvas.Ops.begin(), canvas.Ops.end(),
-                                     [](const auto& op) { return op.Kind == TKind::Bitmap; });
+    const auto bitmap =
+        std::find_if(canvas.Ops.begin(), canvas.Ops.end(), [](const auto& op) { return op.Kind == TKind::Bitmap; });
     ASSERT_NE(bitmap, canvas.Ops.end());
     EXPECT_EQ(bitmap->Monochrome, c.Monochrome);
     if (!c.Monochrome) {

@@ -1,8 +1,8 @@
 // The EMF writer: the records of the file, read field by field, and the
 // symbol read back after a real reader (emf2svg, then librsvg) drew it.
 
-#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
+#include "support/PictureReaders.h"
 
 #include "render/EmfWriter.h"
 #include "render/QRGraphics.h"
@@ -66,13 +66,13 @@ TEST_F(EmfWriterTest, HeaderDescribesTheFileAndThePicture) {
   ASSERT_GE(records.size(), 2u);
   ASSERT_EQ(records.front().Type, EMR_HEADER);
   ASSERT_EQ(records.front().Size, 108u);
-  EXPECT_EQ(RectAt(FFile, 8), (TRect{0, 0, 133, 133}));    // Bounds, inclusive
+  EXPECT_EQ(RectAt(FFile, 8), (TRect{0, 0, 133, 133}));     // Bounds, inclusive
   EXPECT_EQ(RectAt(FFile, 24), (TRect{0, 0, 3544, 3544}));  // Frame: 134 px at 96 per inch = 35.45 mm
   EXPECT_EQ(U32(FFile, 40), 0x464D4520u);                   // " EMF"
   EXPECT_EQ(U32(FFile, 44), 0x00010000u);
-  EXPECT_EQ(U32(FFile, 48), FFile.size());                  // Bytes
-  EXPECT_EQ(U32(FFile, 52), records.size());                // Records
-  EXPECT_EQ(U32(FFile, 56) & 0xFFFF, 3u);                   // Handles: brushes 1 and 2, plus 0
+  EXPECT_EQ(U32(FFile, 48), FFile.size());    // Bytes
+  EXPECT_EQ(U32(FFile, 52), records.size());  // Records
+  EXPECT_EQ(U32(FFile, 56) & 0xFFFF, 3u);     // Handles: brushes 1 and 2, plus 0
   // Device and Millimeters: the same pitch on both axes.
   EXPECT_EQ(I32(FFile, 72) * I32(FFile, 84), I32(FFile, 76) * I32(FFile, 80));
   EXPECT_EQ(records.back().Type, EMR_EOF);
@@ -101,9 +101,9 @@ TEST_F(EmfWriterTest, EveryRectangleIsAPatCopyWithItsOwnColoursBrush) {
         const TRect rect{I32(FFile, f + 16), I32(FFile, f + 20), I32(FFile, f + 16) + I32(FFile, f + 24),
                          I32(FFile, f + 20) + I32(FFile, f + 28)};
         EXPECT_EQ(bounds, (TRect{rect.Left, rect.Top, rect.Right - 1, rect.Bottom - 1}));
-        EXPECT_EQ(U32(FFile, f + 32), 0x00F00021u);  // PATCOPY
+        EXPECT_EQ(U32(FFile, f + 32), 0x00F00021u);                 // PATCOPY
         EXPECT_EQ(std::bit_cast<float>(U32(FFile, f + 44)), 1.0f);  // XformSrc eM11
-        EXPECT_EQ(U32(FFile, f + 76), 0u);  // no source bitmap
+        EXPECT_EQ(U32(FFile, f + 76), 0u);                          // no source bitmap
         ASSERT_EQ(brushes.count(selected), 1u);
         fills.emplace_back(rect, brushes[selected]);
         break;

@@ -2,8 +2,8 @@
 // asks (JFIF, baseline, sequential, three components, quality 90), a reader
 // gets the symbol back, and failures come out as exceptions.
 
-#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
+#include "support/PictureReaders.h"
 
 #include "render/JpegWriter.h"
 #include "render/QRGraphics.h"

@@ -5,8 +5,8 @@
 // left as it was (the old file intact, no temporary file beside it) and the
 // message names the path and the system's reason.
 
-#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
+#include "support/PictureReaders.h"
 
 #include "render/PictureFile.h"
 #include "render/ReplacingFile.h"
@@ -319,14 +319,8 @@ std::vector<TFault> Faults() {
       {"TargetIsABlockDevice", {BlockDevice("qr.png")}, "qr.png", "Not a regular file"},
       // Written in place like standard output, and the device's error told.
       {"LinkToAFullDevice", {Link("qr.png", "/dev/full")}, "qr.png", "No space left on device"},
-      {"LinksInALoop",
-       {Link("a.png", "b.png"), Link("b.png", "a.png")},
-       "a.png",
-       "Too many levels of symbolic links"},
-      {"DanglingLinkIntoAMissingFolder",
-       {Link("qr.png", "missing/qr.png")},
-       "qr.png",
-       "No such file or directory"},
+      {"LinksInALoop", {Link("a.png", "b.png"), Link("b.png", "a.png")}, "a.png", "Too many levels of symbolic links"},
+      {"DanglingLinkIntoAMissingFolder", {Link("qr.png", "missing/qr.png")}, "qr.png", "No such file or directory"},
       // The file the link leads to is protected like any other.
       {"LinkToAFileNotWritable",
        {Folder("open"), Mode("open", fs::perms::all), File("open/qr.png"), Mode("open/qr.png", readOnly),

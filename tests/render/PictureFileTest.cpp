@@ -4,8 +4,8 @@
 // settings refused. The faults of the disk and the folder are in
 // PictureFileFaultTest.cpp.
 
-#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
+#include "support/PictureReaders.h"
 
 #include "render/PictureFile.h"
 
@@ -57,6 +57,7 @@ struct TExtensionCase {
   std::optional<TPictureFormat> Format;
 };
 
+// clang-format off
 const TExtensionCase kExtensionCases[] = {
     {"qr.bmp", ".bmp", pfBmp},           {"qr.BMP", ".bmp", pfBmp},
     {"qr.emf", ".emf", pfEmf},           {"qr.jpg", ".jpg", pfJpeg},
@@ -68,6 +69,7 @@ const TExtensionCase kExtensionCases[] = {
     {"qr.bmp ", ".bmp ", {}},            {"my.folder/qr", "", {}},
     {"my.folder/qr.SVG", ".svg", pfSvg},
 };
+// clang-format on
 
 TEST(PictureExtensionTest, LastDotAfterLastSlashLowerCased) {
   for (const TExtensionCase& c : kExtensionCases) {
@@ -268,8 +270,7 @@ TEST_F(PictureFileTest, ReplacedFileKeepsItsOwnerGroupAndMode) {
   } cases[] = {
       {"another user's file", kNobody, kNogroup, fs::perms(0664), false, kNobody, kNogroup, fs::perms(0664)},
       {"another group only", 0, kNogroup, fs::perms(0640), false, 0, kNogroup, fs::perms(0640)},
-      {"set-ID bits with their owner", kNobody, kNogroup, fs::perms(06755), false, kNobody, kNogroup,
-       fs::perms(06755)},
+      {"set-ID bits with their owner", kNobody, kNogroup, fs::perms(06755), false, kNobody, kNogroup, fs::perms(06755)},
       // Nobody may write the file but not give it to the superuser: the new
       // file is nobody's, and the set-ID bits are not handed to nobody.
       {"set-ID bits without their owner", 0, 0, fs::perms(06777), true, kNobody, kNogroup, fs::perms(0777)},

@@ -1,8 +1,8 @@
 // Colours, alpha and resolution of saved pictures, read back out of each
 // format by the libraries (or the bytes) that define it.
 
-#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
+#include "support/PictureReaders.h"
 
 #include "render/PictureFile.h"
 
@@ -36,7 +36,8 @@ std::uint32_t LittleEndian32(const std::vector<std::uint8_t>& File, std::size_t 
 std::optional<std::vector<std::uint8_t>> PngChunk(const std::vector<std::uint8_t>& File, const std::string& Type) {
   for (std::size_t at = 8; at + 12 <= File.size();) {
     const std::uint32_t length = BigEndian32(File, at);
-    if (std::string(File.begin() + static_cast<std::ptrdiff_t>(at + 4), File.begin() + static_cast<std::ptrdiff_t>(at + 8)) == Type) {
+    if (std::string(File.begin() + static_cast<std::ptrdiff_t>(at + 4),
+                    File.begin() + static_cast<std::ptrdiff_t>(at + 8)) == Type) {
       return std::vector<std::uint8_t>(File.begin() + static_cast<std::ptrdiff_t>(at + 8),
                                        File.begin() + static_cast<std::ptrdiff_t>(at + 8 + length));
     }
@@ -67,7 +68,9 @@ protected:
   // A pixel in the quiet zone and one in the middle of the top-left finder
   // pattern's dark centre.
   static constexpr std::size_t kLightPixel = 0;
-  static std::size_t DarkPixel(int Width) { return static_cast<std::size_t>((7 * kScale + 4) * Width + 7 * kScale + 4); }
+  static std::size_t DarkPixel(int Width) {
+    return static_cast<std::size_t>((7 * kScale + 4) * Width + 7 * kScale + 4);
+  }
 
   TQuillexQRCode FSymbol;
 };

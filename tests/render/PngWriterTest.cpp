@@ -1,7 +1,7 @@
 // The PNG writer: a 1-bit greyscale file holding exactly the bitmap's pixels.
 
-#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
+#include "support/PictureReaders.h"
 
 #include "render/PngWriter.h"
 #include "render/QRGraphics.h"
@@ -26,9 +26,7 @@ protected:
 // long runs of equal rows on, row differences with zlib's run-length
 // strategy. Either way the file holds the bitmap's pixels exactly.
 TEST_F(PngWriterTest, OneBitGreyFileHoldsTheBitmapExactly) {
-  const struct {
-    std::int32_t Scale, Corner;
-  } cases[] = {{3, 5}, {31, 0}, {32, 7}, {40, 1}};
+  const struct { std::int32_t Scale, Corner; } cases[] = {{3, 5}, {31, 0}, {32, 7}, {40, 1}};
   for (const auto& c : cases) {
     SCOPED_TRACE("dot size " + std::to_string(c.Scale) + ", corner " + std::to_string(c.Corner));
     TBitmap bitmap;

@@ -3,8 +3,8 @@
 // file has a name (removed by the handler for SIGINT, SIGTERM and SIGHUP)
 // or none until it is complete (nothing to remove, even after SIGKILL).
 
-#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
+#include "support/PictureReaders.h"
 
 #include "render/PictureFile.h"
 #include "render/ReplacingFile.h"
@@ -51,11 +51,8 @@ TEST(SaveSignalTest, SignalMidSaveLeavesTheOldFileAndNoTemporary) {
     bool Unnamed;
     int Signal;
   } cases[] = {
-      {"named, SIGTERM", false, SIGTERM},
-      {"named, SIGINT", false, SIGINT},
-      {"named, SIGHUP", false, SIGHUP},
-      {"unnamed, SIGTERM", true, SIGTERM},
-      {"unnamed, SIGKILL", true, SIGKILL},
+      {"named, SIGTERM", false, SIGTERM},  {"named, SIGINT", false, SIGINT},    {"named, SIGHUP", false, SIGHUP},
+      {"unnamed, SIGTERM", true, SIGTERM}, {"unnamed, SIGKILL", true, SIGKILL},
   };
   // The largest JPEG: 37,900 x 37,900 pixels, many seconds of work, so the
   // signal comes long before the save could end.
@@ -89,8 +86,7 @@ TEST(SaveSignalTest, SignalMidSaveLeavesTheOldFileAndNoTemporary) {
     ::kill(pid, c.Signal);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal)
-        << "the signal's default action ends the process";
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == c.Signal) << "the signal's default action ends the process";
     EXPECT_EQ(folder.Entries(), std::vector<std::string>{"qr.jpg"});
     EXPECT_EQ(test::ReadFileText(path), "old");
   }

@@ -1,8 +1,8 @@
 // The SVG writer: exact size without scaling, one <rect> a run, and the
 // symbol read back both from the parsed elements and after librsvg drew it.
 
-#include "support/PictureReaders.h"
 #include "SymbolFixtures.h"
+#include "support/PictureReaders.h"
 
 #include "render/QRGraphics.h"
 #include "render/SvgWriter.h"
@@ -63,7 +63,8 @@ TEST_F(SvgWriterTest, ElementsPaintExactlyTheBitmapsPixels) {
     const int x = std::stoi(Attribute(e, "x")), y = std::stoi(Attribute(e, "y"));
     const int w = std::stoi(Attribute(e, "width")), h = std::stoi(Attribute(e, "height"));
     for (int py = y; py < y + h; ++py) {
-      for (int px = x; px < x + w; ++px) image.Pixels[static_cast<std::size_t>(py * 109 + px)] = fill == "#000000" ? 0 : 255;
+      for (int px = x; px < x + w; ++px)
+        image.Pixels[static_cast<std::size_t>(py * 109 + px)] = fill == "#000000" ? 0 : 255;
     }
   }
   EXPECT_EQ(rects, FMetafile.Records().size());

@@ -31,13 +31,13 @@ class TLogCanvas final : public TCanvas {
 public:
   struct TOp {
     enum class TKind { Rect, Region, Bitmap } Kind;
-    TRect Rect;                   // the rectangle, the region's bounds, or the stretch target
-    TColor Color = clNone;        // rectangles and regions
-    std::vector<TRect> Rects;     // regions
-    bool Monochrome = false;      // bitmaps
-    std::int32_t Width = 0;       // bitmaps
+    TRect Rect;                // the rectangle, the region's bounds, or the stretch target
+    TColor Color = clNone;     // rectangles and regions
+    std::vector<TRect> Rects;  // regions
+    bool Monochrome = false;   // bitmaps
+    std::int32_t Width = 0;    // bitmaps
     std::int32_t Height = 0;
-    std::vector<TColor> Pixels;   // bitmaps, row by row
+    std::vector<TColor> Pixels;  // bitmaps, row by row
   };
   std::vector<TOp> Ops;
 

@@ -66,7 +66,8 @@ void ExpectPicture(const TBitmap& Bitmap, const TQuillexQRCode& Symbol, const TP
     for (std::int32_t x = 0; x < Bitmap.Width(); ++x) {
       const std::int32_t mx = x - c.Corner, my = y - c.Corner;
       const bool inSymbol = mx >= 0 && my >= 0 && mx < 33 * c.Scale && my < 33 * c.Scale;
-      const bool dark = inSymbol ? Symbol.IsBlack(my / c.Scale, mx / c.Scale) : Inside(c.Bar1, x, y) || Inside(c.Bar2, x, y);
+      const bool dark =
+          inSymbol ? Symbol.IsBlack(my / c.Scale, mx / c.Scale) : Inside(c.Bar1, x, y) || Inside(c.Bar2, x, y);
       if (Bitmap.Pixel(x, y) != (dark ? Fore : Back) && ++wrong <= 3) {
         ADD_FAILURE() << "pixel (" << x << ", " << y << ") should be " << (dark ? "dark" : "light");
       }
@@ -88,7 +89,8 @@ TEST_F(SymbolPictureTest, BitmapHasExactSizeAndPlacement) {
 }
 
 TEST_F(SymbolPictureTest, OtherColoursGiveAColourBitmapDrawnTheSameWay) {
-  for (const auto& [back, fore] : {std::pair{kYellow, kGreen}, std::pair{clBlack, clWhite}, std::pair{clWhite, kGreen}}) {
+  for (const auto& [back, fore] :
+       {std::pair{kYellow, kGreen}, std::pair{clBlack, clWhite}, std::pair{clWhite, kGreen}}) {
     TBitmap bitmap;
     SymbolToBitmap(bitmap, 3, FSymbol, back, fore, 5);
     EXPECT_FALSE(bitmap.Monochrome());

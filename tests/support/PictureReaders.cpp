@@ -24,9 +24,7 @@ namespace {
 std::uint32_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
   return static_cast<std::uint32_t>(b.at(at) | b.at(at + 1) << 8);
 }
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return U16(b, at) | U16(b, at + 2) << 16;
-}
+std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
 std::int32_t I32(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
 
 std::uint8_t Grey(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue) {
@@ -126,7 +124,8 @@ TGreyImage ReadBmp(const std::vector<std::uint8_t>& File) {
   std::uint8_t palette[2] = {0, 0};
   if (bitCount == 1) {
     const std::size_t at = 14 + infoSize;
-    for (std::size_t i = 0; i < 2; ++i) palette[i] = Grey(File.at(at + 4 * i + 2), File.at(at + 4 * i + 1), File.at(at + 4 * i));
+    for (std::size_t i = 0; i < 2; ++i)
+      palette[i] = Grey(File.at(at + 4 * i + 2), File.at(at + 4 * i + 1), File.at(at + 4 * i));
   }
   TGreyImage image;
   image.Width = width;
@@ -185,9 +184,7 @@ TImage ReadPngAs(const std::vector<std::uint8_t>& File, png_uint_32 Format) {
   return image;
 }
 
-TRgbaImage ReadPngRgba(const std::vector<std::uint8_t>& File) {
-  return ReadPngAs<TRgbaImage>(File, PNG_FORMAT_RGBA);
-}
+TRgbaImage ReadPngRgba(const std::vector<std::uint8_t>& File) { return ReadPngAs<TRgbaImage>(File, PNG_FORMAT_RGBA); }
 
 TGreyImage ReadPng(const std::vector<std::uint8_t>& File, TPngFacts* Facts) {
   if (File.size() < 33) throw std::runtime_error("not a PNG file");
@@ -239,7 +236,8 @@ TScratchFolder::~TScratchFolder() {
 
 std::vector<std::string> TScratchFolder::Entries() const {
   std::vector<std::string> names;
-  for (const auto& entry : std::filesystem::directory_iterator(FPath)) names.push_back(entry.path().filename().string());
+  for (const auto& entry : std::filesystem::directory_iterator(FPath))
+    names.push_back(entry.path().filename().string());
   std::sort(names.begin(), names.end());
   return names;
 }

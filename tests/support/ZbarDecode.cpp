@@ -10,8 +10,7 @@
 
 namespace korvane::test {
 
-TGreyImage RenderGrey(int Size, const std::function<bool(int x, int y)>& IsDark,
-                      int PixelsPerModule) {
+TGreyImage RenderGrey(int Size, const std::function<bool(int x, int y)>& IsDark, int PixelsPerModule) {
   if (Size < 0 || PixelsPerModule < 1) {
     throw std::invalid_argument("RenderGrey: bad size or scale");
   }
@@ -45,16 +44,14 @@ TGreyImage RenderGrey(const std::vector<std::vector<bool>>& Grid, int PixelsPerM
       size, [&Grid](int x, int y) { return static_cast<bool>(Grid[y][x]); }, PixelsPerModule);
 }
 
-std::vector<std::string> DecodeWithZbar(const std::vector<std::uint8_t>& Grey, int Width,
-                                        int Height) {
+std::vector<std::string> DecodeWithZbar(const std::vector<std::uint8_t>& Grey, int Width, int Height) {
   using namespace zbar;
-  if (Width <= 0 || Height <= 0 ||
-      Grey.size() != static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height)) {
+  if (Width <= 0 || Height <= 0 || Grey.size() != static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height)) {
     throw std::invalid_argument("DecodeWithZbar: pixel count does not match the size");
   }
 
-  std::unique_ptr<zbar_image_scanner_t, decltype(&zbar_image_scanner_destroy)> scanner(
-      zbar_image_scanner_create(), &zbar_image_scanner_destroy);
+  std::unique_ptr<zbar_image_scanner_t, decltype(&zbar_image_scanner_destroy)> scanner(zbar_image_scanner_create(),
+                                                                                       &zbar_image_scanner_destroy);
   if (!scanner) throw std::runtime_error("zbar: cannot create a scanner");
   // QR Code only; with the binary flag zbar copies the segments' bytes as they
   // are instead of guessing a text encoding and converting to UTF-8.
@@ -64,8 +61,7 @@ std::vector<std::string> DecodeWithZbar(const std::vector<std::uint8_t>& Grey, i
     throw std::runtime_error("zbar: cannot configure the scanner");
   }
 
-  std::unique_ptr<zbar_image_t, decltype(&zbar_image_destroy)> image(zbar_image_create(),
-                                                                     &zbar_image_destroy);
+  std::unique_ptr<zbar_image_t, decltype(&zbar_image_destroy)> image(zbar_image_create(), &zbar_image_destroy);
   if (!image) throw std::runtime_error("zbar: cannot create an image");
   zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
   zbar_image_set_size(image.get(), static_cast<unsigned>(Width), static_cast<unsigned>(Height));

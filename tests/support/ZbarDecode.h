@@ -23,8 +23,7 @@ inline constexpr int kQuietZoneModules = 4;
 // Draws a square grid of Size x Size modules, IsDark(x, y) telling which are
 // dark, with a light quiet zone of kQuietZoneModules on every side and
 // PixelsPerModule x PixelsPerModule pixels for each module.
-TGreyImage RenderGrey(int Size, const std::function<bool(int x, int y)>& IsDark,
-                      int PixelsPerModule = 4);
+TGreyImage RenderGrey(int Size, const std::function<bool(int x, int y)>& IsDark, int PixelsPerModule = 4);
 // The same for a grid stored as rows: Grid[y][x], dark = true. Rows must all
 // be as long as there are rows.
 TGreyImage RenderGrey(const std::vector<std::vector<bool>>& Grid, int PixelsPerModule = 4);
@@ -34,8 +33,7 @@ TGreyImage RenderGrey(const std::vector<std::vector<bool>>& Grid, int PixelsPerM
 // told to hand the payload back as the raw bytes of the symbol's segments
 // instead of converting them to UTF-8 text, so each string holds exactly the
 // bytes that were encoded (ECI designators are not part of the payload).
-std::vector<std::string> DecodeWithZbar(const std::vector<std::uint8_t>& Grey, int Width,
-                                        int Height);
+std::vector<std::string> DecodeWithZbar(const std::vector<std::uint8_t>& Grey, int Width, int Height);
 std::vector<std::string> DecodeWithZbar(const TGreyImage& Image);
 
 }  // namespace korvane::test

@@ -14,6 +14,7 @@ using TGrid = std::vector<std::vector<bool>>;
 // A hand-made version 1 symbol (level L, mask 2) holding the six bytes
 // D0 9A D0 BE 00 FF in one byte segment without an ECI: UTF-8 "Ко", then NUL
 // and 0xFF. Read as text, zbar would convert these to other bytes.
+// clang-format off
 const std::vector<std::string> kSymbolRows = {
     "#######..#..#.#######",
     "#.....#.#..#..#.....#",
@@ -37,6 +38,7 @@ const std::vector<std::string> kSymbolRows = {
     "#.....#.##.....#..#..",
     "#######.####.#.#..##.",
 };
+// clang-format on
 const std::string kSymbolPayload("\xD0\x9A\xD0\xBE\x00\xFF", 6);
 
 TGrid GridFromRows(const std::vector<std::string>& Rows) {
@@ -107,8 +109,8 @@ TEST(RenderGreyTest, DrawsEachModuleAsABlockInsideTheQuietZone) {
   TGrid grid(3, std::vector<bool>(3, false));
   grid[0][2] = true;
   const TGreyImage fromGrid = RenderGrey(grid, kScale);
-  const TGreyImage fromCallback =
-      RenderGrey(3, [](int x, int y) { return x == 2 && y == 0; }, kScale);
+  const TGreyImage fromCallback = RenderGrey(
+      3, [](int x, int y) { return x == 2 && y == 0; }, kScale);
 
   const int side = (3 + 2 * kQuietZoneModules) * kScale;
   for (const TGreyImage* image : {&fromGrid, &fromCallback}) {
@@ -119,8 +121,7 @@ TEST(RenderGreyTest, DrawsEachModuleAsABlockInsideTheQuietZone) {
       for (int px = 0; px < side; ++px) {
         const int mx = px / kScale - kQuietZoneModules, my = py / kScale - kQuietZoneModules;
         const std::uint8_t expected = (mx == 2 && my == 0) ? 0 : 255;
-        ASSERT_EQ(image->Pixels[static_cast<std::size_t>(py * side + px)], expected)
-            << "pixel " << px << "," << py;
+        ASSERT_EQ(image->Pixels[static_cast<std::size_t>(py * side + px)], expected) << "pixel " << px << "," << py;
       }
     }
   }
