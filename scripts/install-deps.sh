@@ -36,6 +36,7 @@ PACKAGES=(
   dpkg-dev             # cpack -G DEB: dpkg-shlibdeps
   file                 # cpack -G DEB: finds the programs and libraries
   lintian              # tests: checks the Debian packages
+  clang-format-14      # scripts/format.sh: the format check
 )
 
 missing=()
