@@ -2,6 +2,8 @@
 
 #include "Messages.h"
 
+#include "render/PrintableText.h"
+
 #include <QMessageBox>
 
 namespace korvane {
@@ -15,7 +17,7 @@ std::function<void(const QString&)>& Sink() {
 
 }  // namespace
 
-QString ErrorBoxText(const QString& message) { return message.endsWith(u'.') ? message : message + u'.'; }
+QString ErrorBoxText(const QString& message) { return QString::fromStdString(Sentence(message.toStdString())); }
 
 void ShowException(const std::exception& error) {
   const QString text = ErrorBoxText(TMessages::Text(error));

@@ -12,6 +12,7 @@
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
 #include "render/PictureFile.h"
+#include "render/PrintableText.h"
 
 #include <fcntl.h>
 #ifdef __GLIBC__
@@ -56,12 +57,6 @@ bool WriteAll(int Fd, std::string_view Text) {
     Text.remove_prefix(static_cast<std::size_t>(n));
   }
   return true;
-}
-
-// Message as a sentence: with a full stop at its end.
-std::string Sentence(std::string Message) {
-  if (!Message.ends_with('.')) Message += '.';
-  return Message;
 }
 
 void Error(std::string_view Message) {

@@ -98,4 +98,9 @@ std::string WordList(const std::vector<std::string>& Words, std::string_view Las
   return list;
 }
 
+std::string Sentence(std::string Message) {
+  if (!Message.ends_with('.')) Message += '.';
+  return Message;
+}
+
 }  // namespace korvane

@@ -34,4 +34,8 @@ std::string QuotedPath(const std::filesystem::path& Path);
 // " and ", "a" alone.
 std::string WordList(const std::vector<std::string>& Words, std::string_view Last);
 
+// Message as a sentence, the way both programs show an error: with a full
+// stop at its end, added when it has none.
+std::string Sentence(std::string Message);
+
 }  // namespace korvane

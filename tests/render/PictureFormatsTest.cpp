@@ -99,5 +99,13 @@ TEST(PictureFormatsTest, ListsForMessages) {
   for (const auto& c : cases) EXPECT_EQ(WordList(c.Words, " or "), c.List);
 }
 
+TEST(PictureFormatsTest, MessagesEndAsSentences) {
+  const struct {
+    const char* Message;
+    const char* Shown;
+  } cases[] = {{"", "."}, {"Disk full", "Disk full."}, {"Done.", "Done."}};
+  for (const auto& c : cases) EXPECT_EQ(Sentence(c.Message), c.Shown);
+}
+
 }  // namespace
 }  // namespace korvane
