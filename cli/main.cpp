@@ -129,6 +129,19 @@ std::optional<std::string> ReadFile(const std::string& Path, std::string& Text, 
   return std::nullopt;
 }
 
+// Reads standard input as ReadFile reads a file.
+std::optional<std::string> ReadStandardInput(std::string& Text, bool& TooLarge) {
+  const TReadResult result = ReadAll(STDIN_FILENO, kMaxInputBytes, Text);
+  TooLarge = result == TReadResult::TooLarge;
+  if (result == TReadResult::Failed) return std::string("cannot read standard input: ") + std::strerror(errno);
+  return std::nullopt;
+}
+
+// The message of a picture that could not be written.
+std::string CannotWrite(const EPictureFileError& Error) {
+  return "cannot write " + Error.Target() + ": " + Error.code().message();
+}
+
 // The text of Bytes: UTF-8 decoded, or with -8 each byte the character of
 // the same value. False for bytes that are not UTF-8 (BadOffset set).
 bool TextOfBytes(const std::string& Bytes, bool Raw, std::u16string& Text, std::size_t& BadOffset) {
@@ -175,14 +188,7 @@ using TStop = std::optional<int>;
 // The bytes of a batch: from the file at Path, or standard input for "-".
 TStop ReadBatch(const std::string& Path, std::string& Bytes) {
   bool tooLarge = false;
-  if (Path == "-") {
-    const TReadResult result = ReadAll(STDIN_FILENO, kMaxInputBytes, Bytes);
-    if (result == TReadResult::Failed) {
-      Error(std::string("cannot read standard input: ") + std::strerror(errno));
-      return kExitFailure;
-    }
-    tooLarge = result == TReadResult::TooLarge;
-  } else if (const auto error = ReadFile(Path, Bytes, tooLarge)) {
+  if (const auto error = Path == "-" ? ReadStandardInput(Bytes, tooLarge) : ReadFile(Path, Bytes, tooLarge)) {
     Error(*error);
     return kExitFailure;
   }
@@ -293,9 +299,7 @@ int RunBatch(const TCliOptions& Options) {
         SaveSymbolToFile(symbol, BatchFileName(picture.Path, number, width), picture.Format, settings);
       } catch (const std::exception& e) {
         const auto* fileError = dynamic_cast<const EPictureFileError*>(&e);
-        std::string message = fileError != nullptr
-                                  ? "cannot write " + fileError->Target() + ": " + fileError->code().message()
-                                  : e.what();
+        std::string message = fileError != nullptr ? CannotWrite(*fileError) : e.what();
         const std::lock_guard guard(lock);
         if (!outcome.WriteError || number < outcome.WriteError->first) {
           outcome.WriteError.emplace(number, std::move(message));
@@ -343,30 +347,20 @@ TStop RefuseBinaryPictureOnTerminal(const TCliOptions& Options) {
 
 // The bytes of the text: from -r FILE, standard input or the argument.
 TStop ReadInput(const TCliOptions& Options, std::string& Bytes) {
-  if (Options.ReadPath) {
-    bool tooLarge = false;
-    if (const auto error = ReadFile(*Options.ReadPath, Bytes, tooLarge)) {
-      Error(*error);
-      return kExitFailure;
-    }
-    if (tooLarge) {
-      return UsageError(QuotedPath(*Options.ReadPath) + " holds more than " + std::string(kMaxInputSize) + " (" +
-                        std::to_string(kMaxInputBytes) +
-                        " bytes), the most taken as a text; no symbol holds more than 7089 characters");
-    }
-  } else if (Options.TextFromStdin()) {
-    switch (ReadAll(STDIN_FILENO, kMaxInputBytes, Bytes)) {
-      case TReadResult::Complete: break;
-      case TReadResult::TooLarge:
-        return UsageError("standard input holds more than " + std::string(kMaxInputSize) + " (" +
-                          std::to_string(kMaxInputBytes) +
-                          " bytes), the most taken as a text; no symbol holds more than 7089 characters");
-      case TReadResult::Failed:
-        Error(std::string("cannot read standard input: ") + std::strerror(errno));
-        return kExitFailure;
-    }
-  } else {
+  if (!Options.ReadPath && !Options.TextFromStdin()) {
     Bytes = *Options.Text;
+    return std::nullopt;
+  }
+  bool tooLarge = false;
+  if (const auto error =
+          Options.ReadPath ? ReadFile(*Options.ReadPath, Bytes, tooLarge) : ReadStandardInput(Bytes, tooLarge)) {
+    Error(*error);
+    return kExitFailure;
+  }
+  if (tooLarge) {
+    return UsageError((Options.ReadPath ? QuotedPath(*Options.ReadPath) : std::string("standard input")) +
+                      " holds more than " + std::string(kMaxInputSize) + " (" + std::to_string(kMaxInputBytes) +
+                      " bytes), the most taken as a text; no symbol holds more than 7089 characters");
   }
   return std::nullopt;
 }
@@ -419,7 +413,7 @@ TStop SavePicture(const TPictureOutput& Picture, const TQuillexQRCode& Symbol) {
       SaveSymbolToFile(Symbol, Picture.Path, Picture.Format, Picture.Settings());
     }
   } catch (const EPictureFileError& e) {
-    Error("cannot write " + e.Target() + ": " + e.code().message());
+    Error(CannotWrite(e));
     return kExitWrite;
   }
   return std::nullopt;

@@ -32,6 +32,14 @@ std::vector<TSizes> BlockSizes(std::int32_t total, std::int32_t data, std::int32
   return sizes;
 }
 
+// A data stream of Bytes codewords numbered 0, 1, 2 ..., so that where each
+// one lands shows the interleaving.
+TBitArray NumberedCodewords(std::int32_t Bytes) {
+  TBitArray stream;
+  for (std::int32_t i = 0; i < Bytes; ++i) stream.AppendBits(static_cast<std::uint32_t>(i), 8);
+  return stream;
+}
+
 // Count blocks of each size, in order.
 std::vector<TSizes> Blocks(std::initializer_list<std::pair<std::int32_t, TSizes>> runs) {
   std::vector<TSizes> out;
@@ -92,8 +100,7 @@ TEST(BlockInterleaverTest, DataCodewordsAcrossTheBlocksThenECCodewords) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TBitArray stream;
-    for (std::int32_t i = 0; i < c.Data; ++i) stream.AppendBits(static_cast<std::uint32_t>(i), 8);
+    const TBitArray stream = NumberedCodewords(c.Data);
     TBitArray result;
     TEncoder encoder;
     encoder.InterleaveBlocks(stream, c.Total, c.Data, c.BlockCount, result);
@@ -154,8 +161,7 @@ TEST(BlockInterleaverTest, InconsistentSizesFlagAnInternalError) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    TBitArray stream;
-    for (std::int32_t i = 0; i < c.DataBytes; ++i) stream.AppendBits(static_cast<std::uint32_t>(i), 8);
+    const TBitArray stream = NumberedCodewords(c.DataBytes);
     TBitArray result;
     TEncoder encoder;
     encoder.InterleaveBlocks(stream, c.Total, c.Data, c.BlockCount, result);
