@@ -187,13 +187,10 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
       trial.Rows[i] = unmasked.Rows[i] ^ maskedRows[i];
       trial.Columns[i] = unmasked.Columns[i] ^ maskedColumns[i];
     }
-    const std::int32_t word = TMatrixUtil::FormatWord(Level, mask);
-    for (std::size_t i = 0; i < formatCells.size(); ++i) {
-      const TCell c = formatCells[i];
-      const bool dark = (word >> (i % 15) & 1) != 0;  // as ForEachFormatCell places it
+    TMatrixUtil::ForEachFormatCell(formatCells, TMatrixUtil::FormatWord(Level, mask), [&trial](TCell c, bool dark) {
       trial.Rows[c.Y].Assign(c.X, dark);
       trial.Columns[c.X].Assign(c.Y, dark);
-    }
+    });
     const std::int32_t penalty = PenaltyOf<TPop>(trial);
     if (penalty < lowest) {  // strict: ties go to the lower mask
       lowest = penalty;
@@ -203,7 +200,8 @@ std::int32_t SelectMaskPacked(const TBitArray& Bits, const TErrorCorrectionLevel
   // The chosen trial is the symbol: its rows go to the matrix.
   const auto& chosenRows = packed.MaskedRows[static_cast<std::size_t>(chosen)];
   for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) trial.Rows[i] = unmasked.Rows[i] ^ chosenRows[i];
-  TMatrixUtil::ForEachFormatCell(Level, chosen, n, [&trial](TCell c, bool dark) { trial.Rows[c.Y].Assign(c.X, dark); });
+  TMatrixUtil::ForEachFormatCell(formatCells, TMatrixUtil::FormatWord(Level, chosen),
+                                 [&trial](TCell c, bool dark) { trial.Rows[c.Y].Assign(c.X, dark); });
   // Eight cells at a time: each bit of a byte of the row spread to a byte.
   static constexpr auto spread = [] {
     std::array<std::uint64_t, 256> table{};

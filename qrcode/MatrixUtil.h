@@ -87,9 +87,14 @@ public:
   // format word of Level and Mask (all light for a mask outside 0..7).
   template <typename F>
   static void ForEachFormatCell(const TErrorCorrectionLevel& Level, std::int32_t Mask, std::int32_t Side, F&& Write) {
-    const std::int32_t word = FormatWord(Level, Mask);
-    const auto cells = FormatInfoCellsFor(Side);
-    for (std::size_t i = 0; i < cells.size(); ++i) Write(cells[i], (word >> (i % 15) & 1) != 0);
+    ForEachFormatCell(FormatInfoCellsFor(Side), FormatWord(Level, Mask), Write);
+  }
+  // The same with the cells (FormatInfoCellsFor) and the word (FormatWord)
+  // worked out by the caller, for one who writes several format words into
+  // symbols of one side.
+  template <typename F>
+  static void ForEachFormatCell(const std::array<TCell, 30>& Cells, std::int32_t Word, F&& Write) {
+    for (std::size_t i = 0; i < Cells.size(); ++i) Write(Cells[i], (Word >> (i % 15) & 1) != 0);
   }
   // Appends the 18-bit version word: 6 bits of version, 12 of BCH remainder.
   void VersionInfoBits(std::int32_t Version, TBitArray& Bits);
