@@ -486,7 +486,7 @@ void TfrmMain::pbPreviewPaint(QPainter& Painter) {
   const int height = qRound(ui->pbPreview->height() * ratio);
   const korvane::TBitmap bitmap = korvane::SymbolPreviewBitmap(
       FSymbol, width, height, ToTColor(FBackground), ToTColor(FForeground), qRound(CornerThickness() * ratio));
-  QImage image(bitmap.ScanLine(0), width, height, static_cast<qsizetype>(bitmap.RowBytes()), QImage::Format_RGB888);
+  QImage image(bitmap.ScanLine(0), width, height, static_cast<qsizetype>(bitmap.RowBytes()), QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
   Painter.drawImage(QPointF(0, 0), image);
 }

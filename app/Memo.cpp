@@ -2,7 +2,10 @@
 
 #include <QMimeData>
 #include <QSignalBlocker>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 namespace korvane {
@@ -67,6 +70,22 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
   // Connected before anyone else, so that every other receiver sees the
   // text already cut to fit.
   connect(this, &QPlainTextEdit::textChanged, this, &TMemo::CutExcess);
+  // Emitted before the changed paragraphs are laid out again.
+  connect(document(), &QTextDocument::contentsChange, this, &TMemo::KeepShapedText);
+}
+
+// By default a paragraph's layout forgets its shaped glyphs as soon as its
+// lines are broken, so every paint (and every placing of the cursor) shapes
+// the visible lines again: for a memo of 1500 characters in one paragraph
+// that was most of a keystroke. Kept, the glyphs are the same ones; they go
+// when the paragraph's text changes, and its layout shapes it afresh.
+void TMemo::KeepShapedText(int From, int /*CharsRemoved*/, int CharsAdded) {
+  const QTextDocument* doc = document();
+  const QTextBlock last = doc->findBlock(From + CharsAdded);
+  for (QTextBlock block = doc->findBlock(From); block.isValid(); block = block.next()) {
+    block.layout()->setCacheEnabled(true);
+    if (block == last) break;
+  }
 }
 
 int TMemo::SymbolLength(QStringView Text) {

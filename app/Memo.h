@@ -33,6 +33,7 @@ protected:
 
 private:
   void CutExcess();
+  void KeepShapedText(int From, int CharsRemoved, int CharsAdded);
 
   int FMaxLength = 1500;
 };

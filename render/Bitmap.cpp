@@ -9,7 +9,12 @@ namespace korvane {
 
 std::size_t TBitmap::RowBytesFor(TPixelFormat Format, std::int32_t Width) {
   const auto w = static_cast<std::size_t>(std::max(Width, 0));
-  return Format == TPixelFormat::pf1bit ? (w + 7) / 8 : w * 3;
+  switch (Format) {
+    case TPixelFormat::pf1bit: return (w + 7) / 8;
+    case TPixelFormat::pf24bit: return w * 3;
+    case TPixelFormat::pf32bit: return w * 4;
+  }
+  return 0;
 }
 
 bool TBitmap::IsLight(TColor Color) {
@@ -25,7 +30,7 @@ void TBitmap::SetSize(std::int32_t NewWidth, std::int32_t NewHeight) {
   if (NewWidth == FWidth && NewHeight == FHeight) return;
   const std::size_t rowBytes = RowBytesFor(FPixelFormat, NewWidth);
   std::vector<std::uint8_t> pixels(rowBytes * static_cast<std::size_t>(NewHeight), 0xFF);
-  // 0xFF is white in both formats, including the spare bits of a monochrome row.
+  // 0xFF is white in every format, including the spare bits of a monochrome row.
   const std::size_t shared = std::min(rowBytes, FRowBytes);
   for (std::int32_t y = 0; y < std::min(NewHeight, FHeight); ++y) {
     std::memcpy(pixels.data() + static_cast<std::size_t>(y) * rowBytes, ScanLine(y), shared);
@@ -42,8 +47,9 @@ void TBitmap::SetSize(std::int32_t NewWidth, std::int32_t NewHeight) {
   }
 }
 
-void TBitmap::SetMonochrome(bool Value) {
-  const TPixelFormat format = Value ? TPixelFormat::pf1bit : TPixelFormat::pf24bit;
+void TBitmap::SetMonochrome(bool Value) { SetPixelFormat(Value ? TPixelFormat::pf1bit : TPixelFormat::pf24bit); }
+
+void TBitmap::SetPixelFormat(TPixelFormat format) {
   if (format == FPixelFormat) return;
   TBitmap converted;
   converted.FPixelFormat = format;
@@ -60,6 +66,12 @@ TColor TBitmap::Pixel(std::int32_t X, std::int32_t Y) const {
   if (FPixelFormat == TPixelFormat::pf1bit) {
     return (row[X / 8] >> (7 - X % 8) & 1) != 0 ? clWhite : clBlack;
   }
+  if (FPixelFormat == TPixelFormat::pf32bit) {
+    std::uint32_t word;
+    std::memcpy(&word, row + static_cast<std::size_t>(X) * 4, 4);
+    return RGB(static_cast<std::uint8_t>(word >> 16), static_cast<std::uint8_t>(word >> 8),
+               static_cast<std::uint8_t>(word));
+  }
   const std::uint8_t* p = row + static_cast<std::size_t>(X) * 3;
   return RGB(p[0], p[1], p[2]);
 }
@@ -69,8 +81,17 @@ void TBitmap::SetPixel(std::int32_t X, std::int32_t Y, TColor Color) {
   FillSpan(Y, X, X + 1, Color);
 }
 
+std::uint32_t TBitmap::Word32(TColor Color) {
+  return 0xFF000000u | std::uint32_t{RedOf(Color)} << 16 | std::uint32_t{GreenOf(Color)} << 8 | BlueOf(Color);
+}
+
 void TBitmap::FillSpan(std::int32_t Y, std::int32_t Left, std::int32_t Right, TColor Color) {
   std::uint8_t* row = ScanLine(Y);
+  if (FPixelFormat == TPixelFormat::pf32bit) {
+    const std::uint32_t word = Word32(Color);
+    for (std::int32_t x = Left; x < Right; ++x) std::memcpy(row + static_cast<std::size_t>(x) * 4, &word, 4);
+    return;
+  }
   if (FPixelFormat == TPixelFormat::pf24bit) {
     const std::uint8_t rgb[3] = {RedOf(Color), GreenOf(Color), BlueOf(Color)};
     if (Left >= Right) return;
@@ -148,8 +169,9 @@ void TBitmapCanvas::PaintBitmap(const TRect& Rect, const TBitmap& Bitmap) {
   }
   // A black and white source onto a colour bitmap: each target pixel is
   // the bit of its source column, 1 (white) giving bytes 0xFF, 0 (black)
-  // bytes 0x00.
-  const bool bitsToBytes = Bitmap.Monochrome() && FBitmap.PixelFormat() == TPixelFormat::pf24bit;
+  // bytes 0x00 (and the 32-bit word's top byte 0xFF).
+  const bool bitsToBytes = Bitmap.Monochrome() && !FBitmap.Monochrome();
+  const std::size_t pixelBytes = TBitmap::RowBytesFor(FBitmap.PixelFormat(), 1);
   std::vector<std::int32_t> columnOf;
   if (bitsToBytes) {
     columnOf.reserve(static_cast<std::size_t>(right - left));
@@ -160,24 +182,35 @@ void TBitmapCanvas::PaintBitmap(const TRect& Rect, const TBitmap& Bitmap) {
   std::int32_t drawnSourceY = -1;
   for (std::int64_t y = top; y < bottom; ++y) {
     const auto sourceY = static_cast<std::int32_t>(NearestSource(y - rectTop, sourceH, targetH));
-    if (sourceY == drawnSourceY && FBitmap.PixelFormat() == TPixelFormat::pf24bit) {
+    if (sourceY == drawnSourceY && !FBitmap.Monochrome()) {
       // Target rows from the same source row are alike: copy the one above.
-      const auto offset = static_cast<std::size_t>(left) * 3;
+      const auto offset = static_cast<std::size_t>(left) * pixelBytes;
       std::memcpy(FBitmap.ScanLine(static_cast<std::int32_t>(y)) + offset,
                   FBitmap.ScanLine(static_cast<std::int32_t>(y - 1)) + offset,
-                  static_cast<std::size_t>(right - left) * 3);
+                  static_cast<std::size_t>(right - left) * pixelBytes);
       continue;
     }
     if (bitsToBytes) {
       const std::uint8_t* source = Bitmap.ScanLine(sourceY);
-      std::uint8_t* target = FBitmap.ScanLine(static_cast<std::int32_t>(y)) + static_cast<std::size_t>(left) * 3;
-      for (const std::int32_t column : columnOf) {
-        const auto bit = static_cast<std::uint8_t>(source[column >> 3] >> (7 - (column & 7)) & 1u);
-        const auto value = static_cast<std::uint8_t>(0u - bit);
-        target[0] = value;
-        target[1] = value;
-        target[2] = value;
-        target += 3;
+      std::uint8_t* target =
+          FBitmap.ScanLine(static_cast<std::int32_t>(y)) + static_cast<std::size_t>(left) * pixelBytes;
+      auto bitOf = [source](std::int32_t column) {
+        return static_cast<std::uint8_t>(source[column >> 3] >> (7 - (column & 7)) & 1u);
+      };
+      if (pixelBytes == 4) {
+        for (const std::int32_t column : columnOf) {
+          const std::uint32_t word = 0xFF000000u | ((0u - std::uint32_t{bitOf(column)}) & 0xFFFFFFu);
+          std::memcpy(target, &word, 4);
+          target += 4;
+        }
+      } else {
+        for (const std::int32_t column : columnOf) {
+          const auto value = static_cast<std::uint8_t>(0u - bitOf(column));
+          target[0] = value;
+          target[1] = value;
+          target[2] = value;
+          target += 3;
+        }
       }
       drawnSourceY = sourceY;
       continue;

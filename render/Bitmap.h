@@ -3,12 +3,14 @@
 // A raster bitmap and the canvas that draws into it.
 //
 // Pixel (x, y) has x the column from the left and y the row from the top.
-// Two pixel formats:
+// Three pixel formats:
 //
 //   pf1bit   monochrome, one bit a pixel, 8 pixels a byte, the leftmost in
 //            the most significant bit; bit 1 is white, bit 0 black.
 //            MSB 76543210 LSB  =  x+0 x+1 ... x+7
 //   pf24bit  colour, three bytes a pixel in the order red, green, blue.
+//   pf32bit  colour, one 32-bit word a pixel, 0xFFRRGGBB in the machine's
+//            byte order: what a screen takes without conversion.
 //
 // ScanLine(y) gives RowBytes() bytes of row y in that layout; the bits of a
 // monochrome row past the last pixel are 1. A colour stored in a monochrome
@@ -23,7 +25,7 @@
 
 namespace korvane {
 
-enum class TPixelFormat : std::uint8_t { pf1bit, pf24bit };
+enum class TPixelFormat : std::uint8_t { pf1bit, pf24bit, pf32bit };
 
 // "No colour": what Pixel gives outside the bitmap.
 inline constexpr TColor clNone = 0x1FFFFFFF;
@@ -36,8 +38,9 @@ public:
   TPixelFormat PixelFormat() const { return FPixelFormat; }
   bool Monochrome() const { return FPixelFormat == TPixelFormat::pf1bit; }
   // Switches the format; the pixels keep their colours, turned to black or
-  // white on the way to monochrome.
+  // white on the way to monochrome. SetMonochrome(false) gives pf24bit.
   void SetMonochrome(bool Value);
+  void SetPixelFormat(TPixelFormat Format);
 
   std::int32_t Width() const { return FWidth; }
   std::int32_t Height() const { return FHeight; }
@@ -65,6 +68,8 @@ public:
   static std::size_t RowBytesFor(TPixelFormat Format, std::int32_t Width);
   // The bit a colour becomes in a monochrome bitmap: 1 (white) or 0 (black).
   static bool IsLight(TColor Color);
+  // The pf32bit word of a colour.
+  static std::uint32_t Word32(TColor Color);
 
 private:
   TPixelFormat FPixelFormat = TPixelFormat::pf24bit;

@@ -201,6 +201,7 @@ void SymbolToBitmap(TBitmap& Bitmap, std::int32_t Scale, const TQuillexQRCode& S
 TBitmap SymbolPreviewBitmap(const TQuillexQRCode& Symbol, std::int32_t Width, std::int32_t Height, TColor BackColor,
                             TColor ForeColor, std::int32_t CornerThickness) {
   TBitmap bitmap;
+  bitmap.SetPixelFormat(TPixelFormat::pf32bit);
   bitmap.SetSize(Width, Height);
   {
     TBitmapCanvas canvas(bitmap);

@@ -70,8 +70,8 @@ TPictureSize SymbolPictureSize(const TQuillexQRCode& Symbol, std::int32_t Scale,
 void SymbolToBitmap(TBitmap& Bitmap, std::int32_t Scale, const TQuillexQRCode& Symbol, TColor BackColor,
                     TColor ForeColor, std::int32_t CornerThickness);
 
-// The window's preview picture: a fresh Width x Height colour bitmap (24-bit)
-// with Symbol painted over the whole of it by DrawSymbol, kDrawStretchedBitmap
+// The window's preview picture: a fresh Width x Height colour bitmap in the
+// screen's format (pf32bit) with Symbol painted over the whole of it by DrawSymbol, kDrawStretchedBitmap
 // and KeepSquare, the background in BackColor and the dark modules and the
 // corner line in ForeColor.
 TBitmap SymbolPreviewBitmap(const TQuillexQRCode& Symbol, std::int32_t Width, std::int32_t Height, TColor BackColor,

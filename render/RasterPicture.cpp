@@ -21,12 +21,18 @@ TRasterPicture PictureOfBitmap(const TBitmap& Bitmap) {
   TRasterPicture picture;
   picture.Width = Bitmap.Width();
   picture.Height = Bitmap.Height();
-  picture.PixelFormat = Bitmap.PixelFormat();
+  // The writers take black and white or 24-bit colour; 32-bit screen words
+  // go as the colours they hold.
+  picture.PixelFormat = Bitmap.Monochrome() ? TPixelFormat::pf1bit : TPixelFormat::pf24bit;
   picture.DrawBand = [&Bitmap](TBitmap& Band, std::int32_t FirstRow, std::int32_t RowCount) {
     Band.SetMonochrome(Bitmap.Monochrome());
     Band.SetSize(Bitmap.Width(), RowCount);
     for (std::int32_t y = 0; y < RowCount; ++y) {
-      std::memcpy(Band.ScanLine(y), Bitmap.ScanLine(FirstRow + y), Bitmap.RowBytes());
+      if (Band.PixelFormat() == Bitmap.PixelFormat()) {
+        std::memcpy(Band.ScanLine(y), Bitmap.ScanLine(FirstRow + y), Bitmap.RowBytes());
+      } else {
+        for (std::int32_t x = 0; x < Bitmap.Width(); ++x) Band.SetPixel(x, y, Bitmap.Pixel(x, FirstRow + y));
+      }
     }
   };
   return picture;

@@ -35,6 +35,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSpinBox>
 #include <QStandardPaths>
@@ -376,6 +377,43 @@ private slots:
     Memo()->clear();
     QCOMPARE(Encodes, 5);
     QCOMPARE(Window->Symbol().Rows(), 29);  // the empty text still makes a symbol
+  }
+
+  // The memo keeps each paragraph's shaped glyphs between a keystroke's
+  // layout and its paint. What it draws after edits is what a plain editor
+  // draws for the same text: nothing stale of a paragraph before its change.
+  void memoDrawsWhatAPlainEditorDraws() {
+    QString text;
+    while (text.size() < 1200) text += QStringLiteral("The quick brown fox jumps over the lazy dog. ");
+    Memo()->setPlainText(text);
+    QTextCursor cursor = Memo()->textCursor();
+    cursor.setPosition(300);
+    Memo()->setTextCursor(cursor);
+    QTest::keyClicks(Memo(), "xyz");
+    QTest::keyClick(Memo(), Qt::Key_Backspace);
+    QTest::keyClick(Memo(), Qt::Key_Return);  // one paragraph becomes two
+    QGuiApplication::clipboard()->setText(QStringLiteral("вставка\nещё строка\n"));
+    Memo()->paste();
+    QTest::keyClicks(Memo(), "q");
+    QTest::keyClick(Memo(), Qt::Key_Z, Qt::ControlModifier);
+
+    QPlainTextEdit plain;
+    plain.setFont(Memo()->font());
+    plain.setPalette(Memo()->palette());
+    plain.setVerticalScrollBarPolicy(Memo()->verticalScrollBarPolicy());
+    plain.setLineWrapMode(Memo()->lineWrapMode());
+    plain.resize(Memo()->size());
+    plain.setPlainText(Memo()->toPlainText());
+    plain.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&plain));
+    QCOMPARE(plain.viewport()->size(), Memo()->viewport()->size());
+    for (QPlainTextEdit* editor : {static_cast<QPlainTextEdit*>(Memo()), &plain}) editor->setCursorWidth(0);
+    for (const bool bottom : {false, true}) {
+      for (QPlainTextEdit* editor : {static_cast<QPlainTextEdit*>(Memo()), &plain}) {
+        editor->verticalScrollBar()->setValue(bottom ? editor->verticalScrollBar()->maximum() : 0);
+      }
+      QCOMPARE(Memo()->viewport()->grab().toImage(), plain.viewport()->grab().toImage());
+    }
   }
 
   // A paste of any length is one edit: the memo keeps the first 1500

@@ -51,6 +51,8 @@ TEST_F(PngWriterTest, OneBitGreyFileHoldsTheBitmapExactly) {
   }
 }
 
+// A colour bitmap, 24-bit or in 32-bit screen words (the window's preview
+// picture), is written as its colours: the same file either way.
 TEST_F(PngWriterTest, ColourBitmapBecomesRgb) {
   TBitmap bitmap;
   SymbolToBitmap(bitmap, 2, FSymbol, RGB(255, 255, 0), RGB(0, 0, 128), 0);
@@ -62,6 +64,11 @@ TEST_F(PngWriterTest, ColourBitmapBecomesRgb) {
   EXPECT_EQ(facts.ColorType, PNG_COLOR_TYPE_RGB);
   EXPECT_EQ(image.Width, 66);
   EXPECT_EQ(test::DecodeWithZbar(image), std::vector<std::string>{test::kInitialPayload});
+
+  bitmap.SetPixelFormat(TPixelFormat::pf32bit);
+  std::vector<std::uint8_t> fromScreenWords;
+  WritePng(fromScreenWords, bitmap);
+  EXPECT_EQ(fromScreenWords, file);
 }
 
 TEST_F(PngWriterTest, EmptyPictureIsRefusedWithLibpngsMessage) {
