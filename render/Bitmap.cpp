@@ -105,23 +105,29 @@ void TBitmap::FillSpan(std::int32_t Y, std::int32_t Left, std::int32_t Right, TC
     }
     return;
   }
+  if (Left >= Right) return;
+  // Monochrome: whole bytes at once, the partial bytes at either end by mask.
   const bool light = IsLight(Color);
-  auto setBit = [row, light](std::int32_t x) {
-    const auto mask = static_cast<std::uint8_t>(0x80u >> (x % 8));
+  auto apply = [row, light](std::int32_t byte, std::uint8_t mask) {
     if (light) {
-      row[x / 8] |= mask;
+      row[byte] |= mask;
     } else {
-      row[x / 8] &= static_cast<std::uint8_t>(~mask);
+      row[byte] &= static_cast<std::uint8_t>(~mask);
     }
   };
-  std::int32_t x = Left;
-  for (; x < Right && x % 8 != 0; ++x) setBit(x);
-  const std::int32_t wholeBytes = (Right - x) / 8;
-  if (wholeBytes > 0) {
-    std::memset(row + x / 8, light ? 0xFF : 0x00, static_cast<std::size_t>(wholeBytes));
-    x += wholeBytes * 8;
+  const std::int32_t firstByte = Left / 8;
+  const std::int32_t lastByte = (Right - 1) / 8;
+  const auto firstMask = static_cast<std::uint8_t>(0xFFu >> (Left % 8));
+  const auto lastMask = static_cast<std::uint8_t>(0xFFu << (7 - (Right - 1) % 8));
+  if (firstByte == lastByte) {
+    apply(firstByte, static_cast<std::uint8_t>(firstMask & lastMask));
+    return;
   }
-  for (; x < Right; ++x) setBit(x);
+  apply(firstByte, firstMask);
+  if (lastByte > firstByte + 1) {
+    std::memset(row + firstByte + 1, light ? 0xFF : 0x00, static_cast<std::size_t>(lastByte - firstByte - 1));
+  }
+  apply(lastByte, lastMask);
 }
 
 void TBitmapCanvas::PaintRect(const TRect& Rect, TColor Color) {

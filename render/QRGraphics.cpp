@@ -82,7 +82,6 @@ void DrawModuleRuns(TCanvas& Canvas, TRect& R, std::int32_t W, std::int32_t H, c
   R.Bottom -= remY & 1;
   const std::int32_t modW = W / columns;
   const std::int32_t modH = H / rows;
-  TRect cell{R.Left, R.Top, R.Left + modW, R.Top + modH};
 
   Canvas.Brush() = TBrush{Canvas.Pen().Color, TBrushStyle::bsSolid};
 
@@ -106,25 +105,23 @@ void DrawModuleRuns(TCanvas& Canvas, TRect& R, std::int32_t W, std::int32_t H, c
   };
 
   // Rows of modules the canvas cannot show (above or below a band) are
-  // skipped; they would leave no trace.
+  // skipped; they would leave no trace. The quiet zone is light, so runs
+  // are looked for only in the rows and columns inside it.
   const TRect visible = Canvas.VisibleBounds();
-  for (std::int32_t r = 0; r < rows; ++r) {
-    if (cell.Bottom <= visible.Top || cell.Top >= visible.Bottom) {
-      OffsetRect(cell, 0, modH);
-      continue;
-    }
-    TRect run{cell.Left, cell.Top, cell.Left, cell.Bottom};
-    for (std::int32_t c = 0; c < columns; ++c) {
-      if (Symbol.IsBlack(r, c)) {
-        run.Right = cell.Right;
-      } else {
-        if (run.Right > run.Left) emit(run);
-        run = TRect{cell.Right, cell.Top, cell.Right, cell.Bottom};
+  const std::int32_t quiet = Symbol.QuietZone();
+  for (std::int32_t r = std::max(quiet, 0); r < rows - quiet; ++r) {
+    const std::int32_t top = R.Top + r * modH;
+    if (top + modH <= visible.Top || top >= visible.Bottom) continue;
+    std::int32_t c = std::max(quiet, 0);
+    while (c < columns - quiet) {
+      if (!Symbol.IsBlack(r, c)) {
+        ++c;
+        continue;
       }
-      OffsetRect(cell, modW, 0);
+      const std::int32_t first = c++;
+      while (c < columns - quiet && Symbol.IsBlack(r, c)) ++c;
+      if (modW > 0) emit(TRect{R.Left + first * modW, top, R.Left + c * modW, top + modH});
     }
-    if (run.Right > run.Left) emit(run);
-    OffsetRect(cell, R.Left - cell.Left, modH);
   }
   if (AsRegion && region) Canvas.FillRegion(*region);
 }
