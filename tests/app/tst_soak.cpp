@@ -161,8 +161,10 @@ private slots:
 
   void heapStaysFlatOverALongSession() {
     // Rounds of typing, deleting and pasting a text that does not fit (an
-    // error box each). The first rounds may fill caches (glyphs, the
-    // preview's pictures); after them the heap must stay flat. Memory that
+    // error box each). The first rounds fill caches (glyphs, the preview's
+    // pictures, Qt's own): the heap grows by doubling steps up to about the
+    // twentieth round, and now and then by a kilobyte or two in between, more
+    // often when the machine is busy. After them the heap must stay flat. Memory that
     // piles up but stays reachable, which the leak check at exit cannot
     // see, shows here round by round.
     // The memo's undo history keeps every edit by design; it is not the
@@ -170,7 +172,7 @@ private slots:
     Memo->setUndoRedoEnabled(false);
     const QString latin = QStringLiteral("abcdefghijklmnopqrstuvwxyz 0123456789");
     const QString tooLong(1480, QChar(0x0436));  // ж: 2963 bytes with the mark
-    constexpr int kRounds = 12;
+    constexpr int kRounds = 36;
     std::vector<std::size_t> heap;
     for (int round = 0; round < kRounds; ++round) {
       for (int i = 0; i < 100; ++i) QTest::keyClick(Memo, latin[i % latin.size()].toLatin1());
