@@ -89,6 +89,12 @@ void TBitmap::FillSpan(std::int32_t Y, std::int32_t Left, std::int32_t Right, TC
   std::uint8_t* row = ScanLine(Y);
   if (FPixelFormat == TPixelFormat::pf32bit) {
     const std::uint32_t word = Word32(Color);
+    if (Left >= Right) return;
+    if (word == 0xFFFFFFFFu) {
+      // White is one byte value throughout.
+      std::memset(row + static_cast<std::size_t>(Left) * 4, 0xFF, static_cast<std::size_t>(Right - Left) * 4);
+      return;
+    }
     for (std::int32_t x = Left; x < Right; ++x) std::memcpy(row + static_cast<std::size_t>(x) * 4, &word, 4);
     return;
   }
