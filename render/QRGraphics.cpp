@@ -44,19 +44,16 @@ void DrawStretchedBitmap(TCanvas& Canvas, const TRect& R, const TQuillexQRCode& 
   bitmap.SetWidth(Symbol.Columns());
   bitmap.SetHeight(Symbol.Rows());
   if (bitmap.Monochrome()) {
-    // The new bitmap is white, and so is the quiet zone: each row inside
-    // it is made eight modules a byte at a time, a bit cleared for every
-    // dark module.
+    // The new bitmap is white, and so is the quiet zone: inside it, clear
+    // the bit of every dark module, column by column (the order the symbol
+    // keeps its modules in, which reads them one after another).
     const std::int32_t quiet = std::max(Symbol.QuietZone(), 0);
-    const std::int32_t columns = Symbol.Columns();
-    for (std::int32_t r = quiet; r < Symbol.Rows() - quiet; ++r) {
-      std::uint8_t* line = bitmap.ScanLine(r);
-      for (std::int32_t first = quiet & ~7; first < columns - quiet; first += 8) {
-        std::uint8_t byte = 0xFF;
-        for (std::int32_t c = std::max(first, quiet); c < std::min(first + 8, columns - quiet); ++c) {
-          if (Symbol.IsBlack(r, c)) byte &= static_cast<std::uint8_t>(~(0x80u >> (c & 7)));
-        }
-        line[first >> 3] &= byte;
+    for (std::int32_t c = quiet; c < Symbol.Columns() - quiet; ++c) {
+      const auto byte = static_cast<std::size_t>(c >> 3);
+      const int shift = 7 - (c & 7);
+      for (std::int32_t r = quiet; r < Symbol.Rows() - quiet; ++r) {
+        const auto dark = static_cast<std::uint8_t>(Symbol.IsBlack(r, c));
+        bitmap.ScanLine(r)[byte] &= static_cast<std::uint8_t>(~(dark << shift));
       }
     }
   } else {
