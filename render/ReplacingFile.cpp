@@ -88,7 +88,9 @@ void TReplacingFile::OpenDirect() {
 // system or the kernel has none (the named way then gives the real error,
 // if any). A name is given through /proc/self/fd, so that too must be there.
 bool TReplacingFile::OpenUnnamed() {
-  if (!gUnnamedTemporaryFiles.load() || ::access("/proc/self/fd", X_OK) != 0) return false;
+  // Asked once a process: a batch saves thousands of pictures.
+  static const bool procSelfFd = ::access("/proc/self/fd", X_OK) == 0;
+  if (!gUnnamedTemporaryFiles.load() || !procSelfFd) return false;
   FDescriptor = ::open(Folder().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   FUnnamed = FDescriptor >= 0;
   return FUnnamed;
