@@ -49,10 +49,10 @@ void TBitmap::SetSize(std::int32_t NewWidth, std::int32_t NewHeight) {
 
 void TBitmap::SetMonochrome(bool Value) { SetPixelFormat(Value ? TPixelFormat::pf1bit : TPixelFormat::pf24bit); }
 
-void TBitmap::SetPixelFormat(TPixelFormat format) {
-  if (format == FPixelFormat) return;
+void TBitmap::SetPixelFormat(TPixelFormat Format) {
+  if (Format == FPixelFormat) return;
   TBitmap converted;
-  converted.FPixelFormat = format;
+  converted.FPixelFormat = Format;
   converted.SetSize(FWidth, FHeight);
   for (std::int32_t y = 0; y < FHeight; ++y) {
     for (std::int32_t x = 0; x < FWidth; ++x) converted.SetPixel(x, y, Pixel(x, y));
