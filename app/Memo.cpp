@@ -77,8 +77,8 @@ TMemo::TMemo(QWidget* parent) : QPlainTextEdit(parent) {
 // By default a paragraph's layout forgets its shaped glyphs as soon as its
 // lines are broken, so every paint (and every placing of the cursor) shapes
 // the visible lines again: for a memo of 1500 characters in one paragraph
-// that was nearly half of a keystroke. Kept, the glyphs are the same ones; they go
-// when the paragraph's text changes, and its layout shapes it afresh.
+// that was nearly half of a keystroke. Kept, the glyphs are the same ones;
+// they go when the paragraph's text changes, and its layout shapes it afresh.
 void TMemo::KeepShapedText(int From, int /*CharsRemoved*/, int CharsAdded) {
   const QTextDocument* doc = document();
   const QTextBlock last = doc->findBlock(From + CharsAdded);

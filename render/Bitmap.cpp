@@ -86,10 +86,10 @@ std::uint32_t TBitmap::Word32(TColor Color) {
 }
 
 void TBitmap::FillSpan(std::int32_t Y, std::int32_t Left, std::int32_t Right, TColor Color) {
+  if (Left >= Right) return;
   std::uint8_t* row = ScanLine(Y);
   if (FPixelFormat == TPixelFormat::pf32bit) {
     const std::uint32_t word = Word32(Color);
-    if (Left >= Right) return;
     if (word == 0xFFFFFFFFu) {
       // White is one byte value throughout.
       std::memset(row + static_cast<std::size_t>(Left) * 4, 0xFF, static_cast<std::size_t>(Right - Left) * 4);
@@ -100,7 +100,6 @@ void TBitmap::FillSpan(std::int32_t Y, std::int32_t Left, std::int32_t Right, TC
   }
   if (FPixelFormat == TPixelFormat::pf24bit) {
     const std::uint8_t rgb[3] = {RedOf(Color), GreenOf(Color), BlueOf(Color)};
-    if (Left >= Right) return;
     if (rgb[0] == rgb[1] && rgb[1] == rgb[2]) {
       // A grey, black and white among them, is one byte value throughout.
       std::memset(row + static_cast<std::size_t>(Left) * 3, rgb[0], static_cast<std::size_t>(Right - Left) * 3);
@@ -111,7 +110,6 @@ void TBitmap::FillSpan(std::int32_t Y, std::int32_t Left, std::int32_t Right, TC
     }
     return;
   }
-  if (Left >= Right) return;
   // Monochrome: whole bytes at once, the partial bytes at either end by mask.
   const bool light = IsLight(Color);
   auto apply = [row, light](std::int32_t byte, std::uint8_t mask) {
@@ -135,6 +133,23 @@ void TBitmap::FillSpan(std::int32_t Y, std::int32_t Left, std::int32_t Right, TC
   }
   apply(lastByte, lastMask);
 }
+
+namespace {
+
+// One target pixel of PixelBytes bytes for each of Columns: the bit of that
+// column in the black and white Source row picks the first (black) or the
+// second (white) pixel of Pixels. The size is fixed, so each copy is one move.
+template <std::size_t PixelBytes>
+void ExpandBits(const std::uint8_t* Source, const std::vector<std::int32_t>& Columns, const std::uint8_t* Pixels,
+                std::uint8_t* Target) {
+  for (const std::int32_t column : Columns) {
+    const unsigned bit = Source[column >> 3] >> (7 - (column & 7)) & 1u;
+    std::memcpy(Target, Pixels + bit * PixelBytes, PixelBytes);
+    Target += PixelBytes;
+  }
+}
+
+}  // namespace
 
 void TBitmapCanvas::PaintRect(const TRect& Rect, TColor Color) {
   // The rectangle in bitmap pixels, clipped to the bitmap.
@@ -180,10 +195,16 @@ void TBitmapCanvas::PaintBitmap(const TRect& Rect, const TBitmap& Bitmap) {
     }
   }
   // A black and white source onto a colour bitmap: each target pixel is
-  // the bit of its source column, 1 (white) giving bytes 0xFF, 0 (black)
-  // bytes 0x00 (and the 32-bit word's top byte 0xFF).
+  // the black or the white pixel of the target's format, by the bit of its
+  // source column.
   const bool bitsToBytes = Bitmap.Monochrome() && !FBitmap.Monochrome();
   const std::size_t pixelBytes = TBitmap::RowBytesFor(FBitmap.PixelFormat(), 1);
+  TBitmap blackWhite;  // pixel 0 black, pixel 1 white
+  if (bitsToBytes) {
+    blackWhite.SetPixelFormat(FBitmap.PixelFormat());
+    blackWhite.SetSize(2, 1);
+    blackWhite.SetPixel(0, 0, clBlack);
+  }
   std::vector<std::int32_t> columnOf;
   if (bitsToBytes) {
     columnOf.reserve(static_cast<std::size_t>(right - left));
@@ -206,23 +227,10 @@ void TBitmapCanvas::PaintBitmap(const TRect& Rect, const TBitmap& Bitmap) {
       const std::uint8_t* source = Bitmap.ScanLine(sourceY);
       std::uint8_t* target =
           FBitmap.ScanLine(static_cast<std::int32_t>(y)) + static_cast<std::size_t>(left) * pixelBytes;
-      auto bitOf = [source](std::int32_t column) {
-        return static_cast<std::uint8_t>(source[column >> 3] >> (7 - (column & 7)) & 1u);
-      };
       if (pixelBytes == 4) {
-        for (const std::int32_t column : columnOf) {
-          const std::uint32_t word = 0xFF000000u | ((0u - std::uint32_t{bitOf(column)}) & 0xFFFFFFu);
-          std::memcpy(target, &word, 4);
-          target += 4;
-        }
+        ExpandBits<4>(source, columnOf, blackWhite.ScanLine(0), target);
       } else {
-        for (const std::int32_t column : columnOf) {
-          const auto value = static_cast<std::uint8_t>(0u - bitOf(column));
-          target[0] = value;
-          target[1] = value;
-          target[2] = value;
-          target += 3;
-        }
+        ExpandBits<3>(source, columnOf, blackWhite.ScanLine(0), target);
       }
       drawnSourceY = sourceY;
       continue;

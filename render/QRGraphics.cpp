@@ -47,7 +47,7 @@ void DrawStretchedBitmap(TCanvas& Canvas, const TRect& R, const TQuillexQRCode& 
     // The new bitmap is white, and so is the quiet zone: inside it, clear
     // the bit of every dark module, column by column (the order the symbol
     // keeps its modules in, which reads them one after another).
-    const std::int32_t quiet = std::max(Symbol.QuietZone(), 0);
+    const std::int32_t quiet = Symbol.QuietZone();
     for (std::int32_t c = quiet; c < Symbol.Columns() - quiet; ++c) {
       const auto byte = static_cast<std::size_t>(c >> 3);
       const int shift = 7 - (c & 7);
@@ -111,10 +111,10 @@ void DrawModuleRuns(TCanvas& Canvas, TRect& R, std::int32_t W, std::int32_t H, c
   // are looked for only in the rows and columns inside it.
   const TRect visible = Canvas.VisibleBounds();
   const std::int32_t quiet = Symbol.QuietZone();
-  for (std::int32_t r = std::max(quiet, 0); r < rows - quiet; ++r) {
+  for (std::int32_t r = quiet; r < rows - quiet; ++r) {
     const std::int32_t top = R.Top + r * modH;
     if (top + modH <= visible.Top || top >= visible.Bottom) continue;
-    std::int32_t c = std::max(quiet, 0);
+    std::int32_t c = quiet;
     while (c < columns - quiet) {
       if (!Symbol.IsBlack(r, c)) {
         ++c;

@@ -71,9 +71,9 @@ void SymbolToBitmap(TBitmap& Bitmap, std::int32_t Scale, const TQuillexQRCode& S
                     TColor ForeColor, std::int32_t CornerThickness);
 
 // The window's preview picture: a fresh Width x Height colour bitmap in the
-// screen's format (pf32bit) with Symbol painted over the whole of it by DrawSymbol, kDrawStretchedBitmap
-// and KeepSquare, the background in BackColor and the dark modules and the
-// corner line in ForeColor.
+// screen's format (pf32bit) with Symbol painted over the whole of it by
+// DrawSymbol, kDrawStretchedBitmap and KeepSquare, the background in
+// BackColor and the dark modules and the corner line in ForeColor.
 TBitmap SymbolPreviewBitmap(const TQuillexQRCode& Symbol, std::int32_t Width, std::int32_t Height, TColor BackColor,
                             TColor ForeColor, std::int32_t CornerThickness);
 

@@ -163,10 +163,10 @@ private slots:
     // Rounds of typing, deleting and pasting a text that does not fit (an
     // error box each). The first rounds fill caches (glyphs, the preview's
     // pictures, Qt's own): the heap grows by doubling steps up to about the
-    // twentieth round, and now and then by a kilobyte or two in between, more
-    // often when the machine is busy. After them the heap must stay flat. Memory that
-    // piles up but stays reachable, which the leak check at exit cannot
-    // see, shows here round by round.
+    // twentieth round, and now and then by a kilobyte or two in between,
+    // more often when the machine is busy. After them the heap must stay
+    // flat. Memory that piles up but stays reachable, which the leak check
+    // at exit cannot see, shows here round by round.
     // The memo's undo history keeps every edit by design; it is not the
     // window's memory to watch here.
     Memo->setUndoRedoEnabled(false);
