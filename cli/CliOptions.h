@@ -6,8 +6,9 @@
 //
 // ParseArguments turns the arguments (without the program name) into a
 // TCliOptions, or into a TUsageError whose message names the problem. It
-// does no input or output of its own. A new option is one more entry in the
-// option table of CliOptions.cpp plus its field here.
+// does no input or output of its own. A new option is an entry in the
+// option table of CliOptions.cpp and its field here; the help text beside the
+// table, the manual page and the bash completion name it by hand.
 //
 // Options that only make sense together are checked here too: -o, -t, -s
 // and -c are settled into one TPictureOutput, or into a usage error that

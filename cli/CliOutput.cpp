@@ -61,8 +61,6 @@ std::string_view ModeName(TDataMode Mode) {
   return "unknown";
 }
 
-std::string EscapeForLine(std::string_view Text) { return EscapeNonPrintable(Text); }
-
 std::string FormatInfo(const TQuillexQRCode& Symbol) {
   const TQuillexQRCode::TSymbolInfo& info = Symbol.SymbolInfo();
   std::string out;
@@ -78,7 +76,7 @@ std::string FormatInfo(const TQuillexQRCode& Symbol) {
   line("mask", std::to_string(info.Mask));
   line("mode", ModeName(info.Mode));
   line("encoding", std::to_string(info.Encoding));
-  line("filtered", EscapeForLine(ToUtf8(Symbol.FilteredText())));
+  line("filtered", EscapeNonPrintable(ToUtf8(Symbol.FilteredText())));
   return out;
 }
 

@@ -27,10 +27,4 @@ std::string FormatInfo(const TQuillexQRCode& Symbol);
 // The name of a data mode in lower case: numeric, alphanumeric, byte, ...
 std::string_view ModeName(TDataMode Mode);
 
-// Text made fit for one line of a terminal: backslash, newline, carriage
-// return and tab become \\, \n, \r and \t, other C0 controls and DEL \xHH,
-// C1 controls and the characters that reorder or break lines \uHHHH (see
-// render/PrintableText.h); everything else, UTF-8 included, stays as it is.
-std::string EscapeForLine(std::string_view Text);
-
 }  // namespace korvane::cli

@@ -12,6 +12,7 @@
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
 #include "render/PictureFile.h"
+#include "render/PrintableText.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -146,7 +147,7 @@ void CheckParse(const std::vector<std::string>& Args) {
   Check(!info.empty() && info.back() == '\n', "info ends its last line");
   std::u16string decoded;
   Check(FromUtf8(cli::RenderUtf8(symbol), decoded), "utf8 output is UTF-8");
-  const std::string line = cli::EscapeForLine(ToUtf8(symbol.FilteredText()));
+  const std::string line = EscapeNonPrintable(ToUtf8(symbol.FilteredText()));
   Check(
       std::none_of(line.begin(), line.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; }),
       "an escaped text has no control characters");

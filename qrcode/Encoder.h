@@ -102,7 +102,6 @@ public:
   static std::int32_t SelectMask(const TBitArray& Bits, const TErrorCorrectionLevel& Level, std::int32_t Version,
                                  TByteMatrix& Matrix);
   static std::int32_t MaskPenalty(const TByteMatrix& Matrix);
-  static std::int32_t RunPenalty(const TByteMatrix& Matrix);
   static std::int32_t LineRunPenalty(const TByteMatrix& Matrix, bool Horizontal);
   static std::int32_t BlockPenalty(const TByteMatrix& Matrix);
   static std::int32_t FinderLikePenalty(const TByteMatrix& Matrix);

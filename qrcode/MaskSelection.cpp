@@ -264,10 +264,6 @@ std::int32_t TEncoder::MaskPenalty(const TByteMatrix& Matrix) {
   return OnPacked(Matrix, [](const auto& s) { return PenaltyOf(s); });
 }
 
-std::int32_t TEncoder::RunPenalty(const TByteMatrix& Matrix) {
-  return LineRunPenalty(Matrix, true) + LineRunPenalty(Matrix, false);
-}
-
 std::int32_t TEncoder::LineRunPenalty(const TByteMatrix& Matrix, bool Horizontal) {
   return OnPacked(Matrix, [&](const auto& s) {
     return Horizontal ? RunsAcross(s.Columns, s.RowCount) : RunsAcross(s.Rows, s.ColumnCount);

@@ -7,7 +7,6 @@
 // edges are excluded. A rectangle with Right <= Left or Bottom <= Top covers
 // nothing; such "inverted" rectangles are legal values and draw nothing.
 
-#include <algorithm>
 #include <cstdint>
 
 namespace korvane {
@@ -34,20 +33,6 @@ inline void InflateRect(TRect& Rect, std::int32_t Dx, std::int32_t Dy) {
   Rect.Right += Dx;
   Rect.Top -= Dy;
   Rect.Bottom += Dy;
-}
-
-inline void OffsetRect(TRect& Rect, std::int32_t Dx, std::int32_t Dy) {
-  Rect.Left += Dx;
-  Rect.Right += Dx;
-  Rect.Top += Dy;
-  Rect.Bottom += Dy;
-}
-
-// The points common to both; an empty rectangle when they do not overlap.
-inline TRect IntersectRect(const TRect& A, const TRect& B) {
-  TRect r{std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom)};
-  if (r.IsEmpty()) r = TRect{};
-  return r;
 }
 
 // A colour as a 32-bit value 0x00BBGGRR: red in the lowest byte, then green

@@ -41,7 +41,6 @@ public:
   void SetHeight(std::int32_t Value) { FHeight = Value < 0 ? 0 : Value; }
 
   const std::vector<TMetafileRecord>& Records() const { return FRecords; }
-  void Clear() { FRecords.clear(); }
 
 private:
   friend class TMetafileCanvas;
