@@ -42,7 +42,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "version %d, mask %d, %d x %d modules\n", symbol.Version(), symbol.Mask(), symbol.Size(),
                  symbol.Size());
     return std::fflush(stdout) == 0 ? 0 : 1;
-  } catch (const korvane::EQRMatrixTooLarge& e) {
+  } catch (const korvane::qr::DataTooLong& e) {
     std::fprintf(stderr, "the text does not fit into a symbol: %s\n", e.what());
     return 1;
   } catch (const std::exception& e) {

@@ -1,27 +1,125 @@
 // The UTF-8 entry point: a thin layer over the symbol object.
 
-#include "qrcode/qr.h"
+#include "qr.h"
 
 #include "encoders/TextEncoders.h"
+#include "qrcode/BitArray.h"
+#include "qrcode/DataMode.h"
+#include "qrcode/Encoder.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
+#include "qrcode/Version.h"
 
+#include <algorithm>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <utility>
 
 namespace korvane::qr {
 
-Symbol Encode(std::string_view Utf8, const Options& Settings) {
+struct SymbolAccess {
+  static Symbol From(const TQuillexQRCode& Object);
+};
+
+Symbol SymbolAccess::From(const TQuillexQRCode& Object) {
+  Symbol symbol;
+  symbol.FSize = Object.Rows();
+  symbol.FVersion = Object.SymbolInfo().Version;
+  symbol.FMask = Object.SymbolInfo().Mask;
+  const auto side = static_cast<std::size_t>(symbol.FSize);
+  symbol.FModules.resize(side * side);
+  for (int row = 0; row < symbol.FSize; ++row) {
+    for (int column = 0; column < symbol.FSize; ++column) {
+      symbol.FModules[static_cast<std::size_t>(row) * side + static_cast<std::size_t>(column)] =
+          Object.IsBlack(row, column) ? 1 : 0;
+    }
+  }
+  return symbol;
+}
+
+DataTooLong::DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits)
+    : std::length_error("korvane::qr: the data need " + std::to_string(NeededBits) +
+                        " bits, the largest symbol holds " + std::to_string(AvailableBits) +
+                        " bits at this error-correction level"),
+      FNeededBits(NeededBits),
+      FAvailableBits(AvailableBits) {}
+
+DataTooLong::~DataTooLong() = default;
+
+namespace {
+
+// The bits of Text's data segment in version 40 with the encoder Object
+// uses: mode indicator, character count and data. The encoder refuses data
+// longer than any symbol before making its bits, so a long text is measured
+// piece by piece; the pieces split no digit group, character pair or
+// surrogate pair, and what the encoder puts before any data (a byte-order
+// mark) is counted once.
+std::int64_t SegmentBits(const TQuillexQRCode& Object, const std::u16string& Text) {
+  const std::unique_ptr<TEncoder> encoder = Object.GetEncoderClass()();
+  std::int32_t encoding = Object.Encoding();
+  const TDataMode mode = encoder->ChooseMode(Text, encoding);
+  std::u16string filtered;
+  encoder->FilterText(Text, mode, encoding, filtered);
+  const auto bitsOf = [&](const std::u16string& Piece) {
+    TBitArray bits;
+    encoder->AppendData(Piece, mode, bits, encoding);
+    return std::int64_t{bits.BitCount()};
+  };
+  const std::int64_t prefix = bitsOf({});
+  std::int64_t data = prefix;
+  constexpr std::size_t kPiece = 480;  // 6 escaped bytes a code unit at most: within any symbol
+  for (std::size_t start = 0; start < filtered.size();) {
+    std::size_t end = std::min(filtered.size(), start + kPiece);
+    if (end < filtered.size() && filtered[end - 1] >= 0xD800 && filtered[end - 1] <= 0xDBFF) ++end;
+    data += bitsOf(filtered.substr(start, end - start)) - prefix;
+    start = end;
+  }
+  return 4 + CharacterCountBits(mode, TVersion::MaxNumber) + data;
+}
+
+std::int64_t DataBitsOfLargest(std::uint8_t Level) {
+  const auto version = TVersion::VersionByNumber(TVersion::MaxNumber);
+  const auto& blocks = version->ECBlocksFor(TErrorCorrectionLevel::FromIndex(Level));
+  return std::int64_t{version->TotalCodewords() - blocks.ECCodewordsTotal()} * 8;
+}
+
+std::uint8_t CheckedLevel(const Options& Settings) {
   const auto level = static_cast<std::uint8_t>(Settings.Level);
   if (level > 3) throw std::invalid_argument("korvane::qr::Encode: unknown error-correction level");
-  if (Settings.Encoding < 0 || Settings.Encoding > 7) {
-    throw std::invalid_argument("korvane::qr::Encode: encoding index " + std::to_string(Settings.Encoding) +
-                                " is not one of 0 to 7");
-  }
   if (Settings.QuietZone < 0 || Settings.QuietZone > 100) {
     throw std::invalid_argument("korvane::qr::Encode: quiet zone " + std::to_string(Settings.QuietZone) +
                                 " is not within 0 to 100");
+  }
+  if (Settings.MinVersion < 1 || Settings.MinVersion > 40) {
+    throw std::invalid_argument("korvane::qr::Encode: minimum version " + std::to_string(Settings.MinVersion) +
+                                " is not within 1 to 40");
+  }
+  return level;
+}
+
+Symbol EncodeText(std::u16string Text, std::int32_t Encoding, const Options& Settings, std::uint8_t Level) {
+  TQuillexQRCode object;
+  RegisterTextEncoders(object);
+  try {
+    object.Apply({.Data = std::move(Text),
+                  .Encoding = Encoding,
+                  .ErrorCorrectionLevel = Level,
+                  .QuietZone = Settings.QuietZone,
+                  .MinVersion = Settings.MinVersion});
+  } catch (const EQRMatrixTooLarge&) {
+    throw DataTooLong(SegmentBits(object, object.Data()), DataBitsOfLargest(Level));
+  }
+  return SymbolAccess::From(object);
+}
+
+}  // namespace
+
+Symbol Encode(std::string_view Utf8, const Options& Settings) {
+  const std::uint8_t level = CheckedLevel(Settings);
+  if (Settings.Encoding < 0 || Settings.Encoding > 7) {
+    throw std::invalid_argument("korvane::qr::Encode: encoding index " + std::to_string(Settings.Encoding) +
+                                " is not one of 0 to 7");
   }
   std::u16string text;
   std::size_t badOffset = 0;
@@ -31,27 +129,16 @@ Symbol Encode(std::string_view Utf8, const Options& Settings) {
         "byte offset " +
         std::to_string(badOffset) + ")");
   }
+  return EncodeText(std::move(text), Settings.Encoding, Settings, level);
+}
 
-  TQuillexQRCode object;
-  RegisterTextEncoders(object);
-  object.Apply({.Data = std::move(text),
-                .Encoding = Settings.Encoding,
-                .ErrorCorrectionLevel = level,
-                .QuietZone = Settings.QuietZone});
-
-  Symbol symbol;
-  symbol.FSize = object.Rows();
-  symbol.FVersion = object.SymbolInfo().Version;
-  symbol.FMask = object.SymbolInfo().Mask;
-  const auto side = static_cast<std::size_t>(symbol.FSize);
-  symbol.FModules.resize(side * side);
-  for (int row = 0; row < symbol.FSize; ++row) {
-    for (int column = 0; column < symbol.FSize; ++column) {
-      symbol.FModules[static_cast<std::size_t>(row) * side + static_cast<std::size_t>(column)] =
-          object.IsBlack(row, column) ? 1 : 0;
-    }
-  }
-  return symbol;
+Symbol EncodeBytes(const void* Data, std::size_t Size, const Options& Settings) {
+  const std::uint8_t level = CheckedLevel(Settings);
+  if (Data == nullptr && Size != 0) throw std::invalid_argument("korvane::qr::EncodeBytes: no data at a null pointer");
+  // Byte mode with ISO-8859-1 takes each code unit up to U+00FF as the byte
+  // of that value.
+  const auto* bytes = static_cast<const unsigned char*>(Data);
+  return EncodeText(std::u16string(bytes, bytes + Size), 3, Settings, level);
 }
 
 }  // namespace korvane::qr

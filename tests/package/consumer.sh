@@ -22,14 +22,18 @@ fail() {
   exit 1
 }
 
-echo "--- every installed header compiles on its own"
+cc=${CC:-cc}
+
+echo "--- every installed header compiles on its own, as C++17 (and qr_c.h as C99)"
 headers=("$prefix"/include/korvane/*.h)
 [[ -e ${headers[0]} ]] || fail "no headers under $prefix/include/korvane"
 for header in "${headers[@]}"; do
   echo "#include <korvane/$(basename "$header")>" |
-    "$cxx" -std=c++20 -fsyntax-only -Wall -Wextra -x c++ -I"$prefix/include" - ||
+    "$cxx" -std=c++17 -fsyntax-only -Wall -Wextra -Wpedantic -x c++ -I"$prefix/include" - ||
     fail "<korvane/$(basename "$header")> does not compile on its own"
 done
+echo "#include <korvane/qr_c.h>" | "$cc" -std=c99 -fsyntax-only -Wall -Wextra -Wpedantic -x c -I"$prefix/include" - ||
+  fail "<korvane/qr_c.h> does not compile as C"
 echo "${#headers[@]} headers"
 
 # Runs an example build with a text and a level; zbar must read the text.
@@ -49,32 +53,42 @@ for variant in shared static; do
   static=OFF
   [[ $variant == static ]] && static=ON
   cmake -S "$examples" -B "$work/$variant" -G Ninja -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_CXX_COMPILER="$cxx" \
-    -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_EXAMPLE_STATIC=$static >"$work/$variant-configure.log" ||
+    -DCMAKE_C_COMPILER="$cc" -DCMAKE_CXX_FLAGS="$flags" -DCMAKE_C_FLAGS="$flags" -DCMAKE_BUILD_TYPE=Debug -DKORVANE_EXAMPLE_STATIC=$static >"$work/$variant-configure.log" ||
     { cat "$work/$variant-configure.log"; fail "configuring the example ($variant)"; }
   cmake --build "$work/$variant" || fail "building the example ($variant)"
-  program=$work/$variant/korvane-qr-example
-  if [[ $variant == shared ]]; then
-    needs_library "$program" || fail "the shared build does not load libkorvane-qrcode.so"
-  else
-    ! needs_library "$program" || fail "the static build loads libkorvane-qrcode.so"
-  fi
-  run_example "$program" "Korvane, $variant: https://example.org/?q=1" M
+  for program in "$work/$variant/korvane-qr-example" "$work/$variant/korvane-qr-example-c"; do
+    if [[ $variant == shared ]]; then
+      needs_library "$program" || fail "the shared build of $program does not load libkorvane-qrcode.so"
+    else
+      ! needs_library "$program" || fail "the static build of $program loads libkorvane-qrcode.so"
+    fi
+    run_example "$program" "Korvane, $variant: https://example.org/?q=1" M
+  done
 done
 
 echo "--- pkg-config"
 if command -v pkg-config >/dev/null; then
   pc=$(find "$prefix" -name korvane-qrcode.pc)
   [[ -n $pc ]] || fail "no korvane-qrcode.pc under $prefix"
+  # The file names the prefix it was configured for; here the library lies
+  # elsewhere, which --define-prefix works out from the file's place.
   export PKG_CONFIG_PATH
   PKG_CONFIG_PATH=$(dirname "$pc")
-  [[ $(pkg-config --modversion korvane-qrcode) == "$version" ]] ||
-    fail "pkg-config gives version $(pkg-config --modversion korvane-qrcode), expected $version"
-  libdir=$(pkg-config --variable=libdir korvane-qrcode)
+  pc_prefix=$(sed -n 's/^prefix=//p' "$pc")
+  [[ $pc_prefix == /* ]] || fail "korvane-qrcode.pc names no absolute prefix: $pc_prefix"
+  pkgconfig=(pkg-config --define-prefix)
+  [[ $("${pkgconfig[@]}" --modversion korvane-qrcode) == "$version" ]] ||
+    fail "pkg-config gives version $("${pkgconfig[@]}" --modversion korvane-qrcode), expected $version"
+  libdir=$("${pkgconfig[@]}" --variable=libdir korvane-qrcode)
   [[ -e $libdir/libkorvane-qrcode.so ]] || fail "libdir $libdir of korvane-qrcode.pc holds no libkorvane-qrcode.so"
   # shellcheck disable=SC2086,SC2046
-  "$cxx" -std=c++20 $flags "$examples/qr_example.cpp" $(pkg-config --cflags --libs korvane-qrcode) \
+  "$cxx" -std=c++17 $flags "$examples/qr_example.cpp" $("${pkgconfig[@]}" --cflags --libs korvane-qrcode) \
     -Wl,-rpath,"$libdir" -o "$work/pkg-config-example" || fail "building the example with pkg-config"
   run_example "$work/pkg-config-example" "1234567890 with pkg-config" H
+  # shellcheck disable=SC2086,SC2046
+  "$cc" -std=c99 $flags "$examples/qr_example.c" $("${pkgconfig[@]}" --cflags --libs korvane-qrcode) \
+    -Wl,-rpath,"$libdir" -o "$work/pkg-config-example-c" || fail "building the C example with pkg-config"
+  run_example "$work/pkg-config-example-c" "C with pkg-config" Q
 else
   echo "SKIPPED: pkg-config is not installed"
 fi

@@ -86,7 +86,7 @@ check_files "$library" \
   "/usr/$libdir/libkorvane-qrcode.so.$soversion" "/usr/$libdir/libkorvane-qrcode.so.$version" \
   "/usr/share/doc/$libpkg/copyright" "/usr/share/doc/$libpkg/changelog.gz"
 headers=()
-for header in qr BitArray ByteMatrix DataMode Encoder Exceptions QRCode QuillexQRCode Types Utf8 Version; do
+for header in qr qr_c; do
   headers+=("/usr/include/korvane/$header.h")
 done
 check_files "$development" "${headers[@]}" \

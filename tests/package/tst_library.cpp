@@ -1,9 +1,11 @@
 // The encoder library as other programs link it (the shared
-// libkorvane-qrcode): the UTF-8 entry point korvane::qr::Encode gives
-// symbols that zbar reads back, the same grid as the symbol object, and
-// clear errors for what it cannot encode.
+// libkorvane-qrcode): the UTF-8 entry point korvane::qr::Encode and the C
+// interface give symbols that zbar reads back, the same grid as the symbol
+// object (linked in here from the encoder's own sources), and clear errors
+// for what they cannot encode.
 
-#include "qrcode/qr.h"
+#include <korvane/qr.h>
+#include <korvane/qr_c.h>
 
 #include "encoders/TextEncoders.h"
 #include "qrcode/QuillexQRCode.h"
@@ -13,6 +15,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <memory>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -101,12 +106,76 @@ TEST(QrEncode, DefaultsAreLevelLAutomaticEncodingAndFourModulesQuietZone) {
   EXPECT_EQ(qr::Encode(std::string(41, '7'), {ErrorCorrection::M}).Version(), 2);
 }
 
-TEST(QrEncode, RefusesWhatItCannotEncode) {
-  // Too long: the library's own exception, which callers catch to retry.
-  EXPECT_THROW(qr::Encode(std::string(2954, 'x')), EQRMatrixTooLarge);
-  EXPECT_THROW(qr::Encode(std::string(1300, 'x'), {ErrorCorrection::H}), EQRMatrixTooLarge);
+// Too long: the library's own error, with the bits the data need in version
+// 40 and the bits it holds at the level. Texts beyond any symbol are
+// measured in full.
+TEST(QrEncode, DataTooLongSaysHowManyBitsAreNeededAndHeld) {
+  const std::string zhe = "\xD0\x96";
+  std::string zhes;
+  for (int i = 0; i < 3000; ++i) zhes += zhe;
+  struct TTooLong {
+    const char* Name;
+    std::string Text;
+    qr::Options Options;
+    std::int64_t Needed;  // 4 mode bits + count + data
+    std::int64_t Available;
+  };
+  // clang-format off
+  const TTooLong cases[] = {
+      {"one byte too many", std::string(2954, 'x'), {}, 4 + 16 + 2954 * 8, 2956 * 8},
+      {"level H", std::string(1300, 'x'), {ErrorCorrection::H}, 4 + 16 + 1300 * 8, 1276 * 8},
+      {"numeric", std::string(7090, '7'), {}, 4 + 14 + 2363 * 10 + 4, 2956 * 8},
+      {"far beyond any symbol", std::string(100000, 'x'), {ErrorCorrection::M}, 4 + 16 + 800000, 2334 * 8},
+      {"UTF-8", zhes, {ErrorCorrection::L, 5, 4}, 4 + 16 + 6000 * 8, 2956 * 8},
+      {"UTF-8 with byte-order mark, counted once", zhes, {ErrorCorrection::L, 4, 4}, 4 + 16 + 6003 * 8, 2956 * 8},
+      {"URL form", zhes, {ErrorCorrection::L, 6, 4}, 4 + 16 + 18000 * 8, 2956 * 8},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    try {
+      qr::Encode(c.Text, c.Options);
+      ADD_FAILURE() << "no error";
+    } catch (const qr::DataTooLong& e) {
+      EXPECT_EQ(e.NeededBits(), c.Needed);
+      EXPECT_EQ(e.AvailableBits(), c.Available);
+      EXPECT_NE(std::string(e.what()).find(std::to_string(c.Needed) + " bits"), std::string::npos) << e.what();
+      EXPECT_NE(std::string(e.what()).find(std::to_string(c.Available) + " bits"), std::string::npos) << e.what();
+    }
+  }
   EXPECT_NO_THROW(qr::Encode(std::string(1273, 'x'), {ErrorCorrection::H}));
+}
 
+// Bytes go into byte mode as they are, zero bytes and all.
+TEST(QrEncode, BytesAreEncodedAsTheyAre) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all.push_back(static_cast<char>(b));
+  const std::string payloads[] = {"", std::string("a\0b", 3), all, "0123456789"};
+  for (const auto& payload : payloads) {
+    SCOPED_TRACE(payload.size());
+    const auto bytes = std::as_bytes(std::span(payload.data(), payload.size()));
+    const qr::Symbol symbol = qr::EncodeBytes(bytes, {ErrorCorrection::M});
+    if (!payload.empty()) {
+      EXPECT_EQ(Decode(symbol), std::vector<std::string>{payload});
+    }
+  }
+  // Digits as bytes stay bytes: version 1 at level H holds 7 of them, and 17
+  // as digits.
+  EXPECT_EQ(qr::EncodeBytes("1234567", 7, {ErrorCorrection::H}).Version(), 1);
+  EXPECT_EQ(qr::EncodeBytes("12345678", 8, {ErrorCorrection::H}).Version(), 2);
+  EXPECT_THROW(qr::EncodeBytes(std::string(2954, 'x').data(), 2954), qr::DataTooLong);
+  EXPECT_THROW(qr::EncodeBytes(nullptr, 1), std::invalid_argument);
+}
+
+TEST(QrEncode, MinimumVersion) {
+  EXPECT_EQ(qr::Encode("a", {.MinVersion = 7}).Version(), 7);
+  EXPECT_EQ(qr::Encode("a", {.MinVersion = 7}).Size(), 17 + 4 * 7 + 2 * 4);
+  // A text too long for the minimum takes a larger version.
+  EXPECT_EQ(qr::Encode(std::string(100, 'x'), {.MinVersion = 2}).Version(), 5);
+  EXPECT_EQ(Decode(qr::Encode("Korvane", {.MinVersion = 40})), std::vector<std::string>{"Korvane"});
+}
+
+TEST(QrEncode, RefusesWhatItCannotEncode) {
   struct TBad {
     const char* Name;
     std::string Text;
@@ -120,11 +189,111 @@ TEST(QrEncode, RefusesWhatItCannotEncode) {
       {"quiet zone -1", "a", {ErrorCorrection::L, 0, -1}},
       {"quiet zone 101", "a", {ErrorCorrection::L, 0, 101}},
       {"level 4", "a", {static_cast<ErrorCorrection>(4), 0, 4}},
+      {"minimum version 0", "a", {.MinVersion = 0}},
+      {"minimum version 41", "a", {.MinVersion = 41}},
   };
   for (const auto& b : bad) {
     SCOPED_TRACE(b.Name);
     EXPECT_THROW(qr::Encode(b.Text, b.Options), std::invalid_argument);
   }
+}
+
+struct TFreeSymbol {
+  void operator()(korvane_qr_symbol* Symbol) const { korvane_qr_symbol_free(Symbol); }
+};
+using TSymbolHandle = std::unique_ptr<korvane_qr_symbol, TFreeSymbol>;
+
+// The C interface gives the same symbols as the C++ one, and its errors as
+// status codes with their details.
+TEST(QrCInterface, EncodesAndReportsErrors) {
+  struct TCase {
+    const char* Name;
+    std::string Data;
+    bool Bytes;
+    korvane_qr_options Options;
+    korvane_qr_status Status;
+    korvane_qr_error Error;  // beside the status
+  };
+  const korvane_qr_options defaults{KORVANE_QR_LEVEL_L, 0, 4, 1};
+  const korvane_qr_options levelH{KORVANE_QR_LEVEL_H, 0, 2, 1};
+  // clang-format off
+  const TCase cases[] = {
+      {"fits", "Hello from C", false, defaults, KORVANE_QR_OK, {}},
+      {"fits at level H, quiet zone 2", "HELLO 123", false, levelH, KORVANE_QR_OK, {}},
+      {"Cyrillic, UTF-8 encoding", "\xD0\x96\xD1\x91", false, {KORVANE_QR_LEVEL_M, 5, 4, 1}, KORVANE_QR_OK, {}},
+      {"minimum version", "a", false, {KORVANE_QR_LEVEL_L, 0, 4, 10}, KORVANE_QR_OK, {}},
+      {"bytes", std::string("\0\x01\xFF\xFE", 4), true, defaults, KORVANE_QR_OK, {}},
+      {"too long", std::string(1300, 'x'), false, levelH, KORVANE_QR_DATA_TOO_LONG, {{}, 10420, 10208, 0}},
+      {"bytes too long", std::string(2954, '\0'), true, defaults, KORVANE_QR_DATA_TOO_LONG, {{}, 23652, 23648, 0}},
+      {"invalid UTF-8", "abc\xC3(", false, defaults, KORVANE_QR_INVALID_UTF8, {{}, 0, 0, 3}},
+      {"lone surrogate", "\xED\xB0\x80", false, defaults, KORVANE_QR_INVALID_UTF8, {{}, 0, 0, 0}},
+      {"level 4", "a", false, {4, 0, 4, 1}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"encoding 8", "a", false, {KORVANE_QR_LEVEL_L, 8, 4, 1}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"quiet zone 101", "a", false, {KORVANE_QR_LEVEL_L, 0, 101, 1}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"minimum version 41", "a", false, {KORVANE_QR_LEVEL_L, 0, 4, 41}, KORVANE_QR_INVALID_ARGUMENT, {}},
+  };
+  // clang-format on
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    korvane_qr_symbol* raw = reinterpret_cast<korvane_qr_symbol*>(&raw);  // overwritten on every path
+    korvane_qr_error error;
+    const korvane_qr_status status =
+        c.Bytes ? korvane_qr_encode_bytes(c.Data.data(), c.Data.size(), &c.Options, &raw, &error)
+                : korvane_qr_encode(c.Data.data(), c.Data.size(), &c.Options, &raw, &error);
+    const TSymbolHandle symbol(raw);
+    EXPECT_EQ(status, c.Status);
+    EXPECT_EQ(error.status, c.Status);
+    EXPECT_EQ(error.needed_bits, c.Error.needed_bits);
+    EXPECT_EQ(error.available_bits, c.Error.available_bits);
+    EXPECT_EQ(error.byte_offset, c.Error.byte_offset);
+    EXPECT_NE(std::string(korvane_qr_error_message(status)), "unknown status");
+    if (status != KORVANE_QR_OK) {
+      EXPECT_EQ(symbol, nullptr);
+      continue;
+    }
+    ASSERT_NE(symbol, nullptr);
+    const int size = korvane_qr_symbol_size(symbol.get());
+    const qr::Options same{static_cast<ErrorCorrection>(c.Options.level), c.Options.encoding, c.Options.quiet_zone,
+                           c.Options.min_version};
+    const qr::Symbol expected =
+        c.Bytes ? qr::EncodeBytes(c.Data.data(), c.Data.size(), same) : qr::Encode(c.Data, same);
+    ASSERT_EQ(size, expected.Size());
+    EXPECT_EQ(korvane_qr_symbol_version(symbol.get()), expected.Version());
+    EXPECT_EQ(korvane_qr_symbol_mask(symbol.get()), expected.Mask());
+    int mismatches = 0;
+    for (int row = -1; row <= size; ++row) {
+      for (int column = -1; column <= size; ++column) {
+        mismatches += korvane_qr_symbol_is_dark(symbol.get(), row, column) != (expected.IsDark(row, column) ? 1 : 0);
+      }
+    }
+    EXPECT_EQ(mismatches, 0);
+    EXPECT_EQ(test::DecodeWithZbar(test::RenderGrey(
+                  size, [&](int x, int y) { return korvane_qr_symbol_is_dark(symbol.get(), y, x) != 0; })),
+              std::vector<std::string>{c.Data});
+  }
+}
+
+TEST(QrCInterface, NullPointersAndDefaults) {
+  korvane_qr_symbol* raw = nullptr;
+  // No options: the defaults; no error record: fine.
+  ASSERT_EQ(korvane_qr_encode("12345", 5, nullptr, &raw, nullptr), KORVANE_QR_OK);
+  const TSymbolHandle symbol(raw);
+  EXPECT_EQ(korvane_qr_symbol_size(symbol.get()), 21 + 8);
+  EXPECT_EQ(korvane_qr_encode(nullptr, 0, nullptr, &raw, nullptr), KORVANE_QR_OK);
+  korvane_qr_symbol_free(raw);
+  EXPECT_EQ(korvane_qr_encode(nullptr, 1, nullptr, &raw, nullptr), KORVANE_QR_INVALID_ARGUMENT);
+  EXPECT_EQ(raw, nullptr);
+  EXPECT_EQ(korvane_qr_encode("a", 1, nullptr, nullptr, nullptr), KORVANE_QR_INVALID_ARGUMENT);
+  EXPECT_EQ(korvane_qr_encode_bytes(nullptr, 1, nullptr, &raw, nullptr), KORVANE_QR_INVALID_ARGUMENT);
+  EXPECT_EQ(korvane_qr_symbol_size(nullptr), 0);
+  EXPECT_EQ(korvane_qr_symbol_is_dark(nullptr, 0, 0), 0);
+  korvane_qr_symbol_free(nullptr);
+  korvane_qr_options options;
+  korvane_qr_options_init(&options);
+  EXPECT_EQ(options.level, KORVANE_QR_LEVEL_L);
+  EXPECT_EQ(options.encoding, 0);
+  EXPECT_EQ(options.quiet_zone, 4);
+  EXPECT_EQ(options.min_version, 1);
 }
 
 }  // namespace

@@ -9,17 +9,31 @@
 //     for (int column = 0; column < symbol.Size(); ++column)
 //       draw(row, column, symbol.IsDark(row, column));
 //
-// Encode runs the same encoder as the symbol object TQuillexQRCode (with the
-// Windows-1251 and URL encoders registered for indices 7 and 6, as the
-// Korvane programs do) and copies its grid. A text that fits no version at
-// the chosen level raises EQRMatrixTooLarge; a caller may retry with a
-// shorter text or a lower level.
+// Encode runs the same encoder as the Korvane programs (with the
+// Windows-1251 and URL encoders for indices 7 and 6) and copies its grid;
+// EncodeBytes puts bytes as they are into byte mode. A text that fits no
+// version at the chosen level raises DataTooLong, which says how many bits
+// it needs and how many the symbol holds; a caller may retry with a shorter
+// text or a lower level.
+//
+// The header needs C++17; the std::span overload of EncodeBytes is there
+// from C++20 on. C programs use <korvane/qr_c.h>.
 
-#include "Exceptions.h"
-
+#include <cstddef>
 #include <cstdint>
+#include <stdexcept>
 #include <string_view>
 #include <vector>
+#if __cplusplus >= 202002L
+#include <span>
+#endif
+
+// What the shared library exports: this header's names and nothing else.
+#if defined(__GNUC__)
+#define KORVANE_QR_API __attribute__((visibility("default")))
+#else
+#define KORVANE_QR_API
+#endif
 
 namespace korvane::qr {
 
@@ -39,6 +53,24 @@ struct Options {
   std::int32_t Encoding = 0;
   // Light modules around the symbol on every side, 0 to 100.
   std::int32_t QuietZone = 4;
+  // The smallest version to use, 1 to 40; a text too long for it takes a
+  // larger one.
+  std::int32_t MinVersion = 1;
+};
+
+// The data fit no version at the chosen level. NeededBits counts the bits of
+// the data segment (mode indicator and character count included) in version
+// 40; AvailableBits is what version 40 holds at that level.
+class KORVANE_QR_API DataTooLong : public std::length_error {
+public:
+  DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits);
+  ~DataTooLong() override;
+  std::int64_t NeededBits() const { return FNeededBits; }
+  std::int64_t AvailableBits() const { return FAvailableBits; }
+
+private:
+  std::int64_t FNeededBits;
+  std::int64_t FAvailableBits;
 };
 
 // One encoded symbol with its quiet zone. A plain value: copy it, keep it.
@@ -55,7 +87,7 @@ public:
   int Mask() const { return FMask; }
 
 private:
-  friend Symbol Encode(std::string_view Utf8, const Options& Settings);
+  friend struct SymbolAccess;
 
   int FSize = 0;
   int FVersion = 0;
@@ -63,10 +95,19 @@ private:
   std::vector<std::uint8_t> FModules;  // Size x Size, row by row, 1 dark
 };
 
-// Encodes Utf8 into a symbol. Raises EQRMatrixTooLarge when the text fits no
+// Encodes Utf8 into a symbol. Raises DataTooLong when the text fits no
 // version at Settings.Level, and std::invalid_argument when Utf8 is not valid
 // UTF-8 or a setting is out of its range.
-Symbol Encode(std::string_view Utf8, const Options& Settings = {});
+KORVANE_QR_API Symbol Encode(std::string_view Utf8, const Options& Settings = {});
+
+// Encodes Size bytes at Data in byte mode, each as it is (Settings.Encoding
+// is not used). Raises what Encode raises, except for the UTF-8 check.
+KORVANE_QR_API Symbol EncodeBytes(const void* Data, std::size_t Size, const Options& Settings = {});
+#if __cplusplus >= 202002L
+inline Symbol EncodeBytes(std::span<const std::byte> Data, const Options& Settings = {}) {
+  return EncodeBytes(Data.data(), Data.size(), Settings);
+}
+#endif
 
 inline bool Symbol::IsDark(int Row, int Column) const {
   if (Row < 0 || Column < 0 || Row >= FSize || Column >= FSize) return false;
