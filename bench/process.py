@@ -70,6 +70,10 @@ def peak_memory(command):
         return int(report.read().split()[-1]) * 1024  # KiB
 
 
+# A smoke run (--smoke) gives no verdicts: see bench/ratios.py.
+SMOKE = False
+
+
 def compare(name, ours, peer, runs, target, new_files):
     """Alternating runs of the two commands; each writes the file after -o."""
     times = {"ours": [], "qrencode": []}
@@ -80,7 +84,7 @@ def compare(name, ours, peer, runs, target, new_files):
     ours_median = statistics.median(times["ours"])
     peer_median = statistics.median(times["qrencode"])
     ratio = ours_median / peer_median
-    verdict = "met" if ratio <= target else "MISSED"
+    verdict = "-" if SMOKE else "met" if ratio <= target else "MISSED"
     ours_peak = peak_memory(ours)
     print("%-16s  %9.1f  %13.1f  %5.2f  %8.1f  %12.1f  %s (<= %.2f)" % (
         name, ours_median * 1e3, peer_median * 1e3, ratio, ours_peak / MIB, peak_memory(peer) / MIB, verdict,
@@ -96,7 +100,10 @@ def main():
     parser.add_argument("--no-large", action="store_true", help="skip the largest PNG against qrencode")
     parser.add_argument("--no-formats", action="store_true", help="skip the largest picture in every format")
     parser.add_argument("--keep", metavar="DIR", help="write the pictures to DIR and keep them")
+    parser.add_argument("--smoke", action="store_true", help="only see that it runs: no verdicts")
     args = parser.parse_args()
+    global SMOKE
+    SMOKE = args.smoke
 
     qrencode = shutil.which("qrencode")
     if qrencode is None or not os.access(GNU_TIME, os.X_OK):
@@ -119,7 +126,7 @@ def main():
                            [qrencode, "-l", "L", "-8", "-s", "100", "-m", "100", "-o", path("large-qrencode.png"),
                             TEXT],
                            args.large_runs, LARGE_TARGET, new_files=True)
-            if peak >= MEMORY_TARGET:
+            if peak >= MEMORY_TARGET and not SMOKE:
                 print("large PNG: peak memory %.1f MiB, MISSED (< 64 MiB)" % (peak / MIB))
         if not args.no_formats:
             print("\nthe largest picture (37,900 px square) in every format, one run each, new files\n")
@@ -131,7 +138,7 @@ def main():
                 elapsed = run_once(command, target)
                 size = os.path.getsize(target)
                 peak = peak_memory(command)
-                verdict = "met" if peak < MEMORY_TARGET else "MISSED"
+                verdict = "-" if SMOKE else "met" if peak < MEMORY_TARGET else "MISSED"
                 print("%-6s  %8.2f  %8.1f  %7.1f  %s (< 64 MiB)" % (extension, elapsed, peak / MIB, size / 1e6,
                                                                     verdict))
                 if not args.keep:

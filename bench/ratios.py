@@ -61,9 +61,15 @@ BATCH_SCALING_TARGET = 1.7
 BATCH_LINES = 10000
 
 failures = []
+# A smoke run (--smoke) only shows that every section runs: its one run of
+# each command on a busy machine says nothing about the targets, so no
+# verdict is given.
+SMOKE = False
 
 
 def verdict(ratio, target, at_most=True):
+    if SMOKE:
+        return "-"
     met = ratio <= target if at_most else ratio >= target
     return ("met" if met else "MISSED") + (" (<= %.2f)" if at_most else " (>= %.2f)") % target
 
@@ -138,7 +144,7 @@ def process_section(cli, qrencode, runs, large_runs, folder, use_wall):
                      verdict(ours_time / peer_time, PROCESS_TIME_TARGET),
                      "%.1f" % (ours_peak / 2**20), "%.1f" % (peer_peak / 2**20), "%.2f" % (ours_peak / peer_peak),
                      verdict(ours_peak / peer_peak, PROCESS_MEMORY_TARGET),
-                     str(ours_size), str(peer_size), "met" if ours_size <= peer_size else "MISSED"))
+                     str(ours_size), str(peer_size), "-" if SMOKE else "met" if ours_size <= peer_size else "MISSED"))
     print_table(rows)
 
 
@@ -288,7 +294,10 @@ def main():
                         help="lines qrencode is run on, one process each (its throughput is per line)")
     parser.add_argument("--only", default="process,encoder,keystroke,batch", help="sections to run")
     parser.add_argument("--real", action="store_true", help="wall time instead of CPU time")
+    parser.add_argument("--smoke", action="store_true", help="only see that every section runs: no verdicts")
     args = parser.parse_args()
+    global SMOKE
+    SMOKE = args.smoke
     sections = set(args.only.split(","))
     time_key = "real_time" if args.real else "cpu_time"
     cli = os.path.abspath(os.path.join(args.build, "cli", "korvane-cli"))

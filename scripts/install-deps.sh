@@ -1,14 +1,37 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building and testing Korvane need,
-# touching apt only when something is missing.
+# Installs the Debian packages Korvane needs, touching apt only when
+# something is missing:
+#
+#   scripts/install-deps.sh run    building and running the window and the tool
+#   scripts/install-deps.sh        that, and what testing, benchmarking,
+#                                  fuzzing and packaging add (the default)
 set -euo pipefail
 
-# Everything the build, the tests and the benchmarks need. Append here.
-PACKAGES=(
+group=${1:-test}
+if [[ $group != run && $group != test ]]; then
+  echo "usage: scripts/install-deps.sh [run|test]" >&2
+  exit 2
+fi
+
+# What building and running need. Append here.
+RUN_PACKAGES=(
   cmake
   ninja-build
   g++
   pkg-config
+  qt6-base-dev           # the window (widgets, uic and moc)
+  libxkbcommon-dev       # keyboard maps, looked for by Qt's CMake files
+  qt6-tools-dev          # qt_add_translations (Qt's CMake files for lupdate and lrelease)
+  qt6-l10n-tools         # lupdate and lrelease: the window's own translations
+  qt6-translations-l10n  # Qt's own texts in Russian
+  libqt6svg6             # Qt's SVG reader: the icon drawn at any size
+  libjpeg62-turbo-dev    # JPEG pictures (libjpeg interface 62)
+  libpng-dev             # PNG pictures
+)
+
+# What the tests, the benchmarks, the fuzzers and the packages add. Append here.
+TEST_PACKAGES=(
+  python3              # tests and benchmarks: scripts in python
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
@@ -18,12 +41,6 @@ PACKAGES=(
   qrencode             # benchmark peer, whole process: bench/process.py
   zbar-tools           # zbarimg: bench/batch.py reads every file of a batch back
   time                 # bench/process.py: peak memory of one process
-  qt6-base-dev         # the window (widgets, test library, uic and moc)
-  qt6-translations-l10n  # Qt's own texts in Russian
-  qt6-l10n-tools       # lupdate and lrelease: the window's own translations
-  libqt6svg6           # Qt's SVG reader: the icon drawn at any size
-  libjpeg62-turbo-dev  # JPEG pictures (libjpeg interface 62)
-  libpng-dev           # PNG pictures
   emf2svg              # tests: a real reader of the EMF pictures
   librsvg2-bin         # tests: draws SVG (and converted EMF) for zbar
   poppler-utils        # tests: pdftoppm rasterises the printed page for zbar
@@ -33,11 +50,19 @@ PACKAGES=(
   appstream            # tests: appstreamcli validate
   groff-base           # tests: groff checks the manual pages
   bash-completion      # tests: the completion of korvane-cli
-  dpkg-dev             # cpack -G DEB: dpkg-shlibdeps
+  dpkg-dev             # the packages: dpkg-buildpackage, cpack -G DEB's dpkg-shlibdeps
+  debhelper            # the packages: dh (debian/)
+  fakeroot             # the packages: dpkg-buildpackage as a user
   file                 # cpack -G DEB: finds the programs and libraries
   lintian              # tests: checks the Debian packages
+  devscripts           # the packages: hardening-check
   clang-format-14      # scripts/format.sh: the format check
 )
+
+PACKAGES=("${RUN_PACKAGES[@]}")
+if [[ $group == test ]]; then
+  PACKAGES+=("${TEST_PACKAGES[@]}")
+fi
 
 missing=()
 for pkg in "${PACKAGES[@]}"; do
@@ -48,7 +73,7 @@ for pkg in "${PACKAGES[@]}"; do
 done
 
 if [[ ${#missing[@]} -eq 0 ]]; then
-  echo "install-deps: all ${#PACKAGES[@]} packages present"
+  echo "install-deps: all ${#PACKAGES[@]} packages present ($group)"
   exit 0
 fi
 

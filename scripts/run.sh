@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# Builds Korvane (installing whatever packages are missing), both the window
-# and the command-line tool, and starts the window. Arguments go to the
-# window. Without a display it says so at once, still builds the
-# command-line tool and tells how to use it.
+# Builds Korvane (installing whatever packages building and running need),
+# both the window and the command-line tool, and starts the window.
+# Arguments go to the window. Without a display it says so at once, builds
+# only the command-line tool and tells how to use it.
+#
+# It builds in build/ with the flags of scripts/test.sh's normal build, so
+# that the tests later build on this work instead of starting over.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -14,10 +17,20 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
   echo "run: building the command-line tool korvane-cli for use on this terminal instead." >&2
 fi
 
-bash scripts/install-deps.sh
+bash scripts/install-deps.sh run
 
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j"$(nproc)" --target korvane korvane-cli
+# A first configuration leaves out the tests and benchmarks, whose packages
+# only scripts/test.sh installs; a build/ that has them keeps them.
+options=()
+if [[ ! -f build/CMakeCache.txt ]]; then
+  options=(-DKORVANE_BUILD_TESTS=OFF -DKORVANE_BUILD_BENCH=OFF)
+fi
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_WERROR=ON "${options[@]}" >/dev/null
+if [[ "$display" == no ]]; then
+  cmake --build build -j"$(nproc)" --target korvane-cli
+else
+  cmake --build build -j"$(nproc)" --target korvane korvane-cli
+fi
 
 if [[ "$display" == no ]]; then
   echo "run: ready: build/cli/korvane-cli \"text\" draws the symbol here; build/cli/korvane-cli --help tells more." >&2

@@ -2,7 +2,11 @@
 # The one command that tests Korvane: installs the missing packages, then
 # builds and runs every test twice, in a normal build (build/) and with
 # AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/), and runs the
-# benchmarks briefly to see that they still work.
+# benchmarks briefly to see that they still work (a smoke run: no verdicts;
+# bench/ratios.py gives them when run on its own). The normal build has the
+# flags of scripts/run.sh, so a build/ made by it is built on, not redone.
+# scripts/package.sh makes and checks the Debian packages (with the other
+# generator, Unix Makefiles, as debhelper builds).
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -25,7 +29,8 @@ build_and_test() {
   ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs"
 }
 
-build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_WERROR=ON
+build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_WERROR=ON -DKORVANE_BUILD_TESTS=ON \
+  -DKORVANE_BUILD_BENCH=ON
 
 if [[ -x build/bench/korvane_bench ]]; then
   echo "=== build: benchmarks (smoke run)"
@@ -33,8 +38,8 @@ if [[ -x build/bench/korvane_bench ]]; then
   if [[ -x build/bench/korvane_window_bench ]]; then
     build/bench/korvane_window_bench --benchmark_min_time=0.01
   fi
-  python3 bench/process.py build/cli/korvane-cli --runs 1 --no-large --no-formats
-  python3 bench/ratios.py build --only process,batch --runs 1 --large-runs 1 --batch-peer-lines 10
+  python3 bench/process.py build/cli/korvane-cli --runs 1 --no-large --no-formats --smoke
+  python3 bench/ratios.py build --only process,batch --runs 1 --large-runs 1 --batch-peer-lines 10 --smoke
 fi
 
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
