@@ -4,7 +4,10 @@
 #   libkorvane-qrcode-dev_<version>_<arch>.deb    headers, static library, CMake and
 #                                                 pkg-config files
 # with their dependencies worked out by dpkg-shlibdeps. They install under
-# /usr whatever the build's CMAKE_INSTALL_PREFIX.
+# /usr whatever the build's CMAKE_INSTALL_PREFIX. They are quick packages for
+# local use; the ones to install and hand on are made from debian/
+# (dpkg-buildpackage, scripts/package.sh), with Debian's hardening flags, a
+# symbols file and the static library stripped of its debugging data.
 
 set(CPACK_PACKAGE_NAME korvane)
 set(CPACK_PACKAGE_VENDOR "The Korvane developers")
@@ -34,6 +37,9 @@ set(KORVANE_LIBRARY_PACKAGE libkorvane-qrcode${KORVANE_QRCODE_SOVERSION})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "")
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME korvane)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION graphics)
+# Qt's SVG reader draws the window's icon; it is a plug-in, which
+# dpkg-shlibdeps does not see.
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS libqt6svg6)
 set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "QR Code generator for the Linux desktop
 Korvane turns a text into a QR Code symbol (ISO/IEC 18004, versions 1 to 40).
 The window, in Russian, encodes the text again on every keystroke, shows the
@@ -56,9 +62,10 @@ set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_NAME libkorvane-qrcode-dev)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_SECTION libdevel)
 set(CPACK_DEBIAN_DEVELOPMENT_PACKAGE_DEPENDS "${KORVANE_LIBRARY_PACKAGE} (= ${PROJECT_VERSION})")
 set(CPACK_DEBIAN_DEVELOPMENT_DESCRIPTION "QR Code encoder library of Korvane (development files)
-libkorvane-qrcode encodes texts as QR Code symbols of ISO/IEC 18004 and
-gives C++20 programs the symbol as a grid of modules; korvane::qr::Encode
-takes a UTF-8 text.
+libkorvane-qrcode encodes texts and bytes as QR Code symbols of ISO/IEC
+18004 and gives the symbol as a grid of modules: korvane::qr::Encode of
+<korvane/qr.h> for C++17 and later, korvane_qr_encode of <korvane/qr_c.h>
+for C.
 
 This package holds the headers (include/korvane/), the static library, the
 CMake package Korvane (Korvane::qrcode) and the pkg-config file

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
-# version.sh VERSION METAINFO CHANGELOG PROGRAM...: the one version number
-# is what every program's --version prints, the newest release of the
-# AppStream metadata and an entry of the changelog.
+# version.sh VERSION METAINFO CHANGELOG DEBIAN_CHANGELOG PROGRAM...: the one
+# version number is what every program's --version prints, the newest release
+# of the AppStream metadata, an entry of the changelog and the newest entry
+# of debian/changelog.
 set -uo pipefail
 
-version=$1 metainfo=$2 changelog=$3
-shift 3
+version=$1 metainfo=$2 changelog=$3 debian_changelog=$4
+shift 4
 
 failed=0
 for program in "$@"; do
@@ -24,6 +25,11 @@ if [[ $newest != "<release version=\"$version\"" ]]; then
 fi
 if ! grep -qE "^## $version( |$)" "$changelog"; then
   echo "$changelog has no entry '## $version'"
+  failed=1
+fi
+debian_newest=$(sed -n '1s/^korvane (\([^)]*\)).*/\1/p' "$debian_changelog")
+if [[ $debian_newest != "$version" ]]; then
+  echo "$debian_changelog: newest entry is '$debian_newest', expected $version"
   failed=1
 fi
 [[ $failed -eq 0 ]] && echo "version $version everywhere"
