@@ -144,7 +144,8 @@ bool TReplacingFile::LinkUnnamed() {
 // does not hand out its set-user-ID (or set-group-ID) bit either.
 void TReplacingFile::KeepOwnerAndMode() {
   const struct stat& old = FTarget.Existing;
-  (void)::fchown(FDescriptor, old.st_uid, old.st_gid);
+  // Whether the owner and the group were kept is read back below.
+  [[maybe_unused]] const int ownerKept = ::fchown(FDescriptor, old.st_uid, old.st_gid);
   struct stat now {};
   if (::fstat(FDescriptor, &now) != 0) Fail(errno);
   mode_t mode = old.st_mode & 07777;

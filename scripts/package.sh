@@ -2,7 +2,7 @@
 # Builds the Debian packages from debian/ as Debian builds them and checks
 # them:
 #
-#   scripts/package.sh [--install]
+#   scripts/package.sh [--no-build] [--install]
 #
 # The tracked files are copied into build-deb/korvane-<version>/ (a clean
 # tree: nothing of build/ comes along), dpkg-buildpackage -us -uc -b builds
@@ -16,19 +16,24 @@
 # With --install (root or sudo; CI uses it) the packages are then installed
 # with apt-get, both programs run, the examples are built against the
 # installed library, and apt-get purge must leave none of their files behind.
+# With --no-build the packages of the last run in build-deb/ are checked
+# again.
 set -euo pipefail
 
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 install=no
-case "${1:-}" in
-  "") ;;
-  --install) install=yes ;;
-  *)
-    echo "usage: scripts/package.sh [--install]" >&2
-    exit 2
-    ;;
-esac
+build=yes
+for argument in "$@"; do
+  case "$argument" in
+    --install) install=yes ;;
+    --no-build) build=no ;;
+    *)
+      echo "usage: scripts/package.sh [--no-build] [--install]" >&2
+      exit 2
+      ;;
+  esac
+done
 
 bash scripts/install-deps.sh
 
@@ -46,19 +51,21 @@ fail() {
   failed=1
 }
 
-echo "=== package: a clean tree of the tracked files in $tree"
-rm -rf "$work"
-mkdir -p "$tree"
-git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$tree"
+if [[ $build == yes ]]; then
+  echo "=== package: a clean tree of the tracked files in $tree"
+  rm -rf "$work"
+  mkdir -p "$tree"
+  git ls-files -z | tar --null -T - -cf - | tar -xf - -C "$tree"
 
-echo "=== package: dpkg-buildpackage -us -uc -b"
-(cd "$tree" && DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc -b) \
-  >"$work/build.log" 2>&1 || {
-  tail -n 80 "$work/build.log"
-  echo "FAILED: dpkg-buildpackage (the whole log: $work/build.log)"
-  exit 1
-}
-grep -E 'warning:' "$work/build.log" | grep -v '^dpkg' | sed 's/^/  compiler: /' || true
+  echo "=== package: dpkg-buildpackage -us -uc -b"
+  (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$(nproc) ${DEB_BUILD_OPTIONS:-}" dpkg-buildpackage -us -uc -b) \
+    >"$work/build.log" 2>&1 || {
+    tail -n 80 "$work/build.log"
+    echo "FAILED: dpkg-buildpackage (the whole log: $work/build.log)"
+    exit 1
+  }
+  grep -E 'warning:' "$work/build.log" | grep -v '^dpkg' | sed 's/^/  compiler: /' || true
+fi
 programs=$work/korvane_${version}_$arch.deb
 library=$work/${libpkg}_${version}_$arch.deb
 development=$work/libkorvane-qrcode-dev_${version}_$arch.deb
@@ -81,6 +88,7 @@ sed 's/^/  lintian: /' "$work/lintian.log"
 
 echo "=== package: files"
 root=$work/root
+rm -rf "$root" "$work/examples"
 for deb in "$programs" "$library" "$development"; do
   dpkg-deb -x "$deb" "$root"
 done
@@ -96,10 +104,21 @@ if readelf -S "$root/usr/lib/$multiarch/libkorvane-qrcode.a" | grep -q '\.debug_
 fi
 echo "static library: $(stat -c %s "$root/usr/lib/$multiarch/libkorvane-qrcode.a") bytes"
 
+# PIE, stack protector, fortify, RELRO and BIND_NOW, which Debian 12's
+# dpkg-buildflags give with hardening=+all. (Control-flow protection is not
+# among them there.) The library's calls of memcpy, memmove and memset come
+# from the standard containers, whose sizes the compiler cannot know, so it
+# has no fortified call to show, though it is built with _FORTIFY_SOURCE too;
+# the compile lines of the build log show the flags.
 echo "=== package: hardening-check"
 for elf in "$root/usr/bin/korvane" "$root/usr/bin/korvane-cli" "$libfile"; do
-  hardening-check "$elf" | sed "s|$root||" || fail "hardening-check: ${elf#"$root"}"
+  options=(--nocfprotection)
+  [[ $elf == "$libfile" ]] && options+=(--nofortify)
+  hardening-check "${options[@]}" "$elf" | sed "s|$root||" || fail "hardening-check: ${elf#"$root"}"
 done
+if [[ $build == yes ]] && ! grep -q -- '-D_FORTIFY_SOURCE=2 .*libkorvane/qr.cpp' "$work/build.log"; then
+  fail "the library is not compiled with -D_FORTIFY_SOURCE=2"
+fi
 
 # Builds the two examples with find_package (shared and static) and
 # pkg-config against an include and library tree, runs them and has zbar
@@ -108,6 +127,7 @@ check_examples() {
   local label=$1 into=$2
   shift 2
   local examples=$root/usr/share/doc/libkorvane-qrcode-dev/examples
+  mkdir -p "$into"
   for variant in shared static; do
     local static=OFF
     [[ $variant == static ]] && static=ON
