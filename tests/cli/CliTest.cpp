@@ -492,10 +492,11 @@ TEST(CliTest, ScaleAndCornerSetThePictureSize) {
     std::int32_t Corner;
     std::int32_t QuietZone;
   } cases[] = {
-      {{}, 1, 1, 4},  // the window's defaults
-      {{"-s", "3"}, 3, 1, 4},
-      {{"--scale=7", "--corner=0"}, 7, 0, 4},
-      {{"-c", "100"}, 1, 100, 4},
+      {{}, 4, 0, 4},                      // the tool's defaults
+      {{"-s", "1", "-c", "1"}, 1, 1, 4},  // the window's
+      {{"-s", "3"}, 3, 0, 4},
+      {{"--scale=7", "--corner=1"}, 7, 1, 4},
+      {{"-c", "100"}, 4, 100, 4},
       {{"-s100", "-c5"}, 100, 5, 4},
       {{"-q", "0", "--scale", "2", "--corner", "3"}, 2, 3, 0},  // the quiet zone counts in modules
   };
@@ -652,7 +653,7 @@ TEST(CliTest, FileSizeLimitKeepsTheOldFile) {
   // The same picture saves without the limit.
   const TRun unlimited = RunCli({"-o", path.string(), "-s", "100", kPictureText});
   EXPECT_EQ(unlimited.ExitCode, 0);
-  EXPECT_EQ(test::ReadBmp(test::ReadFileBytes(path)).Width, PictureSide(100, 1));
+  EXPECT_EQ(test::ReadBmp(test::ReadFileBytes(path)).Width, PictureSide(100, 0));
 }
 
 // ---- Hostile input ----
