@@ -55,10 +55,13 @@ constexpr std::string_view kSizeForm = "a printed size such as 40mm, 1.5in or 30
 // (37,900 pixels a side).
 constexpr double kMaxSizePixels = 1e6;
 
-// The pixels a side that a --size value comes to at Dpi pixels per inch,
-// rounded down (a hair under a whole pixel, from the decimals, counts as
-// it); nothing when Text is not a number above 0 with a unit mm, in or px.
-std::optional<std::int32_t> SizeInPixels(std::string_view Text, std::int32_t Dpi) {
+// A --size value in inches (mm and in) or in pixels (px): a number above 0
+// with its unit; nothing for any other text.
+struct TPrintSize {
+  double Value = 0;
+  bool Pixels = false;
+};
+std::optional<TPrintSize> ParseSize(std::string_view Text) {
   std::size_t digits = 0;
   bool point = false;
   while (digits < Text.size() &&
@@ -68,19 +71,20 @@ std::optional<std::int32_t> SizeInPixels(std::string_view Text, std::int32_t Dpi
   }
   const std::string number(Text.substr(0, digits));
   const std::string_view unit = Text.substr(digits);
-  if (number.empty() || number == ".") return std::nullopt;
+  if (number.empty() || number == "." || digits > 12) return std::nullopt;
   const double value = std::strtod(number.c_str(), nullptr);
-  double pixels = 0;
-  if (unit == "mm") {
-    pixels = value * Dpi / 25.4;
-  } else if (unit == "in") {
-    pixels = value * Dpi;
-  } else if (unit == "px") {
-    pixels = value;
-  } else {
-    return std::nullopt;
-  }
-  pixels = std::floor(pixels + 1e-6);
+  if (!(value > 0)) return std::nullopt;
+  if (unit == "mm") return TPrintSize{value / 25.4, false};
+  if (unit == "in") return TPrintSize{value, false};
+  if (unit == "px") return TPrintSize{value, true};
+  return std::nullopt;
+}
+
+// The whole pixels a side that a --size comes to at Dpi pixels per inch,
+// rounded down (a hair under a whole pixel, from the decimals, counts as
+// it); nothing when that is below 1 or above kMaxSizePixels.
+std::optional<std::int32_t> SizeInPixels(const TPrintSize& Size, std::int32_t Dpi) {
+  const double pixels = std::floor((Size.Pixels ? Size.Value : Size.Value * Dpi) + 1e-6);
   if (!(pixels >= 1) || pixels > kMaxSizePixels) return std::nullopt;
   return static_cast<std::int32_t>(pixels);
 }
@@ -198,7 +202,7 @@ const TOptionSpec kOptions[] = {
     {0, "size", true,
      [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
        // Checked for its form here, turned into pixels once --dpi is known.
-       if (!SizeInPixels(v, kDefaultDpi)) return InvalidValue(v, opt, kSizeForm);
+       if (!ParseSize(v)) return InvalidValue(v, opt, kSizeForm);
        o.Size = std::string(v);
        return std::nullopt;
      }},
@@ -359,7 +363,7 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
   picture.Dpi = Options.Dpi.value_or(kDefaultDpi);
   if (Options.Size) {
     if (Options.Scale) return "-s and --size both set the size of a module: give one of them";
-    const auto pixels = SizeInPixels(*Options.Size, picture.Dpi);
+    const auto pixels = SizeInPixels(*ParseSize(*Options.Size), picture.Dpi);
     if (!pixels) {
       return "--size " + EscapeNonPrintable(*Options.Size, '\'') + " at " + std::to_string(picture.Dpi) +
              " pixels per inch is not from 1 to 1000000 pixels: change the size or --dpi";

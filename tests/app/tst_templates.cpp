@@ -110,7 +110,7 @@ private slots:
       QCOMPARE(dialog.ErrorText(), QStringLiteral("Проверьте поле «Начало»: такое значение не подходит для шаблона."));
       QCOMPARE(QApplication::focusWidget(), dialog.Field("start"));
       qobject_cast<QLineEdit*>(dialog.Field("start"))->setText(QStringLiteral("2026-12-16 10:00"));
-      Type(dialog, "description", QStringLiteral("Первая строка\nвторая"));
+      qobject_cast<QPlainTextEdit*>(dialog.Field("description"))->setPlainText(QStringLiteral("Первая строка\nвторая"));
       dialog.accept();
       QVERIFY(!dialog.isVisible());
     }));

@@ -104,7 +104,7 @@ TEST_F(PictureFileTest, ExtensionDecidesTheFormatOrNothingIsWritten) {
       EXPECT_EQ(error, "Cannot save \"" + path.string() + "\": " +
                            (*c.Extension ? "unsupported file extension \"" + std::string(c.Extension) + "\""
                                          : std::string("the file name has no extension")) +
-                           "; use .bmp, .emf, .jpg, .jpeg, .png or .svg");
+                           "; use .bmp, .emf, .jpg, .jpeg, .png, .svg, .pdf or .eps");
       EXPECT_TRUE(FFolder.Entries().empty());
       continue;
     }
