@@ -544,11 +544,15 @@ Options:
                        pixels per metre, svg width and height in inches,
                        the pdf page and the eps bounding box (-s 8 --dpi 300
                        prints 8/300 inch a module)
+      --size SIZE      the printed size of the picture: the largest whole
+                       number of pixels a module (at --dpi) for which the
+                       picture fits into SIZE a side, such as 40mm, 1.5in
+                       or 300px; instead of -s
   -c, --corner N       thickness of the corner line in pixels, 0 to 100
-                       (default 0: none): a margin round the symbol, dark along
-                       the lower right. The picture is modules x scale +
-                       2 x corner pixels wide and high (the quiet zone's
-                       modules included)
+                       (default 0: none): a margin round the symbol, dark
+                       along the lower right. The picture is modules x
+                       scale + 2 x corner pixels wide and high (the quiet
+                       zone's modules included)
   -r, --read FILE      take the text from FILE, read whole (16 MiB at most)
   -8, --bytes          take the text (argument, -r FILE or standard input)
                        as raw bytes, not UTF-8: each byte is written as it
@@ -570,10 +574,6 @@ Options:
                        modules, encoding, filtered text) instead of the
                        symbol; with -o FILE the picture is saved as well
                        (not with -o -, which needs standard output)
-      --size SIZE      the printed size of the picture: the largest whole
-                       number of pixels a module (at --dpi) for which the
-                       picture fits into SIZE a side, such as 40mm, 1.5in
-                       or 300px; instead of -s
 
 Payloads (instead of TEXT; a text that is not ASCII goes in as UTF-8,
 encoding 5, unless -e says otherwise):
@@ -609,13 +609,13 @@ Examples:
   korvane-cli -o label.pdf --size 40mm --dpi 600 "Hello"
   korvane-cli -o label.eps -s 8 --dpi 300 "Hello"
   korvane-cli -o wifi.png --wifi "Home" --password "secret;42"
-  korvane-cli -o card.png --vcard "Anna Smirnova" --phone +79001234567 --email anna@example.org
-  korvane-cli -o card.png --mecard "Anna Smirnova" --phone +79001234567
+  korvane-cli -o card.png --vcard "Anna Smirnova" --phone +79001234567
+  korvane-cli -o card.png --mecard "Anna Smirnova" --email anna@example.org
   korvane-cli -o mail.png --mailto info@example.org --subject "Order 42"
   korvane-cli -o call.png --tel "+7 900 123-45-67"
   korvane-cli -o sms.png --sms +79001234567 --body "See you at 7"
   korvane-cli -o place.png --geo 55.7558,37.6173
-  korvane-cli -o event.png --event "Meeting" --start "2026-12-16 10:00" --end "2026-12-16 11:00"
+  korvane-cli -o event.png --event "Meeting" --start "2026-12-16 10:00"
 
 Exit status: 0 success, 1 the text does not fit into a symbol (or reading
 the input failed; with --batch: some lines did not fit), 2 wrong usage, a text that is not valid UTF-8 or
