@@ -270,7 +270,7 @@ void InstallTemplates(QWidget& Window, TMemo& Memo, QComboBox& Encoding) {
   });
   auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), &Window);
   QObject::connect(shortcut, &QShortcut::activated, &Memo,
-                   [&Memo, menu] { menu->exec(Memo.mapToGlobal(Memo.cursorRect().bottomLeft())); });
+                   [&Memo, menu] { menu->exec(Memo.viewport()->mapToGlobal(Memo.cursorRect().bottomLeft())); });
 }
 
 }  // namespace korvane

@@ -19,7 +19,7 @@
 #include <QDialog>
 #include <QString>
 
-#include <map>
+#include <string>
 #include <vector>
 
 class QComboBox;

@@ -12,6 +12,13 @@ namespace korvane::cli {
 
 namespace {
 
+// An option's value that is not of its form: said as the other options'
+// are, without the payload in front.
+class EOptionValue : public std::invalid_argument {
+public:
+  using std::invalid_argument::invalid_argument;
+};
+
 struct TFamily {
   std::string_view Kind;
   std::vector<std::string_view> Fields;
@@ -74,8 +81,8 @@ std::string PayloadText(const TPayloadRequest& Request) {
     if (auth.empty()) {
       network.Auth = network.Password.empty() ? TWifiAuth::None : TWifiAuth::Wpa;
     } else if (!WifiAuthByName(auth, network.Auth)) {
-      throw std::invalid_argument("invalid value '" + EscapeNonPrintable(auth, '\'') +
-                                  "' for --auth: expected WPA, WEP or nopass");
+      throw EOptionValue("invalid value '" + EscapeNonPrintable(auth, '\'') +
+                         "' for --auth: expected WPA, WEP or nopass");
     }
     network.Hidden = !All(Request, "hidden").empty();
     return WifiPayload(network);
@@ -108,9 +115,9 @@ std::string PayloadText(const TPayloadRequest& Request) {
       }
     }
     if (parts.size() < 2 || parts.size() > 3) {
-      throw std::invalid_argument("invalid value '" + EscapeNonPrintable(Request.Value, '\'') +
-                                  "' for --geo: expected LATITUDE,LONGITUDE or LATITUDE,LONGITUDE,ALTITUDE in "
-                                  "decimal degrees (and metres), such as 55.7558,37.6173");
+      throw EOptionValue("invalid value '" + EscapeNonPrintable(Request.Value, '\'') +
+                         "' for --geo: expected LATITUDE,LONGITUDE or LATITUDE,LONGITUDE,ALTITUDE in "
+                         "decimal degrees (and metres), such as 55.7558,37.6173");
     }
     return GeoPayload({parts[0], parts[1], parts.size() == 3 ? parts[2] : ""});
   }
@@ -147,6 +154,8 @@ std::optional<std::string> SettlePayload(TCliOptions& Options) {
   std::string text;
   try {
     text = PayloadText(request);
+  } catch (const EOptionValue& e) {
+    return e.what();
   } catch (const std::invalid_argument& e) {
     return kind + ": " + e.what();
   }

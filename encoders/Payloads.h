@@ -47,14 +47,14 @@ public:
   const std::string& Field() const { return FField; }
 
 private:
-  std::string FField;
+  std::string FField{};
 };
 
 enum class TWifiAuth { Wpa, Wep, None };
 
 struct TWifiNetwork {
-  std::string Ssid;
-  std::string Password;  // none with TWifiAuth::None
+  std::string Ssid{};
+  std::string Password{};  // none with TWifiAuth::None
   TWifiAuth Auth = TWifiAuth::Wpa;
   bool Hidden = false;
 };
@@ -63,23 +63,23 @@ std::string WifiPayload(const TWifiNetwork& Network);
 bool WifiAuthByName(std::string_view Name, TWifiAuth& Auth);
 
 struct TContact {
-  std::string Name;  // needed; its last word is taken as the family name
-  std::vector<std::string> Phones;
-  std::vector<std::string> Emails;
-  std::string Organization;
-  std::string Title;  // vCard only
-  std::string Url;
-  std::string Address;
-  std::string Note;
+  std::string Name{};  // needed; its last word is taken as the family name
+  std::vector<std::string> Phones{};
+  std::vector<std::string> Emails{};
+  std::string Organization{};
+  std::string Title{};  // vCard only
+  std::string Url{};
+  std::string Address{};
+  std::string Note{};
 };
 std::string VCardPayload(const TContact& Contact);
 // Raises for a Title, which MeCard has no field for.
 std::string MeCardPayload(const TContact& Contact);
 
 struct TEmailMessage {
-  std::string Address;
-  std::string Subject;
-  std::string Body;
+  std::string Address{};
+  std::string Subject{};
+  std::string Body{};
 };
 std::string MailtoPayload(const TEmailMessage& Message);
 
@@ -88,26 +88,26 @@ std::string MailtoPayload(const TEmailMessage& Message);
 std::string TelPayload(std::string_view Number);
 
 struct TSmsMessage {
-  std::string Number;  // as TelPayload takes it
-  std::string Body;
+  std::string Number{};  // as TelPayload takes it
+  std::string Body{};
 };
 std::string SmsPayload(const TSmsMessage& Message);
 
 // Decimal degrees as written ("55.7558", "-0.1276"): the latitude from -90
 // to 90, the longitude from -180 to 180, the altitude (metres) optional.
 struct TGeoPoint {
-  std::string Latitude;
-  std::string Longitude;
-  std::string Altitude;
+  std::string Latitude{};
+  std::string Longitude{};
+  std::string Altitude{};
 };
 std::string GeoPayload(const TGeoPoint& Point);
 
 struct TCalendarEvent {
-  std::string Summary;  // needed
-  std::string Start;    // needed
-  std::string End;      // optional; not before Start, and of its kind
-  std::string Location;
-  std::string Description;
+  std::string Summary{};  // needed
+  std::string Start{};    // needed
+  std::string End{};      // optional; not before Start, and of its kind
+  std::string Location{};
+  std::string Description{};
 };
 std::string EventPayload(const TCalendarEvent& Event);
 

@@ -126,7 +126,7 @@ TEST(CliPrintTest, RefusesOptionsThatDoNotGoTogether) {
       {{"--tel", "1", "-r", "file"}, "--tel makes the text: leave out -r"},
       {{"--tel", "1", "-8"}, "--tel makes a UTF-8 text: leave out -8"},
       {{"--wifi", "Home", "--password", "p", "--auth", "WPA2"},
-       "--wifi: invalid value 'WPA2' for --auth: expected WPA, WEP or nopass"},
+       "invalid value 'WPA2' for --auth: expected WPA, WEP or nopass"},
       {{"--wifi", "Home", "--auth", "WPA"}, "--wifi: a WPA or WEP network needs its password"},
       {{"--geo", "55.7"}, "invalid value '55.7' for --geo"},
       {{"--geo", "55,200"}, "--geo: the longitude must be a decimal number from -180 to 180"},

@@ -203,8 +203,12 @@ TEST(PayloadsTest, ContactEscapingReadsBackFromVCardAndMeCard) {
     std::vector<std::string> emails;
     for (auto [it, end] = lines.equal_range("EMAIL"); it != end; ++it) emails.push_back(Unescaped(it->second));
     EXPECT_EQ(emails, c.Emails);
-    if (!c.Organization.empty()) EXPECT_EQ(Unescaped(Field(lines, "ORG")), c.Organization);
-    if (!c.Url.empty()) EXPECT_EQ(Field(lines, "URL"), c.Url);
+    if (!c.Organization.empty()) {
+      EXPECT_EQ(Unescaped(Field(lines, "ORG")), c.Organization);
+    }
+    if (!c.Url.empty()) {
+      EXPECT_EQ(Field(lines, "URL"), c.Url);
+    }
     if (!c.Address.empty()) {
       const std::vector<std::string> adr = SplitUnescaped(Field(lines, "ADR"), ';');
       ASSERT_EQ(adr.size(), 7u);
@@ -212,7 +216,9 @@ TEST(PayloadsTest, ContactEscapingReadsBackFromVCardAndMeCard) {
     }
     std::string note = c.Note;
     for (std::size_t at = note.find("\r\n"); at != std::string::npos; at = note.find("\r\n")) note.erase(at, 1);
-    if (!c.Note.empty()) EXPECT_EQ(Unescaped(Field(lines, "NOTE")), note);
+    if (!c.Note.empty()) {
+      EXPECT_EQ(Unescaped(Field(lines, "NOTE")), note);
+    }
 
     const std::string mecard = MeCardPayload(c);
     ASSERT_EQ(ThroughSymbol(mecard), mecard);
@@ -220,11 +226,21 @@ TEST(PayloadsTest, ContactEscapingReadsBackFromVCardAndMeCard) {
     EXPECT_EQ(Field(fields, "N"), c.Name);
     EXPECT_EQ(fields.count("TEL"), c.Phones.size());
     EXPECT_EQ(fields.count("EMAIL"), c.Emails.size());
-    if (!c.Emails.empty()) EXPECT_EQ(Field(fields, "EMAIL"), c.Emails[0]);
-    if (!c.Address.empty()) EXPECT_EQ(Field(fields, "ADR"), c.Address);
-    if (!c.Url.empty()) EXPECT_EQ(Field(fields, "URL"), c.Url);
-    if (!c.Note.empty()) EXPECT_EQ(Field(fields, "NOTE"), c.Note);
-    if (!c.Organization.empty()) EXPECT_EQ(Field(fields, "ORG"), c.Organization);
+    if (!c.Emails.empty()) {
+      EXPECT_EQ(Field(fields, "EMAIL"), c.Emails[0]);
+    }
+    if (!c.Address.empty()) {
+      EXPECT_EQ(Field(fields, "ADR"), c.Address);
+    }
+    if (!c.Url.empty()) {
+      EXPECT_EQ(Field(fields, "URL"), c.Url);
+    }
+    if (!c.Note.empty()) {
+      EXPECT_EQ(Field(fields, "NOTE"), c.Note);
+    }
+    if (!c.Organization.empty()) {
+      EXPECT_EQ(Field(fields, "ORG"), c.Organization);
+    }
   }
 }
 
@@ -239,9 +255,15 @@ TEST(PayloadsTest, UriPayloadsReadBack) {
     ASSERT_EQ(ThroughSymbol(payload), payload);
     const TUri uri = ParseUri(payload, "mailto");
     EXPECT_EQ(uri.Path, m.Address);
-    if (!m.Subject.empty()) EXPECT_EQ(uri.Query.at("subject"), m.Subject);
-    if (!m.Body.empty()) EXPECT_EQ(uri.Query.at("body"), "Hello,\r\nline two?\r\nДо встречи!");
-    if (m.Body.empty()) EXPECT_EQ(uri.Query.count("body"), 0u);
+    if (!m.Subject.empty()) {
+      EXPECT_EQ(uri.Query.at("subject"), m.Subject);
+    }
+    if (!m.Body.empty()) {
+      EXPECT_EQ(uri.Query.at("body"), "Hello,\r\nline two?\r\nДо встречи!");
+    }
+    if (m.Body.empty()) {
+      EXPECT_EQ(uri.Query.count("body"), 0u);
+    }
   }
   EXPECT_EQ(TelPayload("+7 (900) 123-45-67"), "tel:+7(900)123-45-67");
   EXPECT_EQ(TelPayload("*100#"), "tel:*100%23");
@@ -280,9 +302,15 @@ TEST(PayloadsTest, EventEscapingReadsBack) {
     const TFields lines = ParseContentLines(payload);
     EXPECT_EQ(Unescaped(Field(lines, "SUMMARY")), c.Event.Summary);
     EXPECT_NE(payload.find("\r\n" + c.Start + "\r\n"), std::string::npos) << payload;
-    if (!c.End.empty()) EXPECT_NE(payload.find("\r\n" + c.End + "\r\n"), std::string::npos) << payload;
-    if (!c.Event.Location.empty()) EXPECT_EQ(Unescaped(Field(lines, "LOCATION")), c.Event.Location);
-    if (!c.Event.Description.empty()) EXPECT_EQ(Unescaped(Field(lines, "DESCRIPTION")), c.Event.Description);
+    if (!c.End.empty()) {
+      EXPECT_NE(payload.find("\r\n" + c.End + "\r\n"), std::string::npos) << payload;
+    }
+    if (!c.Event.Location.empty()) {
+      EXPECT_EQ(Unescaped(Field(lines, "LOCATION")), c.Event.Location);
+    }
+    if (!c.Event.Description.empty()) {
+      EXPECT_EQ(Unescaped(Field(lines, "DESCRIPTION")), c.Event.Description);
+    }
   }
 }
 

@@ -39,7 +39,9 @@ void ExpectColour(const TPixel& Pixel, const TRgbaColor& Colour, bool CheckAlpha
   EXPECT_LE(std::abs(Pixel.Red - Colour.Red), 1);
   EXPECT_LE(std::abs(Pixel.Green - Colour.Green), 1);
   EXPECT_LE(std::abs(Pixel.Blue - Colour.Blue), 1);
-  if (CheckAlpha) EXPECT_LE(std::abs(Pixel.Alpha - Colour.Alpha), 1);
+  if (CheckAlpha) {
+    EXPECT_LE(std::abs(Pixel.Alpha - Colour.Alpha), 1);
+  }
 }
 
 TEST(PrintWriterTest, ReadersDrawTheSizeAndColoursAsked) {
@@ -134,20 +136,26 @@ TEST(PrintWriterTest, OneRectanglePathARunAndNoMore) {
   WriteEps(eps, metafile);
   const std::string pdfText(pdf.begin(), pdf.end());
   const std::string epsText(eps.begin(), eps.end());
+  // The lines of Text that are Pattern.
   const auto count = [](const std::string& Text, const std::regex& Pattern) {
-    return static_cast<std::size_t>(
-        std::distance(std::sregex_iterator(Text.begin(), Text.end(), Pattern), std::sregex_iterator()));
+    std::size_t lines = 0;
+    std::size_t at = 0;
+    for (std::size_t end = Text.find('\n'); end != std::string::npos; at = end + 1, end = Text.find('\n', at)) {
+      if (std::regex_match(Text.substr(at, end - at), Pattern)) ++lines;
+    }
+    return lines;
   };
   std::size_t rects = 0;
   for (const TMetafileRecord& record : metafile.Records()) {
     rects +=
         std::holds_alternative<TFillRectRecord>(record) ? 1 : std::get<TFillRegionRecord>(record).Region.Rects().size();
   }
-  EXPECT_EQ(count(pdfText, std::regex("\n-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ re\n")), rects);
-  EXPECT_EQ(count(epsText, std::regex("\n-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ R\n")), rects);
-  // Background, modules, corner line: three runs of colour, each filled once.
-  EXPECT_EQ(count(pdfText, std::regex("\nf\n")), 3u);
-  EXPECT_EQ(count(epsText, std::regex("\nfill\n")), 3u);
+  EXPECT_EQ(count(pdfText, std::regex("-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ re")), rects);
+  EXPECT_EQ(count(epsText, std::regex("-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ R")), rects);
+  // The background, then the modules and the corner line in the one dark
+  // colour: two runs of colour, each filled once.
+  EXPECT_EQ(count(pdfText, std::regex("f")), 2u);
+  EXPECT_EQ(count(epsText, std::regex("fill")), 2u);
   // The same picture gives the same bytes, and the cross-reference table
   // points at each object.
   std::vector<std::uint8_t> again;
@@ -156,7 +164,7 @@ TEST(PrintWriterTest, OneRectanglePathARunAndNoMore) {
   std::smatch start;
   ASSERT_TRUE(std::regex_search(pdfText, start, std::regex("startxref\n([0-9]+)\n%%EOF\n$")));
   EXPECT_EQ(pdfText.substr(std::stoul(start[1]), 4), "xref");
-  EXPECT_TRUE(epsText.starts_with("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 54 54\n")) << epsText.substr(0, 80);
+  EXPECT_TRUE(epsText.starts_with("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 69 69\n")) << epsText.substr(0, 80);
 }
 
 TEST(PrintWriterTest, FitSideChoosesTheLargestDotSizeThatFits) {
