@@ -568,12 +568,12 @@ TEST(CliTest, RefusesWrongPictureUsageWithExitStatus2) {
       {{"-o", dir + "/qr", "x"},
        "cannot tell the picture format of \"" + dir +
            "/qr\": add an extension (.bmp, .emf, .jpg, .jpeg, .png, "
-           ".svg) or use -t"},
+           ".svg, .pdf, .eps) or use -t"},
       {{"-o", dir + "/qr.", "x"}, "cannot tell the picture format of \"" + dir + "/qr.\""},
       {{"-o", dir + "/qr.gif", "x"},
        "unsupported picture extension \".gif\" in \"" + dir +
-           "/qr.gif\": use .bmp, .emf, .jpg, .jpeg, .png or "
-           ".svg, or choose the format with -t"},
+           "/qr.gif\": use .bmp, .emf, .jpg, .jpeg, .png, .svg, "
+           ".pdf or .eps, or choose the format with -t"},
       {{"-o", "-", "x"},
        "-o - writes the picture to standard output and needs its format: add -t bmp, emf, jpg, png, svg, pdf or eps"},
       {{"-t", "png", "x"}, "-t png writes a picture: add -o FILE, or -o - for standard output"},
