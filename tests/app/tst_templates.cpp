@@ -9,6 +9,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -47,11 +48,18 @@ class TTemplatesTest final : public QObject {
     return seen;
   }
 
+  // Types Text into a field key by key, as a keyboard does: each character
+  // a key press and release carrying it (any script, not only ASCII).
   static void Type(TTemplateDialog& Dialog, const char* Key, const QString& Text) {
     QWidget* field = Dialog.Field(QString::fromLatin1(Key));
     QVERIFY(field != nullptr);
     field->setFocus();
-    QTest::keyClicks(field, Text);
+    for (const QChar c : Text) {
+      QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(c));
+      QApplication::sendEvent(field, &press);
+      QApplication::sendEvent(field, &release);
+    }
   }
 
 private slots:
@@ -108,7 +116,7 @@ private slots:
       QTest::keyClick(dialog.Field("start"), Qt::Key_Return);
       QVERIFY(dialog.isVisible());
       QCOMPARE(dialog.ErrorText(), QStringLiteral("Проверьте поле «Начало»: такое значение не подходит для шаблона."));
-      QCOMPARE(QApplication::focusWidget(), dialog.Field("start"));
+      QCOMPARE(dialog.focusWidget(), dialog.Field("start"));
       qobject_cast<QLineEdit*>(dialog.Field("start"))->setText(QStringLiteral("2026-12-16 10:00"));
       qobject_cast<QPlainTextEdit*>(dialog.Field("description"))->setPlainText(QStringLiteral("Первая строка\nвторая"));
       dialog.accept();
