@@ -1093,7 +1093,7 @@ private slots:
       stored.setValue("Symbol/CornerThickness", -1);
       stored.setValue("Symbol/ErrorCorrectionLevel", 4);
       stored.setValue("Symbol/Encoding", 8);
-      stored.setValue("Save/Filter", 6);
+      stored.setValue("Save/Filter", 8);
       stored.setValue("Save/Folder", "/no/such/folder");
       stored.setValue("Print/Size", 1e9);
       stored.setValue("Colours/Foreground", "red");
