@@ -3,6 +3,7 @@
 #include "ErrorBox.h"
 #include "Printing.h"
 #include "SymbolStatus.h"
+#include "Templates.h"
 #include "ui_MainForm.h"
 
 #include "encoders/TextEncoders.h"
@@ -166,6 +167,7 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   // FormCreate.
   ui->setupUi(this);
   ui->mmoText->SetMaxLength(kMaxMemoLength);
+  InstallTemplates(*this, *ui->mmoText, *ui->cbxEncoding);
   setWindowIcon(ProgramIcon());
   dlgSaveToFile = Dialog ? std::move(Dialog) : std::make_unique<TQtSaveDialog>(this);
   if (const QScreen* screen = QGuiApplication::primaryScreen()) {

@@ -7,7 +7,7 @@ prints the median wall time of each, the ratio, and the peak memory of one
 more run of each (measured by GNU time):
 
   small   a version-40 PNG at one pixel a module (2953 bytes, level L):
-          korvane-cli -o F TEXT         qrencode -l L -8 -s 1 -o F TEXT
+          korvane-cli -s 1 -c 1 -o F TEXT   qrencode -l L -8 -s 1 -o F TEXT
           once to a new file each run, once replacing the file of the run
           before (we then wait for the new file to reach the disk before it
           takes the old one's place; qrencode writes over the old file)
@@ -116,7 +116,7 @@ def main():
         print("Median wall time of whole processes, milliseconds; peak memory, MiB\n")
         print("case              ours (ms)  qrencode (ms)  ratio  ours MiB  qrencode MiB  target")
         print("----------------  ---------  -------------  -----  --------  ------------  ------")
-        small = ([cli, "-o", path("small.png"), TEXT],
+        small = ([cli, "-s", "1", "-c", "1", "-o", path("small.png"), TEXT],
                  [qrencode, "-l", "L", "-8", "-s", "1", "-o", path("small-qrencode.png"), TEXT])
         compare("small, new file", *small, args.runs, SMALL_TARGET, new_files=True)
         compare("small, replacing", *small, args.runs, SMALL_TARGET, new_files=False)

@@ -6,6 +6,8 @@
 #include <array>
 #include <cctype>
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <optional>
 #include <utility>
 
@@ -47,11 +49,51 @@ std::optional<TRgbaColor> ParseColour(std::string_view Text) {
 
 constexpr std::string_view kColourForm = "a colour RRGGBB or RRGGBBAA in hexadecimal, such as 1A2B3C or 1A2B3C80";
 
-// The picture types -t takes, for messages: "bmp, emf, jpg, png or svg"
+constexpr std::string_view kSizeForm = "a printed size such as 40mm, 1.5in or 300px (pixels at --dpi), more than 0";
+
+// The most pixels --size may come to: beyond the largest picture there is
+// (37,900 pixels a side).
+constexpr double kMaxSizePixels = 1e6;
+
+// A --size value in inches (mm and in) or in pixels (px): a number above 0
+// with its unit; nothing for any other text.
+struct TPrintSize {
+  double Value = 0;
+  bool Pixels = false;
+};
+std::optional<TPrintSize> ParseSize(std::string_view Text) {
+  std::size_t digits = 0;
+  bool point = false;
+  while (digits < Text.size() &&
+         (std::isdigit(static_cast<unsigned char>(Text[digits])) != 0 || (Text[digits] == '.' && !point))) {
+    point = point || Text[digits] == '.';
+    ++digits;
+  }
+  const std::string number(Text.substr(0, digits));
+  const std::string_view unit = Text.substr(digits);
+  if (number.empty() || number == "." || digits > 12) return std::nullopt;
+  const double value = std::strtod(number.c_str(), nullptr);
+  if (!(value > 0)) return std::nullopt;
+  if (unit == "mm") return TPrintSize{value / 25.4, false};
+  if (unit == "in") return TPrintSize{value, false};
+  if (unit == "px") return TPrintSize{value, true};
+  return std::nullopt;
+}
+
+// The whole pixels a side that a --size comes to at Dpi pixels per inch,
+// rounded down (a hair under a whole pixel, from the decimals, counts as
+// it); nothing when that is below 1 or above kMaxSizePixels.
+std::optional<std::int32_t> SizeInPixels(const TPrintSize& Size, std::int32_t Dpi) {
+  const double pixels = std::floor((Size.Pixels ? Size.Value : Size.Value * Dpi) + 1e-6);
+  if (!(pixels >= 1) || pixels > kMaxSizePixels) return std::nullopt;
+  return static_cast<std::int32_t>(pixels);
+}
+
+// The picture types -t takes, for messages: "bmp, emf, jpg, png, svg, pdf or eps"
 // ("jpeg" is taken as well).
 std::string PictureTypeNames() { return WordList(PictureFormatNames(), " or "); }
 
-// The formats that keep an alpha: "png or svg".
+// The formats that keep an alpha: "png, svg or pdf".
 std::string AlphaFormatNames() { return WordList(PictureFormatNames(&TPictureFormatInfo::HasAlpha), " or "); }
 
 std::string InvalidValue(std::string_view Value, std::string_view Option, std::string_view Expected) {
@@ -84,6 +126,22 @@ std::optional<std::string> TakeColour(TCliOptions& Options, std::string_view Val
   const auto colour = ParseColour(Value);
   if (!colour) return InvalidValue(Value, Option, kColourForm);
   Options.*Field = *colour;
+  return std::nullopt;
+}
+
+// A payload's main option, such as --wifi SSID: one payload a command.
+std::optional<std::string> TakePayloadKind(TCliOptions& Options, std::string_view Value, std::string_view Option) {
+  const std::string kind(Option.substr(2));
+  if (Options.Payload && Options.Payload->Kind != kind) {
+    return "one payload at a time: --" + Options.Payload->Kind + " and " + std::string(Option);
+  }
+  Options.Payload = TPayloadRequest{.Kind = kind, .Value = std::string(Value), .Fields = {}};
+  return std::nullopt;
+}
+
+// One of the options that go with a payload, such as --password P.
+std::optional<std::string> TakePayloadField(TCliOptions& Options, std::string_view Value, std::string_view Option) {
+  Options.PayloadFields.emplace_back(std::string(Option.substr(2)), std::string(Value));
   return std::nullopt;
 }
 
@@ -141,6 +199,13 @@ const TOptionSpec kOptions[] = {
     {0, "fg", true, TakeColour<&TCliOptions::Foreground>},
     {0, "bg", true, TakeColour<&TCliOptions::Background>},
     {0, "dpi", true, TakeNumber<&TCliOptions::Dpi, kMinDpi, kMaxDpi>},
+    {0, "size", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       // Checked for its form here, turned into pixels once --dpi is known.
+       if (!ParseSize(v)) return InvalidValue(v, opt, kSizeForm);
+       o.Size = std::string(v);
+       return std::nullopt;
+     }},
     {'r', "read", true,
      [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
        if (v.empty()) return InvalidValue(v, opt, "a file name");
@@ -160,6 +225,31 @@ const TOptionSpec kOptions[] = {
        return std::nullopt;
      }},
     {'j', "jobs", true, TakeNumber<&TCliOptions::Jobs, 1, kMaxJobs>},
+    // The payloads (CliPayloads.h): each main option, then the options that
+    // go with them, settled once all are read.
+    {0, "wifi", true, TakePayloadKind},
+    {0, "password", true, TakePayloadField},
+    {0, "auth", true, TakePayloadField},
+    {0, "hidden", false, TakePayloadField},
+    {0, "vcard", true, TakePayloadKind},
+    {0, "mecard", true, TakePayloadKind},
+    {0, "phone", true, TakePayloadField},
+    {0, "email", true, TakePayloadField},
+    {0, "org", true, TakePayloadField},
+    {0, "title", true, TakePayloadField},
+    {0, "url", true, TakePayloadField},
+    {0, "address", true, TakePayloadField},
+    {0, "note", true, TakePayloadField},
+    {0, "mailto", true, TakePayloadKind},
+    {0, "subject", true, TakePayloadField},
+    {0, "body", true, TakePayloadField},
+    {0, "tel", true, TakePayloadKind},
+    {0, "sms", true, TakePayloadKind},
+    {0, "geo", true, TakePayloadKind},
+    {0, "event", true, TakePayloadKind},
+    {0, "start", true, TakePayloadField},
+    {0, "end", true, TakePayloadField},
+    {0, "location", true, TakePayloadField},
     {0, "info", false,
      [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
        o.Info = true;
@@ -252,6 +342,7 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
   }
   if (!Options.OutputPath) {
     if (Options.Dpi) return "--dpi only applies to a picture: add -o FILE";
+    if (Options.Size) return "--size only applies to a picture: add -o FILE";
     if (!Options.Foreground.Opaque() || !Options.Background.Opaque()) {
       return "an alpha other than FF applies only to a " + AlphaFormatNames() + " picture: add -o FILE";
     }
@@ -270,6 +361,15 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
   picture.Foreground = Options.Foreground;
   picture.Background = Options.Background;
   picture.Dpi = Options.Dpi.value_or(kDefaultDpi);
+  if (Options.Size) {
+    if (Options.Scale) return "-s and --size both set the size of a module: give one of them";
+    const auto pixels = SizeInPixels(*ParseSize(*Options.Size), picture.Dpi);
+    if (!pixels) {
+      return "--size " + EscapeNonPrintable(*Options.Size, '\'') + " at " + std::to_string(picture.Dpi) +
+             " pixels per inch is not from 1 to 1000000 pixels: change the size or --dpi";
+    }
+    picture.FitSide = *pixels;
+  }
   if (Options.Type) {
     return std::string("-t ") + std::string(OutputTypeName(*Options.Type)) +
            " is text for the terminal; with -o use a picture type: " + PictureTypeNames();
@@ -354,6 +454,7 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
       options.TextAfterOptionsEnd = optionsEnded;
     }
   }
+  if (auto error = SettlePayload(options)) return TUsageError{std::move(*error)};
   if (auto error = SettlePicture(options)) return TUsageError{std::move(*error)};
   return options;
 }
@@ -427,7 +528,9 @@ Options:
                                 "existing FILE is replaced only once the new picture is complete, keeping its owner "
                                 "and permissions; a link is followed to the file it leads to and stays a link; a "
                                 "device or a pipe (/dev/stdout too) is written in place");
-  help += R"(  -s, --scale N        pixels a module in the picture, 1 to 100 (default 1)
+  help += R"(  -s, --scale N        pixels a module in the picture, 1 to 100 (default 4;
+                       the window saves at 1 with -c 1: -s 1 -c 1 gives its
+                       picture)
 )";
   help += Described("      --fg COLOUR      ",
                     "colour of the dark modules, RRGGBB or RRGGBBAA in hexadecimal (default 000000); AA is the "
@@ -438,12 +541,18 @@ Options:
                        --fg lighter than --bg draws the light modules
       --dpi N          resolution recorded in the picture, 1 to 10000 pixels
                        per inch (default 96): png pHYs, jpg density, bmp
-                       pixels per metre, svg width and height in inches
+                       pixels per metre, svg width and height in inches,
+                       the pdf page and the eps bounding box (-s 8 --dpi 300
+                       prints 8/300 inch a module)
+      --size SIZE      the printed size of the picture: the largest whole
+                       number of pixels a module (at --dpi) for which the
+                       picture fits into SIZE a side, such as 40mm, 1.5in
+                       or 300px; instead of -s
   -c, --corner N       thickness of the corner line in pixels, 0 to 100
-                       (default 1): a margin round the symbol, dark along
-                       the lower right. The picture is modules x scale +
-                       2 x corner pixels wide and high (the quiet zone's
-                       modules included)
+                       (default 0: none): a margin round the symbol, dark
+                       along the lower right. The picture is modules x
+                       scale + 2 x corner pixels wide and high (the quiet
+                       zone's modules included)
   -r, --read FILE      take the text from FILE, read whole (16 MiB at most)
   -8, --bytes          take the text (argument, -r FILE or standard input)
                        as raw bytes, not UTF-8: each byte is written as it
@@ -465,6 +574,25 @@ Options:
                        modules, encoding, filtered text) instead of the
                        symbol; with -o FILE the picture is saved as well
                        (not with -o -, which needs standard output)
+
+Payloads (instead of TEXT; a text that is not ASCII goes in as UTF-8,
+encoding 5, unless -e says otherwise):
+      --wifi SSID      a Wi-Fi network: --password P, --auth WPA, WEP or
+                       nopass (default WPA with a password, else nopass),
+                       --hidden for a network that hides its name
+      --vcard NAME     a contact as a vCard 3.0 (the last word of NAME is
+                       the family name): --phone N and --email A (each as
+                       often as needed), --org, --title, --url, --address,
+                       --note
+      --mecard NAME    the same as a MeCard (without --title)
+      --mailto ADDRESS an e-mail: --subject S, --body TEXT
+      --tel NUMBER     a phone call
+      --sms NUMBER     a text message: --body TEXT
+      --geo LAT,LON[,ALT]  a place in decimal degrees (altitude in metres)
+      --event TITLE    a calendar event: --start and --end as YYYY-MM-DD (a
+                       whole day; --end is the last day) or YYYY-MM-DD HH:MM
+                       (local time; a final Z for UTC), --location, --note
+
   -h, --help           print this help and exit
       --version        print the version and exit
 
@@ -478,6 +606,16 @@ Examples:
   korvane-cli -o qr.png --fg 003366 --bg FFFFFF00 --dpi 300 "Hello"
   korvane-cli -8 -r data.bin -o data.png
   korvane-cli --batch labels.txt -o label-{n}.png -s 4
+  korvane-cli -o label.pdf --size 40mm --dpi 600 "Hello"
+  korvane-cli -o label.eps -s 8 --dpi 300 "Hello"
+  korvane-cli -o wifi.png --wifi "Home" --password "secret;42"
+  korvane-cli -o card.png --vcard "Anna Smirnova" --phone +79001234567
+  korvane-cli -o card.png --mecard "Anna Smirnova" --email anna@example.org
+  korvane-cli -o mail.png --mailto info@example.org --subject "Order 42"
+  korvane-cli -o call.png --tel "+7 900 123-45-67"
+  korvane-cli -o sms.png --sms +79001234567 --body "See you at 7"
+  korvane-cli -o place.png --geo 55.7558,37.6173
+  korvane-cli -o event.png --event "Meeting" --start "2026-12-16 10:00"
 
 Exit status: 0 success, 1 the text does not fit into a symbol (or reading
 the input failed; with --batch: some lines did not fit), 2 wrong usage, a text that is not valid UTF-8 or

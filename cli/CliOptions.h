@@ -10,9 +10,11 @@
 // option table of CliOptions.cpp and its field here; the help text beside the
 // table, the manual page and the bash completion name it by hand.
 //
-// Options that only make sense together are checked here too: -o, -t, -s
-// and -c are settled into one TPictureOutput, or into a usage error that
+// Options that only make sense together are checked here too: -o, -t, -s,
+// -c and --size are settled into one TPictureOutput, or into a usage error that
 // says how to put the command right.
+
+#include "CliPayloads.h"
 
 #include "qrcode/QuillexQRCode.h"
 #include "render/PictureFile.h"
@@ -42,9 +44,11 @@ inline constexpr std::string_view kMaxInputSize = "16 MiB";
 // The file name that -o takes for standard output.
 inline constexpr std::string_view kStandardOutputName = "-";
 
-// The window's defaults for saving.
-inline constexpr std::int32_t kDefaultScale = 1;
-inline constexpr std::int32_t kDefaultCorner = 1;
+// The tool's own defaults for a picture: 4 pixels a module, as a picture
+// meant to be seen or printed needs, and no corner line. The window keeps
+// its own (1 pixel a module, corner line 1); -s 1 -c 1 gives its picture.
+inline constexpr std::int32_t kDefaultScale = 4;
+inline constexpr std::int32_t kDefaultCorner = 0;
 
 // Where and how the picture goes, as -o, -t, -s and -c settle it.
 struct TPictureOutput {
@@ -55,8 +59,9 @@ struct TPictureOutput {
   TRgbaColor Foreground = kBlackRgba;    // --fg
   TRgbaColor Background = kWhiteRgba;    // --bg
   std::int32_t Dpi = kDefaultDpi;        // --dpi
+  std::int32_t FitSide = 0;              // --size in pixels at Dpi; 0: Scale counts
 
-  TPictureSettings Settings() const { return TPictureSettings{Scale, Corner, Foreground, Background, Dpi}; }
+  TPictureSettings Settings() const { return TPictureSettings{Scale, Corner, Foreground, Background, Dpi, FitSide}; }
 
   bool ToStandardOutput() const { return Path == kStandardOutputName; }
 };
@@ -70,18 +75,23 @@ struct TCliOptions {
   std::int32_t QuietZone = 4;       // 0..100 modules
   std::optional<TOutputType> Type;  // none: utf8 on a terminal, txt elsewhere
   // The options as given; ParseArguments settles them into Picture.
-  std::optional<TPictureFormat> PictureType;  // -t bmp, emf, jpg, jpeg, png or svg
+  std::optional<TPictureFormat> PictureType;  // -t bmp, emf, jpg, jpeg, png, svg, pdf or eps
   std::optional<std::string> OutputPath;      // -o
   std::optional<std::int32_t> Scale;          // -s
   std::optional<std::int32_t> Corner;         // -c
   TRgbaColor Foreground = kBlackRgba;         // --fg
   TRgbaColor Background = kWhiteRgba;         // --bg
   std::optional<std::int32_t> Dpi;            // --dpi
+  std::optional<std::string> Size;            // --size: 40mm, 1.5in or 300px
   std::optional<std::string> ReadPath;        // -r: the text from this file
   bool Bytes = false;                         // -8: the input as raw bytes
   std::int32_t MinVersion = 1;                // --min-version 1..40
   std::optional<std::string> BatchPath;       // --batch: one text a line ("-": standard input)
   std::int32_t Jobs = 0;                      // -j: 0 the number of processors
+  // --wifi, --vcard, ...: the text made from the payload's options
+  // (CliPayloads.h), which ParseArguments puts into Text.
+  std::optional<TPayloadRequest> Payload;
+  std::vector<std::pair<std::string, std::string>> PayloadFields;  // --password, --phone, ...
   // Set when -o was given: the picture to write instead of the text output.
   std::optional<TPictureOutput> Picture;
   bool Info = false;

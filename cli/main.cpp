@@ -30,6 +30,7 @@
 #include <exception>
 #include <mutex>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -415,6 +416,12 @@ TStop SavePicture(const TPictureOutput& Picture, const TQuillexQRCode& Symbol) {
   } catch (const EPictureFileError& e) {
     Error(CannotWrite(e));
     return kExitWrite;
+  } catch (const std::out_of_range& e) {
+    // The symbol does not fit the --size asked for.
+    std::string message = e.what();
+    if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z')
+      message[0] = static_cast<char>(message[0] - 'A' + 'a');
+    return UsageError(message);
   }
   return std::nullopt;
 }

@@ -124,7 +124,9 @@ void CheckParse(const std::vector<std::string>& Args) {
     Check(PictureFormatByName(PictureFormatName(picture.Format)) == picture.Format, "picture format by its name");
   }
   if (options.Text) {
-    Check(std::find(Args.begin(), Args.end(), *options.Text) != Args.end(), "the text is an argument");
+    // A payload's text is made from its options; any other text is an argument.
+    Check(options.Payload || std::find(Args.begin(), Args.end(), *options.Text) != Args.end(),
+          "the text is an argument");
   }
   // Only a text given on the command line goes on (not one read from standard
   // input or a file, nor a batch).

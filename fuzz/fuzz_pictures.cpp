@@ -13,6 +13,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -60,6 +61,22 @@ void CheckSvg(const std::string& text, std::int32_t width, std::int32_t height) 
   fuzz::Check(text.size() >= 7 && text.compare(text.size() - 7, 7, "</svg>\n") == 0, "SVG closes");
 }
 
+// A PDF's page or an EPS's bounding box is the picture at 96 pixels per
+// inch (0.75 points a pixel), and the file is complete.
+void CheckPrint(const std::string& text, std::int32_t width, std::int32_t height, bool pdf) {
+  const auto points = [](std::int32_t pixels) {
+    char number[32];
+    std::snprintf(number, sizeof number, "%.4f", pixels * 0.75);
+    std::string result = number;
+    while (result.back() == '0') result.pop_back();
+    if (result.back() == '.') result.pop_back();
+    return result;
+  };
+  const std::string box = (pdf ? "/MediaBox [0 0 " : "%%HiResBoundingBox: 0 0 ") + points(width) + " " + points(height);
+  fuzz::Check(text.find(box) != std::string::npos, pdf ? "PDF page size" : "EPS bounding box");
+  fuzz::Check(text.size() >= 6 && text.compare(text.size() - 6, 6, "%%EOF\n") == 0, pdf ? "PDF closes" : "EPS closes");
+}
+
 // The top-left pixel: dark only where a finder pattern reaches the corner.
 void CheckCorner(const test::TGreyImage& image, std::int32_t width, std::int32_t height, bool dark, const char* what) {
   fuzz::Check(image.Width == width && image.Height == height, what);
@@ -104,6 +121,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case TPictureFormat::pfPng: CheckCorner(test::ReadPng(file), width, height, darkCorner, "PNG size"); break;
     case TPictureFormat::pfEmf: CheckEmf(file, width, height); break;
     case TPictureFormat::pfSvg: CheckSvg(std::string(file.begin(), file.end()), width, height); break;
+    case TPictureFormat::pfPdf: CheckPrint(std::string(file.begin(), file.end()), width, height, true); break;
+    case TPictureFormat::pfEps: CheckPrint(std::string(file.begin(), file.end()), width, height, false); break;
   }
   fs::remove_all(folder);
   return 0;

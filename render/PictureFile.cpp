@@ -4,6 +4,7 @@
 #include "EmfWriter.h"
 #include "JpegWriter.h"
 #include "Metafile.h"
+#include "PdfWriter.h"
 #include "PngWriter.h"
 #include "QRGraphics.h"
 #include "ReplacingFile.h"
@@ -11,6 +12,7 @@
 
 #include "qrcode/Exceptions.h"
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
@@ -27,26 +29,55 @@ void CheckPicture(const TQuillexQRCode& Symbol, TPictureFormat Format, const TPi
     throw EInvalidOperation("There is no symbol to save: nothing has been encoded yet");
   }
   CheckPictureFormat(Format, Settings);
+  (void)FittedPictureSettings(Symbol, Settings);
 }
 
 }  // namespace
 
+TPictureSettings FittedPictureSettings(const TQuillexQRCode& Symbol, const TPictureSettings& Settings) {
+  if (Settings.FitSide <= 0) return Settings;
+  const std::int64_t modules = std::max(Symbol.Rows(), Symbol.Columns());
+  const std::int64_t room = std::int64_t{Settings.FitSide} - 2 * std::int64_t{Settings.CornerThickness};
+  const std::int64_t scale = modules > 0 && room > 0 ? room / modules : 0;
+  const std::string asked = "a picture of at most " + std::to_string(Settings.FitSide) + " pixels a side (at " +
+                            std::to_string(Settings.Dpi) + " pixels per inch)";
+  if (scale < kMinDotSize) {
+    throw std::out_of_range("The symbol's " + std::to_string(modules) + " modules a side do not fit into " + asked +
+                            " at one pixel a module: ask for a larger size or a higher resolution");
+  }
+  if (scale > kMaxDotSize) {
+    throw std::out_of_range("Filling " + asked + " needs " + std::to_string(scale) + " pixels a module, more than " +
+                            std::to_string(kMaxDotSize) + ": ask for a higher resolution or a smaller size");
+  }
+  TPictureSettings fitted = Settings;
+  fitted.Scale = static_cast<std::int32_t>(scale);
+  fitted.FitSide = 0;
+  return fitted;
+}
+
 void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
-                        const TPictureSettings& Settings) {
-  CheckPicture(Symbol, Format, Settings);
+                        const TPictureSettings& Requested) {
+  CheckPicture(Symbol, Format, Requested);
+  const TPictureSettings settings = FittedPictureSettings(Symbol, Requested);
   switch (Format) {
-    case TPictureFormat::pfBmp: WriteBmp(Sink, SymbolRasterPicture(Symbol, Settings)); return;
-    case TPictureFormat::pfJpeg: WriteJpeg(Sink, SymbolRasterPicture(Symbol, Settings)); return;
-    case TPictureFormat::pfPng: WritePng(Sink, SymbolRasterPicture(Symbol, Settings)); return;
+    case TPictureFormat::pfBmp: WriteBmp(Sink, SymbolRasterPicture(Symbol, settings)); return;
+    case TPictureFormat::pfJpeg: WriteJpeg(Sink, SymbolRasterPicture(Symbol, settings)); return;
+    case TPictureFormat::pfPng: WritePng(Sink, SymbolRasterPicture(Symbol, settings)); return;
     case TPictureFormat::pfEmf:
-    case TPictureFormat::pfSvg: {
+    case TPictureFormat::pfSvg:
+    case TPictureFormat::pfPdf:
+    case TPictureFormat::pfEps: {
       TMetafile metafile;
-      SymbolToMetafile(metafile, Settings.Scale, Symbol, Settings.Background.Rgb(), Settings.Foreground.Rgb(),
-                       kDrawStretchedBitmap, Settings.CornerThickness);
+      SymbolToMetafile(metafile, settings.Scale, Symbol, settings.Background.Rgb(), settings.Foreground.Rgb(),
+                       kDrawStretchedBitmap, settings.CornerThickness);
       if (Format == TPictureFormat::pfEmf) {
         WriteEmf(Sink, metafile);
+      } else if (Format == TPictureFormat::pfSvg) {
+        WriteSvg(Sink, metafile, settings);
+      } else if (Format == TPictureFormat::pfPdf) {
+        WritePdf(Sink, metafile, settings);
       } else {
-        WriteSvg(Sink, metafile, Settings);
+        WriteEps(Sink, metafile, settings);
       }
       return;
     }

@@ -20,6 +20,12 @@
 //         alphas; resolution in pHYs
 //   SVG   one <rect> a run of dark modules, exact pixels, opacities, width
 //         and height at the resolution
+//   PDF   one page of the picture's size at the resolution, one rectangle
+//         path a run of dark modules, the alphas as fill alphas (PdfWriter.h)
+//   EPS   the same drawing in PostScript, bounding box at the resolution
+//
+// With a FitSide in the settings the dot size is not Scale but the largest
+// that keeps the picture within FitSide pixels a side (FittedPictureSettings).
 //
 // Saving a file never leaves a partial one: the picture goes to a new
 // temporary file in the folder of the file it replaces, which is flushed to
@@ -76,9 +82,16 @@
 
 namespace korvane {
 
+// Settings with FitSide settled into Scale for Symbol: the largest dot size
+// whose picture (corner margin included) is at most FitSide pixels a side,
+// FitSide then 0. Settings without a FitSide are given back unchanged.
+// Raises std::out_of_range, saying what to change, when even one pixel a
+// module does not fit or the fit needs more than kMaxDotSize.
+TPictureSettings FittedPictureSettings(const TQuillexQRCode& Symbol, const TPictureSettings& Settings);
+
 // Writes the picture of Symbol in Format to Sink. Raises std::out_of_range
 // for a dot size, corner thickness or resolution outside their ranges
-// (PictureSettings.h), EInvalidOperation when the symbol has no modules
+// (PictureSettings.h) or a FitSide that does not fit, EInvalidOperation when the symbol has no modules
 // (nothing was ever encoded), std::invalid_argument for a colour with alpha
 // in a format without it; otherwise whatever the sink raises.
 void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,

@@ -22,7 +22,7 @@
 
 namespace korvane {
 
-enum class TPictureFormat : std::uint8_t { pfBmp, pfEmf, pfJpeg, pfPng, pfSvg };
+enum class TPictureFormat : std::uint8_t { pfBmp, pfEmf, pfJpeg, pfPng, pfSvg, pfPdf, pfEps };
 
 struct TPictureFormatInfo {
   TPictureFormat Format;
@@ -44,13 +44,15 @@ struct TPictureFormatInfo {
 // In the order of TPictureFormat, which is the order of the save dialog's
 // filter entries (counted from 1).
 // clang-format off
-inline constexpr std::array<TPictureFormatInfo, 5> kPictureFormats = {{
+inline constexpr std::array<TPictureFormatInfo, 7> kPictureFormats = {{
     //  format               name    extensions           dialog label            MIME type        alpha  dpi    binary
     {TPictureFormat::pfBmp,  "bmp", {".bmp"},            "Bitmap (*.bmp)",       "image/bmp",     false, true,  true},
     {TPictureFormat::pfEmf,  "emf", {".emf"},            "Metafile (*.emf)",     "image/emf",     false, false, true},
     {TPictureFormat::pfJpeg, "jpg", {".jpg", ".jpeg"},   "JPEG (*.jpeg *.jpg)",  "image/jpeg",    false, true,  true},
     {TPictureFormat::pfPng,  "png", {".png"},            "PNG (*.png)",          "image/png",     true,  true,  true},
     {TPictureFormat::pfSvg,  "svg", {".svg"},            "SVG (*.svg)",          "image/svg+xml", true,  true,  false},
+    {TPictureFormat::pfPdf,  "pdf", {".pdf"},            "PDF (*.pdf)",          "application/pdf", true, true, true},
+    {TPictureFormat::pfEps,  "eps", {".eps"},            "EPS (*.eps)",          "application/postscript", false, true, false},
 }};
 // clang-format on
 
@@ -58,9 +60,9 @@ constexpr const TPictureFormatInfo& PictureFormatInfo(TPictureFormat Format) {
   return kPictureFormats[static_cast<std::size_t>(Format)];
 }
 
-// "bmp", "emf", "jpg", "png" or "svg".
+// "bmp", "emf", "jpg", "png", "svg", "pdf" or "eps".
 inline const char* PictureFormatName(TPictureFormat Format) { return PictureFormatInfo(Format).Name; }
-// Whether Format can hold colours with an alpha below 255 (PNG and SVG).
+// Whether Format can hold colours with an alpha below 255 (PNG, SVG, PDF).
 inline bool PictureFormatHasAlpha(TPictureFormat Format) { return PictureFormatInfo(Format).HasAlpha; }
 
 // The lower-cased extension of a file name as described above ("" for none).
@@ -72,20 +74,21 @@ std::optional<TPictureFormat> PictureFormatForExtension(std::string_view Extensi
 std::optional<TPictureFormat> PictureFormatByName(std::string_view Name);
 
 // Every extension of every format, in the table's order:
-// ".bmp", ".emf", ".jpg", ".jpeg", ".png", ".svg".
+// ".bmp", ".emf", ".jpg", ".jpeg", ".png", ".svg", ".pdf", ".eps".
 std::vector<std::string> PictureExtensions();
 // The names of the formats, in the table's order; with a property, only of
 // the formats that have it (PictureFormatNames(&TPictureFormatInfo::HasAlpha):
-// "png", "svg").
+// "png", "svg", "pdf").
 std::vector<std::string> PictureFormatNames(bool TPictureFormatInfo::*Property = nullptr);
 
-// The extensions for messages: ".bmp, .emf, .jpg, .jpeg, .png or .svg".
+// The extensions for messages: ".bmp, .emf, .jpg, .jpeg, .png, .svg, .pdf
+// or .eps".
 std::string PictureExtensionList();
 
 // A file name whose extension selects no format. Its message says which
 // extensions are supported, for example
 //   Cannot save "qr.txt": unsupported file extension ".txt"; use .bmp, .emf,
-//   .jpg, .jpeg, .png or .svg
+//   .jpg, .jpeg, .png, .svg, .pdf or .eps
 class EUnsupportedPictureFormat : public std::invalid_argument {
 public:
   EUnsupportedPictureFormat(const std::filesystem::path& Path, const std::string& Extension);

@@ -40,13 +40,17 @@ inline constexpr std::int32_t kMaxDpi = 10000;
 // Everything a save is told about its picture: Scale, the dot size (pixels
 // a module, kMinDotSize to kMaxDotSize), CornerThickness (pixels,
 // kMinCornerThickness to kMaxCornerThickness; see PictureFile.h), the
-// colours, and Dpi from kMinDpi to kMaxDpi.
+// colours, Dpi from kMinDpi to kMaxDpi, and FitSide.
 struct TPictureSettings {
   std::int32_t Scale = 1;
   std::int32_t CornerThickness = 0;
   TRgbaColor Foreground = kBlackRgba;
   TRgbaColor Background = kWhiteRgba;
   std::int32_t Dpi = kDefaultDpi;
+  // When above 0: the picture's side in pixels at most; the dot size is then
+  // the largest that fits (FittedPictureSettings in PictureFile.h), and
+  // Scale is not used. The tool's --size sets it.
+  std::int32_t FitSide = 0;
 
   friend bool operator==(const TPictureSettings&, const TPictureSettings&) = default;
 };

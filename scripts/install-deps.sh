@@ -43,7 +43,8 @@ TEST_PACKAGES=(
   time                 # bench/process.py: peak memory of one process
   emf2svg              # tests: a real reader of the EMF pictures
   librsvg2-bin         # tests: draws SVG (and converted EMF) for zbar
-  poppler-utils        # tests: pdftoppm rasterises the printed page for zbar
+  poppler-utils        # tests: pdftoppm rasterises the printed page for zbar, and PDF pictures
+  ghostscript          # tests: draws EPS pictures, and PDF pictures with their transparency
   clang-14             # fuzz targets (libFuzzer): scripts/fuzz.sh
   libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes for clang-14
   desktop-file-utils   # tests: desktop-file-validate

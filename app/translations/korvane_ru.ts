@@ -190,6 +190,165 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>korvane::TTemplateDialog</name>
+    <message>
+        <source>Wi-Fi Network...</source>
+        <translation>Сеть Wi-Fi...</translation>
+    </message>
+    <message>
+        <source>Contact (vCard)...</source>
+        <translation>Контакт (vCard)...</translation>
+    </message>
+    <message>
+        <source>Contact (MeCard)...</source>
+        <translation>Контакт (MeCard)...</translation>
+    </message>
+    <message>
+        <source>E-mail...</source>
+        <translation>Электронное письмо...</translation>
+    </message>
+    <message>
+        <source>Phone Call...</source>
+        <translation>Звонок...</translation>
+    </message>
+    <message>
+        <source>Text Message (SMS)...</source>
+        <translation>SMS-сообщение...</translation>
+    </message>
+    <message>
+        <source>Place on a Map...</source>
+        <translation>Место на карте...</translation>
+    </message>
+    <message>
+        <source>Calendar Event...</source>
+        <translation>Событие календаря...</translation>
+    </message>
+    <message>
+        <source>Network name (SSID):</source>
+        <translation>Имя сети (SSID):</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>Пароль:</translation>
+    </message>
+    <message>
+        <source>WPA/WPA2/WPA3</source>
+        <translation>WPA/WPA2/WPA3</translation>
+    </message>
+    <message>
+        <source>None</source>
+        <translation>Без пароля</translation>
+    </message>
+    <message>
+        <source>Security:</source>
+        <translation>Защита:</translation>
+    </message>
+    <message>
+        <source>Hidden network</source>
+        <translation>Скрытая сеть</translation>
+    </message>
+    <message>
+        <source>Name:</source>
+        <translation>Имя:</translation>
+    </message>
+    <message>
+        <source>Phones (one a line):</source>
+        <translation>Телефоны (по одному в строке):</translation>
+    </message>
+    <message>
+        <source>E-mail addresses (one a line):</source>
+        <translation>Адреса почты (по одному в строке):</translation>
+    </message>
+    <message>
+        <source>Organisation:</source>
+        <translation>Организация:</translation>
+    </message>
+    <message>
+        <source>Job title:</source>
+        <translation>Должность:</translation>
+    </message>
+    <message>
+        <source>Web address:</source>
+        <translation>Сайт:</translation>
+    </message>
+    <message>
+        <source>Address:</source>
+        <translation>Адрес:</translation>
+    </message>
+    <message>
+        <source>Note:</source>
+        <translation>Заметка:</translation>
+    </message>
+    <message>
+        <source>E-mail address:</source>
+        <translation>Адрес почты:</translation>
+    </message>
+    <message>
+        <source>Subject:</source>
+        <translation>Тема:</translation>
+    </message>
+    <message>
+        <source>Message:</source>
+        <translation>Текст:</translation>
+    </message>
+    <message>
+        <source>Phone number:</source>
+        <translation>Номер телефона:</translation>
+    </message>
+    <message>
+        <source>Latitude:</source>
+        <translation>Широта:</translation>
+    </message>
+    <message>
+        <source>Longitude:</source>
+        <translation>Долгота:</translation>
+    </message>
+    <message>
+        <source>Altitude, m (optional):</source>
+        <translation>Высота, м (необязательно):</translation>
+    </message>
+    <message>
+        <source>YYYY-MM-DD or YYYY-MM-DD HH:MM</source>
+        <translation>ГГГГ-ММ-ДД или ГГГГ-ММ-ДД ЧЧ:ММ</translation>
+    </message>
+    <message>
+        <source>Event:</source>
+        <translation>Событие:</translation>
+    </message>
+    <message>
+        <source>Start:</source>
+        <translation>Начало:</translation>
+    </message>
+    <message>
+        <source>End:</source>
+        <translation>Конец:</translation>
+    </message>
+    <message>
+        <source>Place:</source>
+        <translation>Место:</translation>
+    </message>
+    <message>
+        <source>Description:</source>
+        <translation>Описание:</translation>
+    </message>
+    <message>
+        <source>Check the field &quot;%1&quot;: this value cannot go into the template.</source>
+        <translation>Проверьте поле «%1»: такое значение не подходит для шаблона.</translation>
+    </message>
+    <message>
+        <source>These values cannot go into the template.</source>
+        <translation>Эти значения не подходят для шаблона.</translation>
+    </message>
+    <message>
+        <source>The text would be %1 characters long; the symbol takes at most %2.</source>
+        <translation>Текст занял бы %1 знаков, а символ вмещает не больше %2.</translation>
+    </message>
+    <message>
+        <source>Template</source>
+        <translation>Шаблон</translation>
+    </message>
+</context>
+<context>
     <name>korvane::TfrmMain</name>
     <message>
         <source>Сохранить...</source>

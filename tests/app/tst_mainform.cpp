@@ -617,6 +617,8 @@ private slots:
     QTest::newRow("qr, filter 3") << "qr" << 3 << "qr.jpg" << QByteArray("\xFF\xD8\xFF");
     QTest::newRow("qr, filter 4") << "qr" << 4 << "qr.png" << QByteArray("\x89PNG");
     QTest::newRow("qr, filter 5") << "qr" << 5 << "qr.svg" << QByteArray("<?xml");
+    QTest::newRow("qr, filter 6") << "qr" << 6 << "qr.pdf" << QByteArray("%PDF-1.4");
+    QTest::newRow("qr, filter 7") << "qr" << 7 << "qr.eps" << QByteArray("%!PS-Adobe-3.0 EPSF-3.0");
     QTest::newRow("qr.BMP, filter 3") << "qr.BMP" << 3 << "qr.BMP" << QByteArray("BM");
     QTest::newRow("qr.JPG") << "qr.JPG" << 1 << "qr.JPG" << QByteArray("\xFF\xD8\xFF");
     QTest::newRow("qr.jpeg") << "qr.jpeg" << 1 << "qr.jpeg" << QByteArray("\xFF\xD8\xFF");
@@ -656,16 +658,16 @@ private slots:
       Dialog->NextName = name;
       ClickSave();
       QCOMPARE(Errors, QStringList{QStringLiteral("Не удалось сохранить «%1»: расширение «%2» не поддерживается; "
-                                                  "используйте .bmp, .emf, .jpg, .jpeg, .png или .svg.")
+                                                  "используйте .bmp, .emf, .jpg, .jpeg, .png, .svg, .pdf или .eps.")
                                        .arg(name, extension)});
     }
     // No extension, and a filter index past the entries adds none.
     Errors.clear();
     Dialog->NextName = dir.filePath("qr");
-    Dialog->Filter = 6;
+    Dialog->Filter = 8;
     ClickSave();
     QCOMPARE(Errors, QStringList{QStringLiteral("Не удалось сохранить «%1»: у имени файла нет расширения; "
-                                                "используйте .bmp, .emf, .jpg, .jpeg, .png или .svg.")
+                                                "используйте .bmp, .emf, .jpg, .jpeg, .png, .svg, .pdf или .eps.")
                                      .arg(dir.filePath("qr"))});
     QVERIFY(QDir(dir.path()).entryList(QDir::Files).isEmpty());
   }
@@ -795,7 +797,8 @@ private slots:
     QVERIFY(files != nullptr);
     const QList<std::pair<QString, QStringList>> expected = {
         {"Bitmap (*.bmp)", {"*.bmp"}}, {"Metafile (*.emf)", {"*.emf"}}, {"JPEG (*.jpeg *.jpg)", {"*.jpeg", "*.jpg"}},
-        {"PNG (*.png)", {"*.png"}},    {"SVG (*.svg)", {"*.svg"}},
+        {"PNG (*.png)", {"*.png"}},    {"SVG (*.svg)", {"*.svg"}},      {"PDF (*.pdf)", {"*.pdf"}},
+        {"EPS (*.eps)", {"*.eps"}},
     };
     QCOMPARE(files->nameFilters().size(), expected.size());
     auto* model = files->findChild<QFileSystemModel*>();
@@ -1090,7 +1093,7 @@ private slots:
       stored.setValue("Symbol/CornerThickness", -1);
       stored.setValue("Symbol/ErrorCorrectionLevel", 4);
       stored.setValue("Symbol/Encoding", 8);
-      stored.setValue("Save/Filter", 6);
+      stored.setValue("Save/Filter", 8);
       stored.setValue("Save/Folder", "/no/such/folder");
       stored.setValue("Print/Size", 1e9);
       stored.setValue("Colours/Foreground", "red");

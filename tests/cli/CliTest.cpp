@@ -296,7 +296,7 @@ TEST(CliTest, RefusesWrongUsageWithExitStatus2) {
       {{"--quiet-zone", "99999999999999999999", "x"}, "invalid value '99999999999999999999' for --quiet-zone"},
       {{"-l", "X", "x"}, "invalid value 'X' for -l: expected L, M, Q or H"},
       {{"--level=LM", "x"}, "invalid value 'LM' for --level"},
-      {{"-t", "gif", "x"}, "invalid value 'gif' for -t: expected txt, utf8, bmp, emf, jpg, png or svg"},
+      {{"-t", "gif", "x"}, "invalid value 'gif' for -t: expected txt, utf8, bmp, emf, jpg, png, svg, pdf or eps"},
       {{"--info=yes", "x"}, "option '--info' takes no value"},
       {{"hello", "world"}, "too many arguments: 'world'"},
       {{"\xC0\xAF"}, "the text argument is not valid UTF-8 (invalid byte sequence at byte offset 0)"},
@@ -492,10 +492,11 @@ TEST(CliTest, ScaleAndCornerSetThePictureSize) {
     std::int32_t Corner;
     std::int32_t QuietZone;
   } cases[] = {
-      {{}, 1, 1, 4},  // the window's defaults
-      {{"-s", "3"}, 3, 1, 4},
-      {{"--scale=7", "--corner=0"}, 7, 0, 4},
-      {{"-c", "100"}, 1, 100, 4},
+      {{}, 4, 0, 4},                      // the tool's defaults
+      {{"-s", "1", "-c", "1"}, 1, 1, 4},  // the window's
+      {{"-s", "3"}, 3, 0, 4},
+      {{"--scale=7", "--corner=1"}, 7, 1, 4},
+      {{"-c", "100"}, 4, 100, 4},
       {{"-s100", "-c5"}, 100, 5, 4},
       {{"-q", "0", "--scale", "2", "--corner", "3"}, 2, 3, 0},  // the quiet zone counts in modules
   };
@@ -567,18 +568,18 @@ TEST(CliTest, RefusesWrongPictureUsageWithExitStatus2) {
       {{"-o", dir + "/qr", "x"},
        "cannot tell the picture format of \"" + dir +
            "/qr\": add an extension (.bmp, .emf, .jpg, .jpeg, .png, "
-           ".svg) or use -t"},
+           ".svg, .pdf, .eps) or use -t"},
       {{"-o", dir + "/qr.", "x"}, "cannot tell the picture format of \"" + dir + "/qr.\""},
       {{"-o", dir + "/qr.gif", "x"},
        "unsupported picture extension \".gif\" in \"" + dir +
-           "/qr.gif\": use .bmp, .emf, .jpg, .jpeg, .png or "
-           ".svg, or choose the format with -t"},
+           "/qr.gif\": use .bmp, .emf, .jpg, .jpeg, .png, .svg, "
+           ".pdf or .eps, or choose the format with -t"},
       {{"-o", "-", "x"},
-       "-o - writes the picture to standard output and needs its format: add -t bmp, emf, jpg, png or svg"},
+       "-o - writes the picture to standard output and needs its format: add -t bmp, emf, jpg, png, svg, pdf or eps"},
       {{"-t", "png", "x"}, "-t png writes a picture: add -o FILE, or -o - for standard output"},
       {{"--type=jpeg", "x"}, "-t jpg writes a picture: add -o FILE"},
       {{"-o", dir + "/qr.png", "-t", "txt", "x"},
-       "-t txt is text for the terminal; with -o use a picture type: bmp, emf, jpg, png or svg"},
+       "-t txt is text for the terminal; with -o use a picture type: bmp, emf, jpg, png, svg, pdf or eps"},
       {{"-s", "2", "x"}, "-s (--scale) only applies to a picture: add -o FILE"},
       {{"--corner=0", "x"}, "-c (--corner) only applies to a picture: add -o FILE"},
       {{"--info", "-o", "-", "-t", "png", "x"}, "--info and -o - would both write to standard output"},
@@ -652,7 +653,7 @@ TEST(CliTest, FileSizeLimitKeepsTheOldFile) {
   // The same picture saves without the limit.
   const TRun unlimited = RunCli({"-o", path.string(), "-s", "100", kPictureText});
   EXPECT_EQ(unlimited.ExitCode, 0);
-  EXPECT_EQ(test::ReadBmp(test::ReadFileBytes(path)).Width, PictureSide(100, 1));
+  EXPECT_EQ(test::ReadBmp(test::ReadFileBytes(path)).Width, PictureSide(100, 0));
 }
 
 // ---- Hostile input ----
@@ -795,7 +796,7 @@ TEST(CliTest, NewOptionsTakeTheirRangesAndRefuseTheRest) {
       {{"--bg", "FFFFFF00", "-o", "qr.bmp"}, 2, "bmp pictures have no transparency"},
       {{"--fg", "00000080", "-o", "qr.jpg"}, 2, "jpg pictures have no transparency"},
       {{"--fg", "00000080", "-o", "qr.emf"}, 2, "emf pictures have no transparency"},
-      {{"--fg", "00000080"}, 2, "an alpha other than FF applies only to a png or svg picture"},
+      {{"--fg", "00000080"}, 2, "an alpha other than FF applies only to a png, svg or pdf picture"},
       {{"--dpi", "0", "-o", "qr.png"}, 2, "invalid value '0' for --dpi: expected a whole number from 1 to 10000"},
       {{"--dpi", "10001", "-o", "qr.png"}, 2, "invalid value '10001' for --dpi"},
       {{"--dpi", "300"}, 2, "--dpi only applies to a picture"},

@@ -60,7 +60,9 @@ check "--quiet-zone=" --qu
 check "--info" --inf
 check "H L M Q" -l ""
 check "0 1 2 3 4 5 6 7" --encoding ""
-check "png" -t p
+check "pdf png" -t p
+check "emf eps" -t e
+check "--size=" --si
 check "jpeg jpg" -t j
 check "txt" --type = t
 check "M" --level = M

@@ -68,6 +68,7 @@ const TExtensionCase kExtensionCases[] = {
     {"qr", "", {}},                      {"qr.bmp.txt", ".txt", {}},
     {"qr.bmp ", ".bmp ", {}},            {"my.folder/qr", "", {}},
     {"my.folder/qr.SVG", ".svg", pfSvg},
+    {"label.pdf", ".pdf", pfPdf},        {"label.EPS", ".eps", pfEps},
 };
 // clang-format on
 
@@ -104,7 +105,7 @@ TEST_F(PictureFileTest, ExtensionDecidesTheFormatOrNothingIsWritten) {
       EXPECT_EQ(error, "Cannot save \"" + path.string() + "\": " +
                            (*c.Extension ? "unsupported file extension \"" + std::string(c.Extension) + "\""
                                          : std::string("the file name has no extension")) +
-                           "; use .bmp, .emf, .jpg, .jpeg, .png or .svg");
+                           "; use .bmp, .emf, .jpg, .jpeg, .png, .svg, .pdf or .eps");
       EXPECT_TRUE(FFolder.Entries().empty());
       continue;
     }
@@ -116,6 +117,8 @@ TEST_F(PictureFileTest, ExtensionDecidesTheFormatOrNothingIsWritten) {
       case pfJpeg: EXPECT_TRUE(startsWith(file, {0xFF, 0xD8, 0xFF})); break;
       case pfPng: EXPECT_TRUE(startsWith(file, {0x89, 'P', 'N', 'G'})); break;
       case pfSvg: EXPECT_TRUE(startsWith(file, Bytes("<?xml"))); break;
+      case pfPdf: EXPECT_TRUE(startsWith(file, Bytes("%PDF-"))); break;
+      case pfEps: EXPECT_TRUE(startsWith(file, Bytes("%!PS-Adobe-3.0 EPSF-3.0"))); break;
     }
     fs::remove(path);
   }
@@ -126,7 +129,7 @@ TEST_F(PictureFileTest, ExtensionDecidesTheFormatOrNothingIsWritten) {
 
 TEST_F(PictureFileTest, EveryFormatReadsBackAsTheText) {
   // Dot size 3 and corner 2: 33 * 3 + 4 = 103 pixels a side.
-  for (TPictureFormat format : {pfBmp, pfEmf, pfJpeg, pfPng, pfSvg}) {
+  for (TPictureFormat format : {pfBmp, pfEmf, pfJpeg, pfPng, pfSvg, pfPdf, pfEps}) {
     SCOPED_TRACE(PictureFormatName(format));
     const fs::path path = FFolder / (std::string("qr.") + PictureFormatName(format));
     SaveSymbolToFile(FSymbol, path, {.Scale = 3, .CornerThickness = 2});
@@ -137,6 +140,8 @@ TEST_F(PictureFileTest, EveryFormatReadsBackAsTheText) {
       case pfJpeg: image = test::ReadJpeg(test::ReadFileBytes(path)); break;
       case pfPng: image = test::ReadPng(test::ReadFileBytes(path)); break;
       case pfSvg: image = test::RenderSvg(path); break;
+      case pfPdf: image = test::GreyOf(test::RenderPdf(path, kDefaultDpi)); break;
+      case pfEps: image = test::GreyOf(test::RenderEps(path, kDefaultDpi)); break;
     }
     EXPECT_EQ(image.Width, 103);
     EXPECT_EQ(image.Height, 103);

@@ -51,7 +51,7 @@ TEST(PictureFormatsTest, EveryEntryIsFoundByItsNamesAndOffersItsExtensions) {
       offered.insert("*" + std::string(extension));
     }
     EXPECT_EQ(LabelPatterns(info.DialogLabel), offered);
-    EXPECT_TRUE(info.MimeType.starts_with("image/")) << info.MimeType;
+    EXPECT_TRUE(info.MimeType.starts_with("image/") || info.MimeType.starts_with("application/")) << info.MimeType;
     EXPECT_TRUE(mimeTypes.insert(info.MimeType).second) << info.MimeType;
   }
 }
@@ -83,10 +83,10 @@ TEST(PictureFormatsTest, FilesHoldWhatTheTableSays) {
 }
 
 TEST(PictureFormatsTest, ListsForMessages) {
-  EXPECT_EQ(PictureExtensionList(), ".bmp, .emf, .jpg, .jpeg, .png or .svg");
-  EXPECT_EQ(WordList(PictureFormatNames(), " or "), "bmp, emf, jpg, png or svg");
-  EXPECT_EQ(WordList(PictureFormatNames(&TPictureFormatInfo::HasAlpha), " and "), "png and svg");
-  EXPECT_EQ(WordList(PictureFormatNames(&TPictureFormatInfo::Binary), " and "), "bmp, emf, jpg and png");
+  EXPECT_EQ(PictureExtensionList(), ".bmp, .emf, .jpg, .jpeg, .png, .svg, .pdf or .eps");
+  EXPECT_EQ(WordList(PictureFormatNames(), " or "), "bmp, emf, jpg, png, svg, pdf or eps");
+  EXPECT_EQ(WordList(PictureFormatNames(&TPictureFormatInfo::HasAlpha), " and "), "png, svg and pdf");
+  EXPECT_EQ(WordList(PictureFormatNames(&TPictureFormatInfo::Binary), " and "), "bmp, emf, jpg, png and pdf");
   const struct {
     std::vector<std::string> Words;
     const char* List;

@@ -217,6 +217,38 @@ TGreyImage RenderSvg(const std::filesystem::path& Svg) {
   return ReadPng(ReadFileBytes(pngPath));
 }
 
+TRgbaImage RenderPdf(const std::filesystem::path& Pdf, int Dpi, bool Alpha) {
+  std::filesystem::path pngPath = Pdf;
+  pngPath += ".png";
+  const std::string resolution = std::to_string(Dpi);
+  const int status = Alpha ? RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=pngalpha",
+                                         "-r" + resolution, "-sOutputFile=" + pngPath.string(), Pdf.string()})
+                           : RunProgram({"pdftoppm", "-r", resolution, "-png", "-singlefile", Pdf.string(),
+                                         pngPath.string().substr(0, pngPath.string().size() - 4)});
+  if (status != 0) throw std::runtime_error("cannot draw " + Pdf.string());
+  return ReadPngRgba(ReadFileBytes(pngPath));
+}
+
+TRgbaImage RenderEps(const std::filesystem::path& Eps, int Dpi) {
+  std::filesystem::path pngPath = Eps;
+  pngPath += ".png";
+  if (RunProgram({"gs", "-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-dEPSCrop", "-sDEVICE=png16m",
+                  "-r" + std::to_string(Dpi), "-sOutputFile=" + pngPath.string(), Eps.string()}) != 0) {
+    throw std::runtime_error("Ghostscript failed on " + Eps.string());
+  }
+  return ReadPngRgba(ReadFileBytes(pngPath));
+}
+
+TGreyImage GreyOf(const TRgbaImage& Image) {
+  TGreyImage grey;
+  grey.Width = Image.Width;
+  grey.Height = Image.Height;
+  const std::size_t pixels = static_cast<std::size_t>(Image.Width) * static_cast<std::size_t>(Image.Height);
+  const std::size_t channels = pixels == 0 ? 4 : Image.Pixels.size() / pixels;
+  for (std::size_t i = 0; i < pixels; ++i) grey.Pixels.push_back(Image.Pixels[i * channels]);
+  return grey;
+}
+
 TScratchFolder::TScratchFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "korvane-render-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");

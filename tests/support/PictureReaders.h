@@ -59,6 +59,16 @@ TGreyImage ReadPng(const std::vector<std::uint8_t>& File, TPngFacts* Facts = nul
 TGreyImage RenderEmf(const std::filesystem::path& Emf, int Width, int Height);
 TGreyImage RenderSvg(const std::filesystem::path& Svg);
 
+// Draws a PDF's first page through poppler's pdftoppm, and an EPS through
+// Ghostscript (its bounding box as the page), at Dpi pixels per inch, in
+// RGB on white; with Alpha a PDF through Ghostscript's pngalpha device
+// instead, giving RGBA with what the page leaves unpainted or transparent
+// see-through. Raises std::runtime_error when a program fails.
+TRgbaImage RenderPdf(const std::filesystem::path& Pdf, int Dpi, bool Alpha = false);
+TRgbaImage RenderEps(const std::filesystem::path& Eps, int Dpi);
+// An RGB or RGBA picture in grey (its first channel), for zbar.
+TGreyImage GreyOf(const TRgbaImage& Image);
+
 // A new empty folder under the system's temporary folder, removed with all
 // it holds when the object goes.
 class TScratchFolder final {
