@@ -71,7 +71,7 @@ TEST_F(PngWriterTest, ColourBitmapBecomesRgb) {
   EXPECT_EQ(fromScreenWords, file);
 }
 
-TEST_F(PngWriterTest, EmptyPictureIsRefusedWithLibpngsMessage) {
+TEST_F(PngWriterTest, EmptyPictureIsRefused) {
   std::vector<std::uint8_t> file;
   try {
     WritePng(file, TBitmap());
