@@ -22,11 +22,12 @@ protected:
   TQuillexQRCode FSymbol;
 };
 
-// Small dot sizes are written unfiltered with zlib's default search; from
-// long runs of equal rows on, row differences with zlib's run-length
-// strategy. Either way the file holds the bitmap's pixels exactly.
+// Pictures of up to 1 MiB of rows are compressed whole in several ways
+// (with and without Up for repeated rows); larger ones band by band as they
+// come (dot size 100: 3306 pixels a side, 1.4 MiB). Either way the file
+// holds the bitmap's pixels exactly.
 TEST_F(PngWriterTest, OneBitGreyFileHoldsTheBitmapExactly) {
-  const struct { std::int32_t Scale, Corner; } cases[] = {{3, 5}, {31, 0}, {32, 7}, {40, 1}};
+  const struct { std::int32_t Scale, Corner; } cases[] = {{1, 0}, {3, 5}, {31, 0}, {32, 7}, {40, 1}, {100, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE("dot size " + std::to_string(c.Scale) + ", corner " + std::to_string(c.Corner));
     TBitmap bitmap;
@@ -47,7 +48,10 @@ TEST_F(PngWriterTest, OneBitGreyFileHoldsTheBitmapExactly) {
             << "pixel (" << x << ", " << y << ")";
       }
     }
-    EXPECT_EQ(test::DecodeWithZbar(image), std::vector<std::string>{test::kInitialPayload});
+    // zbar needs more than a pixel a module.
+    if (c.Scale > 1) {
+      EXPECT_EQ(test::DecodeWithZbar(image), std::vector<std::string>{test::kInitialPayload});
+    }
   }
 }
 
