@@ -6,6 +6,7 @@
 #include <new>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include <zlib.h>
 
@@ -17,7 +18,7 @@ namespace {
 // are compressed whole in memory, in several ways, and the smallest result
 // is written: the writer is asked for small pictures far more often than
 // for large ones, and for them the choice is worth up to a fifth of the
-// file. Up to kManyTrialBytes, eight ways; beyond, two.
+// file. Up to kManyTrialBytes, eight ways; beyond, four.
 constexpr std::size_t kManyTrialBytes = std::size_t{64} << 10;
 constexpr std::size_t kTrialBytes = std::size_t{1} << 20;
 // Larger pictures are drawn a band at a time and compressed as they come,
@@ -167,7 +168,14 @@ bool HasRepeatedRow(const std::vector<std::uint8_t>& Rows, std::size_t RowBytes)
 
 // The compressed rows of a picture small enough to hold whole: the
 // smallest of the ways tried.
-std::vector<std::uint8_t> CompressWhole(const TRasterPicture& Picture, std::size_t RowBytes, std::size_t RawBytes) {
+struct TCompressed {
+  std::vector<std::uint8_t> Bytes;
+  bool Inverted = false;  // 1-bit rows with every bit flipped: index 0 the background
+};
+
+// InvertedCost: what a file of flipped bits costs more (a palette where
+// there was none), or -1 when they are not to be tried.
+TCompressed CompressWhole(const TRasterPicture& Picture, std::size_t RowBytes, std::size_t RawBytes, int InvertedCost) {
   std::vector<std::uint8_t> rows;
   rows.reserve(RawBytes);
   TBitmap band;
@@ -195,18 +203,36 @@ std::vector<std::uint8_t> CompressWhole(const TRasterPicture& Picture, std::size
       ways.push_back({up, 9, Z_FILTERED});
     } else {
       ways.push_back({up, 9, Z_DEFAULT_STRATEGY});
+      ways.push_back({up, 6, Z_FILTERED});
     }
   }
-  std::vector<std::uint8_t> best, filtered, compressed;
-  bool filteredUp = false;
-  Filter(rows, RowBytes, false, filtered);
-  for (const TCompression& way : ways) {
-    if (way.UpForRepeats != filteredUp) {
-      Filter(rows, RowBytes, way.UpForRepeats, filtered);
-      filteredUp = way.UpForRepeats;
+  // A row of background behind its filter byte 0 is all zeros when the
+  // background is bit 0, which deflate codes a little shorter: worth a
+  // palette from about 30 pixels a module.
+  TCompressed best;
+  std::vector<std::uint8_t> filtered, compressed;
+  for (bool inverted : {false, true}) {
+    if (inverted) {
+      if (InvertedCost < 0) break;
+      for (std::size_t at = 0; at < rows.size(); at += RowBytes + 1) {
+        for (std::size_t i = at + 1; i <= at + RowBytes; ++i) rows[i] = static_cast<std::uint8_t>(~rows[i]);
+      }
     }
-    Deflate(filtered, way, compressed);
-    if (best.empty() || compressed.size() < best.size()) best.swap(compressed);
+    bool filteredUp = false;
+    Filter(rows, RowBytes, false, filtered);
+    for (const TCompression& way : ways) {
+      if (way.UpForRepeats != filteredUp) {
+        Filter(rows, RowBytes, way.UpForRepeats, filtered);
+        filteredUp = way.UpForRepeats;
+      }
+      Deflate(filtered, way, compressed);
+      const std::size_t cost = compressed.size() + (inverted ? static_cast<std::size_t>(InvertedCost) : 0);
+      const std::size_t bestCost = best.Bytes.size() + (best.Inverted ? static_cast<std::size_t>(InvertedCost) : 0);
+      if (best.Bytes.empty() || cost < bestCost) {
+        best.Bytes.swap(compressed);
+        best.Inverted = inverted;
+      }
+    }
   }
   return best;
 }
@@ -283,21 +309,34 @@ void WritePng(TByteSink& Sink, const TRasterPicture& Picture) {
       mono ? (static_cast<std::size_t>(Picture.Width) + 7) / 8 : static_cast<std::size_t>(Picture.Width) * 3;
   const std::size_t rawBytes = (rowBytes + 1) * static_cast<std::size_t>(Picture.Height);
 
+  // Small pictures are compressed before the header is written: in one
+  // of two colours the bits may be flipped, the palette listing the
+  // background first.
+  TCompressed whole;
+  const bool small = rawBytes <= kTrialBytes;
+  if (small) {
+    constexpr int kPaletteChunkBytes = 12 + 6;
+    whole = CompressWhole(Picture, rowBytes, rawBytes, !mono ? -1 : palette ? 0 : kPaletteChunkBytes);
+  }
+
   std::vector<std::uint8_t> head{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   std::vector<std::uint8_t> data;
   PutBE32(data, static_cast<std::uint32_t>(Picture.Width));
   PutBE32(data, static_cast<std::uint32_t>(Picture.Height));
-  data.push_back(mono ? 1 : 8);                // bit depth
-  data.push_back(palette ? 3 : mono ? 0 : 2);  // colour type: palette, grey, RGB
-  data.insert(data.end(), {0, 0, 0});          // deflate, adaptive filters, no interlace
+  const bool withPalette = palette || whole.Inverted;
+  data.push_back(mono ? 1 : 8);                    // bit depth
+  data.push_back(withPalette ? 3 : mono ? 0 : 2);  // colour type: palette, grey, RGB
+  data.insert(data.end(), {0, 0, 0});              // deflate, adaptive filters, no interlace
   PutChunk(head, "IHDR", data.data(), data.size());
-  if (palette) {
-    const TRgbaColor& fg = Picture.Foreground;
-    const TRgbaColor& bg = Picture.Background;
-    const std::array<std::uint8_t, 6> colours{fg.Red, fg.Green, fg.Blue, bg.Red, bg.Green, bg.Blue};
+  if (withPalette) {
+    TRgbaColor first = Picture.Foreground;
+    TRgbaColor second = Picture.Background;
+    if (whole.Inverted) std::swap(first, second);
+    const std::array<std::uint8_t, 6> colours{first.Red,  first.Green,  first.Blue,
+                                              second.Red, second.Green, second.Blue};
     PutChunk(head, "PLTE", colours.data(), colours.size());
-    if (!fg.Opaque() || !bg.Opaque()) {
-      const std::array<std::uint8_t, 2> alphas{fg.Alpha, bg.Alpha};
+    if (!first.Opaque() || !second.Opaque()) {
+      const std::array<std::uint8_t, 2> alphas{first.Alpha, second.Alpha};
       PutChunk(head, "tRNS", alphas.data(), alphas.size());
     }
   }
@@ -309,9 +348,8 @@ void WritePng(TByteSink& Sink, const TRasterPicture& Picture) {
   PutChunk(head, "pHYs", data.data(), data.size());
   Sink.Write(head);
 
-  if (rawBytes <= kTrialBytes) {
-    const std::vector<std::uint8_t> compressed = CompressWhole(Picture, rowBytes, rawBytes);
-    WriteChunk(Sink, "IDAT", compressed.data(), compressed.size());
+  if (small) {
+    WriteChunk(Sink, "IDAT", whole.Bytes.data(), whole.Bytes.size());
   } else {
     CompressStreaming(Sink, Picture, rowBytes);
   }
