@@ -20,6 +20,14 @@ Given a build folder, runs in turn (each with its contenders interleaved):
              keystroke into a memo of 1500 ASCII or 1475 Cyrillic letters,
              the event loop run until idle, against one libqrencode encode
              of the same text in the same process: <= 0.5
+  sizes      the files of the same symbols (the same text, level L, quiet
+             zone 4, no corner line, the peers given our mask where they
+             take one) at dot sizes 1 to 32, against the smallest of the
+             peers that write the format: PNG against `qrencode`, zint and
+             segno, SVG against segno (with a white background, as ours),
+             EMF against zint: ours / smallest <= 1 everywhere. The
+             encoders' data bits may differ, so the modules can differ
+             beyond the mask; the versions are the same.
   batch      `korvane-cli --batch` of 10,000 lines of 20 to 100 bytes to PNG
              files with one and with two workers, against `qrencode` run
              once per line: >= 50 x the throughput, and >= 1.7 x from one
@@ -27,7 +35,7 @@ Given a build folder, runs in turn (each with its contenders interleaved):
 
 Usage:
   bench/ratios.py BUILD_DIR [--repetitions 9] [--runs 21] [--large-runs 3]
-                  [--only process,encoder,keystroke,batch] [--real]
+                  [--only process,encoder,keystroke,sizes,batch] [--real]
 
 Medians throughout; ratios are of medians taken in the same run. Exits 1
 when a program or benchmark failed, 0 otherwise, whether or not the targets
@@ -227,6 +235,93 @@ def keystroke_section(binary, repetitions, time_key):
     print_table(rows)
 
 
+# File sizes ------------------------------------------------------------------
+
+SIZE_TEXTS = (("HELLO WORLD", "HELLO WORLD"), ("20-byte URL", URL20), ("2953 bytes", TEXT2953))
+PHYS_BYTES = 21  # our PNG's resolution chunk, which segno and zint do not write
+SIZE_SCALES = (1, 2, 3, 4, 8, 10, 32)
+FORMAT_PEERS = {"png": ("qrencode", "zint", "segno"), "svg": ("segno",), "emf": ("zint",)}
+
+
+def segno_python():
+    """A Python that can import segno (Debian's python3-segno goes with the
+    system's python3), or None."""
+    for python in (sys.executable, "/usr/bin/python3"):
+        if os.path.exists(python) and subprocess.run([python, "-c", "import segno.cli"], stdout=subprocess.DEVNULL,
+                                                     stderr=subprocess.DEVNULL, check=False).returncode == 0:
+            return python
+    return None
+
+
+def our_mask(cli, text):
+    """The mask our symbol of text has, read from its format information."""
+    rows = subprocess.run([cli, "-t", "txt", "-q", "0", "--", text], stdout=subprocess.PIPE, check=True,
+                          text=True).stdout.split()
+    bits = rows[8][:5]  # row 8, columns 0 to 4: level and mask, masked with 10101
+    return (int(bits.replace("#", "1").replace(".", "0"), 2) ^ 0b10101) & 0b111
+
+
+SEGNO_MATRIX = """import segno, sys
+q = segno.make(sys.argv[1], error="L", boost_error=False, micro=False, mask=int(sys.argv[2]))
+print("\\n".join("".join("#" if b else "." for b in row) for row in q.matrix))"""
+
+
+def same_as_segno(cli, python, text, mask):
+    """Whether segno's symbol of text at our mask has our modules."""
+    if python is None:
+        return "?"
+    ours = subprocess.run([cli, "-t", "txt", "-q", "0", "--", text], stdout=subprocess.PIPE, check=True,
+                          text=True).stdout.split()
+    theirs = subprocess.run([python, "-c", SEGNO_MATRIX, text, str(mask)], stdout=subprocess.PIPE, check=True,
+                            text=True).stdout.split()
+    return "yes" if ours == theirs else "no"
+
+
+def sizes_section(cli, folder):
+    qrencode, zint, python = shutil.which("qrencode"), shutil.which("zint"), segno_python()
+    print("Files of the same symbol: bytes; ratio ours / the smallest peer of the format. \"same\": segno's")
+    print("symbol at our mask has our modules (where not, the encoders' data bits differ and so do the runs).")
+    print("PNG: ours keeps a %d-byte pHYs chunk (the resolution), which segno and zint do not write;" % PHYS_BYTES)
+    print("\"less pHYs\" is the ratio without it.\n")
+    rows = [("text", "same", "px", "format", "ours", "qrencode", "zint", "segno", "ratio", "less pHYs", "target")]
+    for label, text in SIZE_TEXTS:
+        mask = our_mask(cli, text)
+        same = same_as_segno(cli, python, text, mask)
+        for scale in SIZE_SCALES:
+            for fmt, peers in FORMAT_PEERS.items():
+                ours_file = os.path.join(folder, "ours." + fmt)
+                subprocess.run([cli, "-l", "L", "-q", "4", "-c", "0", "-s", str(scale), "-o", ours_file, "--", text],
+                               check=True)
+                commands = {
+                    "qrencode": qrencode and [qrencode, "-l", "L", "-8", "-m", "4", "-s", str(scale), "-t", fmt.upper(),
+                                              "-o", "%s", text],
+                    "zint": zint and [zint, "-b", "58", "--secure=1", "--quietzones", "--mask=%d" % mask,
+                                      "--scale=%g" % (scale / 2 if fmt == "png" else scale), "-o", "%s", "-d", text],
+                    "segno": python and [python, "-m", "segno.cli", "--no-error-boost", "-e", "L", "--no-micro",
+                                         "--pattern", str(mask), "--border", "4", "--scale", str(scale),
+                                         "--light", "white", "-o", "%s", text],
+                }
+                sizes = {}
+                for peer in ("qrencode", "zint", "segno"):
+                    command = commands[peer]
+                    if peer not in peers or not command:
+                        continue
+                    peer_file = os.path.join(folder, "%s.%s" % (peer, fmt))
+                    result = subprocess.run([peer_file if arg == "%s" else arg for arg in command],
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+                    if result.returncode == 0 and os.path.exists(peer_file):
+                        sizes[peer] = os.path.getsize(peer_file)
+                        os.remove(peer_file)
+                ours = os.path.getsize(ours_file)
+                smallest = min(sizes.values()) if sizes else None
+                less = "%.3f" % ((ours - PHYS_BYTES) / smallest) if smallest and fmt == "png" else ""
+                rows.append((label, same, str(scale), fmt, str(ours)) +
+                            tuple(str(sizes[peer]) if peer in sizes else "-" for peer in ("qrencode", "zint", "segno")) +
+                            (("%.3f" % (ours / smallest), less, verdict(ours / smallest, 1.0)) if smallest
+                             else ("-", "", "no peer")))
+    print_table(rows)
+
+
 # Batches ---------------------------------------------------------------------
 
 def batch_section(cli, qrencode, folder, peer_lines):
@@ -286,7 +381,7 @@ def main():
     parser.add_argument("--large-runs", type=int, default=3, help="runs of each program, the large picture")
     parser.add_argument("--batch-peer-lines", type=int, default=1000,
                         help="lines qrencode is run on, one process each (its throughput is per line)")
-    parser.add_argument("--only", default="process,encoder,keystroke,batch", help="sections to run")
+    parser.add_argument("--only", default="process,encoder,keystroke,sizes,batch", help="sections to run")
     parser.add_argument("--real", action="store_true", help="wall time instead of CPU time")
     args = parser.parse_args()
     sections = set(args.only.split(","))
@@ -312,6 +407,8 @@ def main():
                     keystroke_section(window_bench, args.repetitions, time_key)
                 else:
                     print("Keystroke: skipped, no %s (the window is not built)\n" % window_bench)
+            if "sizes" in sections:
+                sizes_section(cli, folder)
             if "batch" in sections:
                 batch_section(cli, qrencode, folder, args.batch_peer_lines)
         except RuntimeError as error:

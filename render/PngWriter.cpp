@@ -18,7 +18,8 @@ namespace {
 // are compressed whole in memory, in several ways, and the smallest result
 // is written: the writer is asked for small pictures far more often than
 // for large ones, and for them the choice is worth up to a fifth of the
-// file. Up to kManyTrialBytes, eight ways; beyond, four.
+// file. Up to kManyTrialBytes, eight ways (two when no row repeats the one
+// above); beyond, four (two).
 constexpr std::size_t kManyTrialBytes = std::size_t{64} << 10;
 constexpr std::size_t kTrialBytes = std::size_t{1} << 20;
 // Larger pictures are drawn a band at a time and compressed as they come,
@@ -192,15 +193,20 @@ TCompressed CompressWhole(const TRasterPicture& Picture, std::size_t RowBytes, s
   // The first way is the one this writer always took for small pictures
   // (the same bytes); another is kept only where it is smaller.
   std::vector<TCompression> ways;
-  const bool repeats = HasRepeatedRow(rows, RowBytes);
+  // At one pixel a module only the quiet zone's rows repeat.
+  const bool repeats = Picture.RowRun >= 2 && HasRepeatedRow(rows, RowBytes);
   const bool many = RawBytes <= kManyTrialBytes;
   for (bool up : {false, true}) {
     if (up && !repeats) continue;  // the same rows as without
     if (many) {
       ways.push_back({up, 6, Z_DEFAULT_STRATEGY});
       ways.push_back({up, 6, Z_FILTERED});
-      ways.push_back({up, 9, Z_DEFAULT_STRATEGY});
-      ways.push_back({up, 9, Z_FILTERED});
+      if (repeats) {
+        // Where rows do not repeat, the full search finds nothing more for
+        // its time.
+        ways.push_back({up, 9, Z_DEFAULT_STRATEGY});
+        ways.push_back({up, 9, Z_FILTERED});
+      }
     } else {
       ways.push_back({up, 9, Z_DEFAULT_STRATEGY});
       ways.push_back({up, 6, Z_FILTERED});

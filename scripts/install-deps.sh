@@ -16,6 +16,8 @@ PACKAGES=(
   libqrencode-dev      # benchmark peer
   libqrcodegencpp-dev  # benchmark peer
   qrencode             # benchmark peer, whole process: bench/process.py
+  zint                 # benchmark peer, file sizes: bench/ratios.py
+  python3-segno        # benchmark peer, file sizes: bench/ratios.py
   zbar-tools           # zbarimg: bench/batch.py reads every file of a batch back
   time                 # bench/process.py: peak memory of one process
   qt6-base-dev         # the window (widgets, test library, uic and moc)
