@@ -4,9 +4,10 @@
 Given a build folder, runs in turn (each with its contenders interleaved):
 
   process    whole processes, `korvane-cli` against `qrencode`, same text,
-             level L, each run a fresh process writing a new PNG file; CPU
+             level L, each run a fresh process writing a new PNG file (or
+             SVG, or the terminal's half blocks to standard output); CPU
              time (user + system) and peak memory of each child from wait4:
-               small   a 20-byte URL at one pixel a module
+               small   a 20-byte URL at one pixel a module (PNG, SVG, terminal)
                v40     2953 bytes (version 40) at one pixel a module
                large   -s 100 -q 100 against -s 100 -m 100
              targets: ours / qrencode <= 0.85 in time, <= 1.5 in peak
@@ -120,18 +121,24 @@ def process_section(cli, qrencode, runs, large_runs, folder, use_wall):
     print("Whole processes, korvane-cli against qrencode: median %s, ms; peak memory, MiB; file, bytes\n"
           % ("wall time" if use_wall else "CPU time (user + system)"))
     cases = [
-        ("small: 20-byte URL, 1 px", URL20, ["-s", "1"], ["-s", "1"], runs),
-        ("v40: 2953 bytes, 1 px", TEXT2953, ["-s", "1"], ["-s", "1"], runs),
+        ("small: 20-byte URL, 1 px", URL20, ["-s", "1"], ["-s", "1"], runs, "png"),
+        ("small: 20-byte URL, SVG", URL20, ["-s", "1"], ["-s", "1", "-t", "SVG"], runs, "svg"),
+        ("small: 20-byte URL, terminal", URL20, ["-t", "utf8"], ["-t", "UTF8"], runs, None),
+        ("v40: 2953 bytes, 1 px", TEXT2953, ["-s", "1"], ["-s", "1"], runs, "png"),
         ("large: -s 100 -q 100 / -m 100", TEXT2953, ["-s", "100", "-q", "100"], ["-s", "100", "-m", "100"],
-         large_runs),
+         large_runs, "png"),
     ]
     rows = [("case", "ours", "qrencode", "ratio", "time target", "ours MiB", "qrencode MiB", "ratio",
              "memory target", "ours file", "qrencode file", "file")]
-    for name, text, ours_options, peer_options, count in cases:
-        ours_file = os.path.join(folder, "ours.png")
-        peer_file = os.path.join(folder, "qrencode.png")
-        ours = [cli] + ours_options + ["-o", ours_file, "--", text]
-        peer = [qrencode, "-l", "L", "-8"] + peer_options + ["-o", peer_file, text]
+    for name, text, ours_options, peer_options, count, kind in cases:
+        ours_file = os.path.join(folder, "ours." + (kind or "txt"))
+        peer_file = os.path.join(folder, "qrencode." + (kind or "txt"))
+        if kind:
+            ours = [cli] + ours_options + ["-o", ours_file, "--", text]
+            peer = [qrencode, "-l", "L", "-8"] + peer_options + ["-o", peer_file, text]
+        else:  # to standard output, which is discarded
+            ours = [cli] + ours_options + ["--", text]
+            peer = [qrencode, "-l", "L", "-8"] + peer_options + [text]
         times = {"ours": [], "peer": []}
         for _ in range(count):
             for who, command, target in (("ours", ours, ours_file), ("peer", peer, peer_file)):
@@ -141,12 +148,14 @@ def process_section(cli, qrencode, runs, large_runs, folder, use_wall):
                 times[who].append(wall if use_wall else cpu)
         ours_time, peer_time = statistics.median(times["ours"]), statistics.median(times["peer"])
         ours_peak, peer_peak = peak_memory(ours), peak_memory(peer)
-        ours_size, peer_size = os.path.getsize(ours_file), os.path.getsize(peer_file)
+        ours_size = os.path.getsize(ours_file) if kind else 0
+        peer_size = os.path.getsize(peer_file) if kind else 0
         rows.append((name, "%.1f" % (ours_time * 1e3), "%.1f" % (peer_time * 1e3), "%.2f" % (ours_time / peer_time),
                      verdict(ours_time / peer_time, PROCESS_TIME_TARGET),
                      "%.1f" % (ours_peak / 2**20), "%.1f" % (peer_peak / 2**20), "%.2f" % (ours_peak / peer_peak),
                      verdict(ours_peak / peer_peak, PROCESS_MEMORY_TARGET),
-                     str(ours_size), str(peer_size), "met" if ours_size <= peer_size else "MISSED"))
+                     str(ours_size) if kind else "-", str(peer_size) if kind else "-",
+                     ("met" if ours_size <= peer_size else "MISSED") if kind else ""))
     print_table(rows)
 
 

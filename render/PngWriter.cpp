@@ -18,8 +18,8 @@ namespace {
 // are compressed whole in memory, in several ways, and the smallest result
 // is written: the writer is asked for small pictures far more often than
 // for large ones, and for them the choice is worth up to a fifth of the
-// file. Up to kManyTrialBytes, eight ways (two when no row repeats the one
-// above); beyond, four (two).
+// file. Up to kManyTrialBytes, eight ways; beyond, four; at one pixel a
+// module, one.
 constexpr std::size_t kManyTrialBytes = std::size_t{64} << 10;
 constexpr std::size_t kTrialBytes = std::size_t{1} << 20;
 // Larger pictures are drawn a band at a time and compressed as they come,
@@ -34,6 +34,7 @@ constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 // costs it next to nothing, in a tenth of the full search's time.
 constexpr std::size_t kFullSearchBytes = std::size_t{8} << 20;
 constexpr std::int32_t kRunLengthFromRowRun = 32;
+constexpr std::int32_t kInvertFromRowRun = 8;
 
 constexpr std::uint8_t kFilterNone = 0;
 constexpr std::uint8_t kFilterUp = 2;
@@ -193,20 +194,21 @@ TCompressed CompressWhole(const TRasterPicture& Picture, std::size_t RowBytes, s
   // The first way is the one this writer always took for small pictures
   // (the same bytes); another is kept only where it is smaller.
   std::vector<TCompression> ways;
-  // At one pixel a module only the quiet zone's rows repeat.
-  const bool repeats = Picture.RowRun >= 2 && HasRepeatedRow(rows, RowBytes);
+  // At one pixel a module only the quiet zone's rows repeat, and no other
+  // way was found to beat the first: it is the only one tried (the batch's
+  // pictures, a few hundred bytes each, are mostly of this kind).
+  const bool oneWay = Picture.RowRun < 2;
+  const bool repeats = !oneWay && HasRepeatedRow(rows, RowBytes);
   const bool many = RawBytes <= kManyTrialBytes;
   for (bool up : {false, true}) {
     if (up && !repeats) continue;  // the same rows as without
-    if (many) {
+    if (oneWay) {
+      ways.push_back({false, 6, Z_DEFAULT_STRATEGY});
+    } else if (many) {
       ways.push_back({up, 6, Z_DEFAULT_STRATEGY});
       ways.push_back({up, 6, Z_FILTERED});
-      if (repeats) {
-        // Where rows do not repeat, the full search finds nothing more for
-        // its time.
-        ways.push_back({up, 9, Z_DEFAULT_STRATEGY});
-        ways.push_back({up, 9, Z_FILTERED});
-      }
+      ways.push_back({up, 9, Z_DEFAULT_STRATEGY});
+      ways.push_back({up, 9, Z_FILTERED});
     } else {
       ways.push_back({up, 9, Z_DEFAULT_STRATEGY});
       ways.push_back({up, 6, Z_FILTERED});
@@ -214,12 +216,12 @@ TCompressed CompressWhole(const TRasterPicture& Picture, std::size_t RowBytes, s
   }
   // A row of background behind its filter byte 0 is all zeros when the
   // background is bit 0, which deflate codes a little shorter: worth a
-  // palette from about 30 pixels a module.
+  // palette from about 30 pixels a module, and tried from kInvertFromRowRun.
   TCompressed best;
   std::vector<std::uint8_t> filtered, compressed;
   for (bool inverted : {false, true}) {
     if (inverted) {
-      if (InvertedCost < 0) break;
+      if (InvertedCost < 0 || Picture.RowRun < kInvertFromRowRun) break;
       for (std::size_t at = 0; at < rows.size(); at += RowBytes + 1) {
         for (std::size_t i = at + 1; i <= at + RowBytes; ++i) rows[i] = static_cast<std::uint8_t>(~rows[i]);
       }
