@@ -4,9 +4,10 @@
 Given a build folder, runs in turn (each with its contenders interleaved):
 
   process    whole processes, `korvane-cli` against `qrencode`, same text,
-             level L, each run a fresh process writing a new PNG file; CPU
+             level L, each run a fresh process writing a new PNG file (or
+             SVG, or the terminal's half blocks to standard output); CPU
              time (user + system) and peak memory of each child from wait4:
-               small   a 20-byte URL at one pixel a module
+               small   a 20-byte URL at one pixel a module (PNG, SVG, terminal)
                v40     2953 bytes (version 40) at one pixel a module
                large   -s 100 -q 100 against -s 100 -m 100
              targets: ours / qrencode <= 0.85 in time, <= 1.5 in peak
@@ -20,6 +21,14 @@ Given a build folder, runs in turn (each with its contenders interleaved):
              keystroke into a memo of 1500 ASCII or 1475 Cyrillic letters,
              the event loop run until idle, against one libqrencode encode
              of the same text in the same process: <= 0.5
+  sizes      the files of the same symbols (the same text, level L, quiet
+             zone 4, no corner line, the peers given our mask where they
+             take one) at dot sizes 1 to 32, against the smallest of the
+             peers that write the format: PNG against `qrencode`, zint and
+             segno, SVG against segno (with a white background, as ours),
+             EMF against zint: ours / smallest <= 1 everywhere. The
+             encoders' data bits may differ, so the modules can differ
+             beyond the mask; the versions are the same.
   batch      `korvane-cli --batch` of 10,000 lines of 20 to 100 bytes to PNG
              files with one and with two workers, against `qrencode` run
              once per line: >= 50 x the throughput, and >= 1.7 x from one
@@ -27,7 +36,7 @@ Given a build folder, runs in turn (each with its contenders interleaved):
 
 Usage:
   bench/ratios.py BUILD_DIR [--repetitions 9] [--runs 21] [--large-runs 3]
-                  [--only process,encoder,keystroke,batch] [--real]
+                  [--only process,encoder,keystroke,sizes,batch] [--real]
 
 Medians throughout; ratios are of medians taken in the same run. Exits 1
 when a program or benchmark failed, 0 otherwise, whether or not the targets
@@ -118,18 +127,24 @@ def process_section(cli, qrencode, runs, large_runs, folder, use_wall):
     print("Whole processes, korvane-cli against qrencode: median %s, ms; peak memory, MiB; file, bytes\n"
           % ("wall time" if use_wall else "CPU time (user + system)"))
     cases = [
-        ("small: 20-byte URL, 1 px", URL20, ["-s", "1"], ["-s", "1"], runs),
-        ("v40: 2953 bytes, 1 px", TEXT2953, ["-s", "1"], ["-s", "1"], runs),
+        ("small: 20-byte URL, 1 px", URL20, ["-s", "1"], ["-s", "1"], runs, "png"),
+        ("small: 20-byte URL, SVG", URL20, ["-s", "1"], ["-s", "1", "-t", "SVG"], runs, "svg"),
+        ("small: 20-byte URL, terminal", URL20, ["-t", "utf8"], ["-t", "UTF8"], runs, None),
+        ("v40: 2953 bytes, 1 px", TEXT2953, ["-s", "1"], ["-s", "1"], runs, "png"),
         ("large: -s 100 -q 100 / -m 100", TEXT2953, ["-s", "100", "-q", "100"], ["-s", "100", "-m", "100"],
-         large_runs),
+         large_runs, "png"),
     ]
     rows = [("case", "ours", "qrencode", "ratio", "time target", "ours MiB", "qrencode MiB", "ratio",
              "memory target", "ours file", "qrencode file", "file")]
-    for name, text, ours_options, peer_options, count in cases:
-        ours_file = os.path.join(folder, "ours.png")
-        peer_file = os.path.join(folder, "qrencode.png")
-        ours = [cli] + ours_options + ["-o", ours_file, "--", text]
-        peer = [qrencode, "-l", "L", "-8"] + peer_options + ["-o", peer_file, text]
+    for name, text, ours_options, peer_options, count, kind in cases:
+        ours_file = os.path.join(folder, "ours." + (kind or "txt"))
+        peer_file = os.path.join(folder, "qrencode." + (kind or "txt"))
+        if kind:
+            ours = [cli] + ours_options + ["-o", ours_file, "--", text]
+            peer = [qrencode, "-l", "L", "-8"] + peer_options + ["-o", peer_file, text]
+        else:  # to standard output, which is discarded
+            ours = [cli] + ours_options + ["--", text]
+            peer = [qrencode, "-l", "L", "-8"] + peer_options + [text]
         times = {"ours": [], "peer": []}
         for _ in range(count):
             for who, command, target in (("ours", ours, ours_file), ("peer", peer, peer_file)):
@@ -139,12 +154,14 @@ def process_section(cli, qrencode, runs, large_runs, folder, use_wall):
                 times[who].append(wall if use_wall else cpu)
         ours_time, peer_time = statistics.median(times["ours"]), statistics.median(times["peer"])
         ours_peak, peer_peak = peak_memory(ours), peak_memory(peer)
-        ours_size, peer_size = os.path.getsize(ours_file), os.path.getsize(peer_file)
+        ours_size = os.path.getsize(ours_file) if kind else 0
+        peer_size = os.path.getsize(peer_file) if kind else 0
         rows.append((name, "%.1f" % (ours_time * 1e3), "%.1f" % (peer_time * 1e3), "%.2f" % (ours_time / peer_time),
                      verdict(ours_time / peer_time, PROCESS_TIME_TARGET),
                      "%.1f" % (ours_peak / 2**20), "%.1f" % (peer_peak / 2**20), "%.2f" % (ours_peak / peer_peak),
                      verdict(ours_peak / peer_peak, PROCESS_MEMORY_TARGET),
-                     str(ours_size), str(peer_size), "-" if SMOKE else "met" if ours_size <= peer_size else "MISSED"))
+                     str(ours_size) if kind else "-", str(peer_size) if kind else "-",
+                     ("-" if SMOKE else "met" if ours_size <= peer_size else "MISSED") if kind else ""))
     print_table(rows)
 
 
@@ -233,6 +250,93 @@ def keystroke_section(binary, repetitions, time_key):
     print_table(rows)
 
 
+# File sizes ------------------------------------------------------------------
+
+SIZE_TEXTS = (("HELLO WORLD", "HELLO WORLD"), ("20-byte URL", URL20), ("2953 bytes", TEXT2953))
+PHYS_BYTES = 21  # our PNG's resolution chunk, which segno and zint do not write
+SIZE_SCALES = (1, 2, 3, 4, 8, 10, 32)
+FORMAT_PEERS = {"png": ("qrencode", "zint", "segno"), "svg": ("segno",), "emf": ("zint",)}
+
+
+def segno_python():
+    """A Python that can import segno (Debian's python3-segno goes with the
+    system's python3), or None."""
+    for python in (sys.executable, "/usr/bin/python3"):
+        if os.path.exists(python) and subprocess.run([python, "-c", "import segno.cli"], stdout=subprocess.DEVNULL,
+                                                     stderr=subprocess.DEVNULL, check=False).returncode == 0:
+            return python
+    return None
+
+
+def our_mask(cli, text):
+    """The mask our symbol of text has, read from its format information."""
+    rows = subprocess.run([cli, "-t", "txt", "-q", "0", "--", text], stdout=subprocess.PIPE, check=True,
+                          text=True).stdout.split()
+    bits = rows[8][:5]  # row 8, columns 0 to 4: level and mask, masked with 10101
+    return (int(bits.replace("#", "1").replace(".", "0"), 2) ^ 0b10101) & 0b111
+
+
+SEGNO_MATRIX = """import segno, sys
+q = segno.make(sys.argv[1], error="L", boost_error=False, micro=False, mask=int(sys.argv[2]))
+print("\\n".join("".join("#" if b else "." for b in row) for row in q.matrix))"""
+
+
+def same_as_segno(cli, python, text, mask):
+    """Whether segno's symbol of text at our mask has our modules."""
+    if python is None:
+        return "?"
+    ours = subprocess.run([cli, "-t", "txt", "-q", "0", "--", text], stdout=subprocess.PIPE, check=True,
+                          text=True).stdout.split()
+    theirs = subprocess.run([python, "-c", SEGNO_MATRIX, text, str(mask)], stdout=subprocess.PIPE, check=True,
+                            text=True).stdout.split()
+    return "yes" if ours == theirs else "no"
+
+
+def sizes_section(cli, folder):
+    qrencode, zint, python = shutil.which("qrencode"), shutil.which("zint"), segno_python()
+    print("Files of the same symbol: bytes; ratio ours / the smallest peer of the format. \"same\": segno's")
+    print("symbol at our mask has our modules (where not, the encoders' data bits differ and so do the runs).")
+    print("PNG: ours keeps a %d-byte pHYs chunk (the resolution), which segno and zint do not write;" % PHYS_BYTES)
+    print("\"less pHYs\" is the ratio without it.\n")
+    rows = [("text", "same", "px", "format", "ours", "qrencode", "zint", "segno", "ratio", "less pHYs", "target")]
+    for label, text in SIZE_TEXTS:
+        mask = our_mask(cli, text)
+        same = same_as_segno(cli, python, text, mask)
+        for scale in SIZE_SCALES:
+            for fmt, peers in FORMAT_PEERS.items():
+                ours_file = os.path.join(folder, "ours." + fmt)
+                subprocess.run([cli, "-l", "L", "-q", "4", "-c", "0", "-s", str(scale), "-o", ours_file, "--", text],
+                               check=True)
+                commands = {
+                    "qrencode": qrencode and [qrencode, "-l", "L", "-8", "-m", "4", "-s", str(scale), "-t", fmt.upper(),
+                                              "-o", "%s", text],
+                    "zint": zint and [zint, "-b", "58", "--secure=1", "--quietzones", "--mask=%d" % mask,
+                                      "--scale=%g" % (scale / 2 if fmt == "png" else scale), "-o", "%s", "-d", text],
+                    "segno": python and [python, "-m", "segno.cli", "--no-error-boost", "-e", "L", "--no-micro",
+                                         "--pattern", str(mask), "--border", "4", "--scale", str(scale),
+                                         "--light", "white", "-o", "%s", text],
+                }
+                sizes = {}
+                for peer in ("qrencode", "zint", "segno"):
+                    command = commands[peer]
+                    if peer not in peers or not command:
+                        continue
+                    peer_file = os.path.join(folder, "%s.%s" % (peer, fmt))
+                    result = subprocess.run([peer_file if arg == "%s" else arg for arg in command],
+                                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, check=False)
+                    if result.returncode == 0 and os.path.exists(peer_file):
+                        sizes[peer] = os.path.getsize(peer_file)
+                        os.remove(peer_file)
+                ours = os.path.getsize(ours_file)
+                smallest = min(sizes.values()) if sizes else None
+                less = "%.3f" % ((ours - PHYS_BYTES) / smallest) if smallest and fmt == "png" else ""
+                rows.append((label, same, str(scale), fmt, str(ours)) +
+                            tuple(str(sizes[peer]) if peer in sizes else "-" for peer in ("qrencode", "zint", "segno")) +
+                            (("%.3f" % (ours / smallest), less, verdict(ours / smallest, 1.0)) if smallest
+                             else ("-", "", "no peer")))
+    print_table(rows)
+
+
 # Batches ---------------------------------------------------------------------
 
 def batch_section(cli, qrencode, folder, peer_lines):
@@ -292,7 +396,7 @@ def main():
     parser.add_argument("--large-runs", type=int, default=3, help="runs of each program, the large picture")
     parser.add_argument("--batch-peer-lines", type=int, default=1000,
                         help="lines qrencode is run on, one process each (its throughput is per line)")
-    parser.add_argument("--only", default="process,encoder,keystroke,batch", help="sections to run")
+    parser.add_argument("--only", default="process,encoder,keystroke,sizes,batch", help="sections to run")
     parser.add_argument("--real", action="store_true", help="wall time instead of CPU time")
     parser.add_argument("--smoke", action="store_true", help="only see that every section runs: no verdicts")
     args = parser.parse_args()
@@ -321,6 +425,8 @@ def main():
                     keystroke_section(window_bench, args.repetitions, time_key)
                 else:
                     print("Keystroke: skipped, no %s (the window is not built)\n" % window_bench)
+            if "sizes" in sections:
+                sizes_section(cli, folder)
             if "batch" in sections:
                 batch_section(cli, qrencode, folder, args.batch_peer_lines)
         except RuntimeError as error:

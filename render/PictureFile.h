@@ -18,8 +18,9 @@
 //         density), 3 components
 //   PNG   1-bit greyscale, or a 1-bit palette of the two colours with their
 //         alphas; resolution in pHYs
-//   SVG   one <rect> a run of dark modules, exact pixels, opacities, width
-//         and height at the resolution
+//   SVG   one stroked path of the runs of dark modules, one filled path of
+//         the background and one of the corner line, exact pixels,
+//         opacities, width and height at the resolution
 //   PDF   one page of the picture's size at the resolution, one rectangle
 //         path a run of dark modules, the alphas as fill alphas (PdfWriter.h)
 //   EPS   the same drawing in PostScript, bounding box at the resolution

@@ -39,6 +39,8 @@ TEST_PACKAGES=(
   libqrencode-dev      # benchmark peer
   libqrcodegencpp-dev  # benchmark peer
   qrencode             # benchmark peer, whole process: bench/process.py
+  zint                 # benchmark peer, file sizes: bench/ratios.py
+  python3-segno        # benchmark peer, file sizes: bench/ratios.py
   zbar-tools           # zbarimg: bench/batch.py reads every file of a batch back
   time                 # bench/process.py: peak memory of one process
   emf2svg              # tests: a real reader of the EMF pictures

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <optional>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -143,10 +144,10 @@ TEST_F(PictureSettingsTest, SvgHoldsColoursOpacityAndPhysicalSize) {
       Write(TPictureFormat::pfSvg, Settings(TRgbaColor{0x20, 0x30, 0x80, 0x80}, TRgbaColor{0xF0, 0xE0, 0x10, 0}, 300));
   const std::string svg(file.begin(), file.end());
   // 33 modules of 8 pixels at 300 pixels per inch.
-  EXPECT_NE(svg.find("width=\"0.88in\" height=\"0.88in\" viewBox=\"0 0 264 264\""), std::string::npos)
+  EXPECT_TRUE(std::regex_search(svg, std::regex("width=\"0.88in\" height=\"0.88in\" viewBox=\"\\S+ \\S+ 264 264\"")))
       << svg.substr(0, 300);
-  EXPECT_NE(svg.find("<g fill=\"#f0e010\" fill-opacity=\"0\">"), std::string::npos);
-  EXPECT_NE(svg.find("<g fill=\"#203080\" fill-opacity=\"0.502\">"), std::string::npos);
+  EXPECT_NE(svg.find("<path fill=\"#f0e010\" fill-opacity=\"0\""), std::string::npos);
+  EXPECT_NE(svg.find("<path stroke=\"#203080\" stroke-opacity=\"0.502\""), std::string::npos);
   const std::string opaque = [&] {
     const std::vector<std::uint8_t> bytes = Write(TPictureFormat::pfSvg, Settings(kNavy, kYellow, 96));
     return std::string(bytes.begin(), bytes.end());

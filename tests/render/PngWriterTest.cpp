@@ -22,11 +22,13 @@ protected:
   TQuillexQRCode FSymbol;
 };
 
-// Small dot sizes are written unfiltered with zlib's default search; from
-// long runs of equal rows on, row differences with zlib's run-length
-// strategy. Either way the file holds the bitmap's pixels exactly.
+// Pictures of up to 1 MiB of rows are compressed whole in several ways
+// (with and without Up for repeated rows, as 1-bit grey or, from about 30
+// pixels a module, as a palette of white and black with the bits flipped);
+// larger ones band by band as they come (dot size 100: 3306 pixels a side,
+// 1.4 MiB). Either way the file holds the bitmap's pixels exactly.
 TEST_F(PngWriterTest, OneBitGreyFileHoldsTheBitmapExactly) {
-  const struct { std::int32_t Scale, Corner; } cases[] = {{3, 5}, {31, 0}, {32, 7}, {40, 1}};
+  const struct { std::int32_t Scale, Corner; } cases[] = {{1, 0}, {3, 5}, {31, 0}, {32, 7}, {40, 1}, {100, 3}};
   for (const auto& c : cases) {
     SCOPED_TRACE("dot size " + std::to_string(c.Scale) + ", corner " + std::to_string(c.Corner));
     TBitmap bitmap;
@@ -37,7 +39,8 @@ TEST_F(PngWriterTest, OneBitGreyFileHoldsTheBitmapExactly) {
     test::TPngFacts facts;
     const test::TGreyImage image = test::ReadPng(file, &facts);
     EXPECT_EQ(facts.BitDepth, 1);
-    EXPECT_EQ(facts.ColorType, PNG_COLOR_TYPE_GRAY);
+    EXPECT_TRUE(facts.ColorType == PNG_COLOR_TYPE_GRAY || (c.Scale >= 30 && facts.ColorType == PNG_COLOR_TYPE_PALETTE))
+        << facts.ColorType;
     const int side = FSymbol.Columns() * c.Scale + 2 * c.Corner;
     ASSERT_EQ(image.Width, side);
     ASSERT_EQ(image.Height, side);
@@ -47,7 +50,10 @@ TEST_F(PngWriterTest, OneBitGreyFileHoldsTheBitmapExactly) {
             << "pixel (" << x << ", " << y << ")";
       }
     }
-    EXPECT_EQ(test::DecodeWithZbar(image), std::vector<std::string>{test::kInitialPayload});
+    // zbar needs more than a pixel a module.
+    if (c.Scale > 1) {
+      EXPECT_EQ(test::DecodeWithZbar(image), std::vector<std::string>{test::kInitialPayload});
+    }
   }
 }
 
@@ -71,7 +77,7 @@ TEST_F(PngWriterTest, ColourBitmapBecomesRgb) {
   EXPECT_EQ(fromScreenWords, file);
 }
 
-TEST_F(PngWriterTest, EmptyPictureIsRefusedWithLibpngsMessage) {
+TEST_F(PngWriterTest, EmptyPictureIsRefused) {
   std::vector<std::uint8_t> file;
   try {
     WritePng(file, TBitmap());

@@ -1,5 +1,6 @@
-// The SVG writer: exact size without scaling, one <rect> a run, and the
-// symbol read back both from the parsed elements and after librsvg drew it.
+// The SVG writer: exact size without scaling, the runs of dark modules as one
+// stroked path, and the symbol read back after librsvg drew it, at its size
+// pixel for pixel and at a fractional zoom without seams.
 
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <regex>
 #include <string>
 #include <vector>
@@ -23,85 +25,135 @@ std::string Attribute(const std::string& Element, const std::string& Name) {
   return m[1];
 }
 
+std::vector<std::string> Elements(const std::string& Text, const std::string& Name) {
+  std::vector<std::string> found;
+  const std::regex element("<" + Name + " [^>]*>");
+  for (auto it = std::sregex_iterator(Text.begin(), Text.end(), element); it != std::sregex_iterator(); ++it) {
+    found.push_back((*it)[0]);
+  }
+  return found;
+}
+
+std::string SvgOf(const TMetafile& Metafile) {
+  std::vector<std::uint8_t> bytes;
+  WriteSvg(bytes, Metafile);
+  return std::string(bytes.begin(), bytes.end());
+}
+
 class SvgWriterTest : public ::testing::Test {
 protected:
-  void SetUp() override {
-    test::EncodeSymbol(FSymbol, test::kInitialText, 4);
-    SymbolToMetafile(FMetafile, 3, FSymbol, clWhite, clBlack, kDrawStretchedBitmap, 5);
-    std::vector<std::uint8_t> bytes;
-    WriteSvg(bytes, FMetafile);
-    FText.assign(bytes.begin(), bytes.end());
-  }
+  void SetUp() override { test::EncodeSymbol(FSymbol, test::kInitialText, 4); }
   TQuillexQRCode FSymbol;
-  TMetafile FMetafile;
-  std::string FText;
 };
 
-TEST_F(SvgWriterTest, ElementsPaintExactlyTheBitmapsPixels) {
-  std::smatch root;
-  ASSERT_TRUE(std::regex_search(FText, root, std::regex("<svg [^>]*>")));
-  EXPECT_EQ(Attribute(root[0], "width"), "109");
-  EXPECT_EQ(Attribute(root[0], "height"), "109");
-  EXPECT_EQ(Attribute(root[0], "viewBox"), "0 0 109 109");
-  EXPECT_EQ(Attribute(root[0], "shape-rendering"), "crispEdges");
-
-  // Paint the rectangles in document order with their group's fill.
-  test::TGreyImage image;
-  image.Width = image.Height = 109;
-  image.Pixels.assign(109 * 109, 128);  // neither black nor white: unpainted shows
-  std::string fill;
-  std::size_t rects = 0;
-  const std::regex element("<(g|rect) [^>]*>");
-  for (auto it = std::sregex_iterator(FText.begin(), FText.end(), element); it != std::sregex_iterator(); ++it) {
-    const std::string e = (*it)[0];
-    if ((*it)[1] == "g") {
-      fill = Attribute(e, "fill");
-      continue;
-    }
-    ++rects;
-    ASSERT_TRUE(fill == "#000000" || fill == "#ffffff") << fill;
-    const int x = std::stoi(Attribute(e, "x")), y = std::stoi(Attribute(e, "y"));
-    const int w = std::stoi(Attribute(e, "width")), h = std::stoi(Attribute(e, "height"));
-    for (int py = y; py < y + h; ++py) {
-      for (int px = x; px < x + w; ++px)
-        image.Pixels[static_cast<std::size_t>(py * 109 + px)] = fill == "#000000" ? 0 : 255;
-    }
-  }
-  EXPECT_EQ(rects, FMetafile.Records().size());
-  TBitmap bitmap;
-  SymbolToBitmap(bitmap, 3, FSymbol, clWhite, clBlack, 5);
-  for (int y = 0; y < 109; ++y) {
-    for (int x = 0; x < 109; ++x) {
-      ASSERT_EQ(image.Pixels[static_cast<std::size_t>(y * 109 + x)], bitmap.Pixel(x, y) == clBlack ? 0 : 255)
-          << "pixel (" << x << ", " << y << ")";
-    }
-  }
-}
-
-TEST_F(SvgWriterTest, RealReaderDrawsTheSymbol) {
+// rsvg-convert draws every case exactly as the bitmap of the same settings,
+// and at 1.37 times its size every pixel whose neighbourhood in the picture
+// is of one colour has that colour (no seam between rows or runs, no run
+// spilling over), and zbar reads it. Odd and even dot sizes, corner lines
+// thinner, as thick as and thicker than a module, no quiet zone, and the
+// one-region drawing.
+TEST_F(SvgWriterTest, RealReaderDrawsTheBitmapsPixelsAtAnyZoom) {
+  const struct {
+    std::int32_t Scale, Corner, QuietZone;
+    std::uint8_t Method;
+  } cases[] = {{1, 1, 4, kDrawRectangles}, {3, 5, 4, kDrawRectangles}, {4, 4, 4, kDrawRectangles},
+               {2, 0, 0, kDrawRectangles}, {7, 1, 2, kDrawRegion},     {5, 100, 4, kDrawRectangles}};
   test::TScratchFolder folder;
-  test::WriteFileBytes(folder / "qr.svg", std::vector<std::uint8_t>(FText.begin(), FText.end()));
-  const test::TGreyImage image = test::RenderSvg(folder / "qr.svg");
-  ASSERT_EQ(image.Width, 109);
-  ASSERT_EQ(image.Height, 109);
-  EXPECT_EQ(test::DecodeWithZbar(image), std::vector<std::string>{test::kInitialPayload});
+  for (const auto& c : cases) {
+    SCOPED_TRACE("dot size " + std::to_string(c.Scale) + ", corner " + std::to_string(c.Corner) + ", quiet zone " +
+                 std::to_string(c.QuietZone) + ", method " + std::to_string(c.Method));
+    TQuillexQRCode symbol;
+    test::EncodeSymbol(symbol, test::kInitialText, c.QuietZone);
+    TMetafile metafile;
+    SymbolToMetafile(metafile, c.Scale, symbol, clWhite, clBlack, c.Method, c.Corner);
+    const std::string text = SvgOf(metafile);
+    test::WriteFileBytes(folder / "qr.svg", std::vector<std::uint8_t>(text.begin(), text.end()));
+    TBitmap bitmap;
+    SymbolToBitmap(bitmap, c.Scale, symbol, clWhite, clBlack, c.Corner);
+    const auto dark = [&](int x, int y) { return bitmap.Pixel(x, y) == clBlack; };
+
+    const test::TGreyImage exact = test::RenderSvg(folder / "qr.svg");
+    ASSERT_EQ(exact.Width, bitmap.Width());
+    ASSERT_EQ(exact.Height, bitmap.Height());
+    for (int y = 0; y < exact.Height; ++y) {
+      for (int x = 0; x < exact.Width; ++x) {
+        ASSERT_EQ(exact.Pixels[static_cast<std::size_t>(y * exact.Width + x)], dark(x, y) ? 0 : 255)
+            << "pixel (" << x << ", " << y << ")";
+      }
+    }
+
+    constexpr double kZoom = 1.37;
+    const test::TGreyImage zoomed = test::RenderSvg(folder / "qr.svg", kZoom);
+    ASSERT_EQ(zoomed.Width, static_cast<int>(std::ceil(bitmap.Width() * kZoom)));
+    for (int y = 0; y < zoomed.Height; ++y) {
+      for (int x = 0; x < zoomed.Width; ++x) {
+        // The picture's pixels within 0.75 of this pixel's centre.
+        const double cx = (x + 0.5) / kZoom, cy = (y + 0.5) / kZoom;
+        if (cx + 0.75 >= bitmap.Width() || cy + 0.75 >= bitmap.Height()) continue;  // the last, partial pixels
+        const int left = std::max(0, static_cast<int>(std::floor(cx - 0.75)));
+        const int right = std::min(bitmap.Width() - 1, static_cast<int>(std::floor(cx + 0.75)));
+        const int top = std::max(0, static_cast<int>(std::floor(cy - 0.75)));
+        const int bottom = std::min(bitmap.Height() - 1, static_cast<int>(std::floor(cy + 0.75)));
+        const bool first = dark(left, top);
+        bool uniform = true;
+        for (int py = top; py <= bottom && uniform; ++py) {
+          for (int px = left; px <= right && uniform; ++px) uniform = dark(px, py) == first;
+        }
+        if (!uniform) continue;
+        ASSERT_EQ(zoomed.Pixels[static_cast<std::size_t>(y * zoomed.Width + x)], first ? 0 : 255)
+            << "pixel (" << x << ", " << y << ") at zoom " << kZoom;
+      }
+    }
+    if (c.Scale > 1) {
+      EXPECT_EQ(test::DecodeWithZbar(zoomed), std::vector<std::string>{test::kInitialPayload});
+    }
+  }
 }
 
-TEST_F(SvgWriterTest, RegionBecomesOnePathOfClosedRectangles) {
+// The picture's size and view box; one filled path for the background, one
+// stroked path whose subpaths are the runs of dark modules (one "h" each,
+// in module units under a scale), and one filled path for the corner line.
+TEST_F(SvgWriterTest, OnePathForTheRunsOfEachColour) {
   TMetafile metafile;
-  SymbolToMetafile(metafile, 2, FSymbol, clWhite, clBlack, kDrawRegion, 0);
-  std::vector<std::uint8_t> bytes;
-  WriteSvg(bytes, metafile);
-  const std::string text(bytes.begin(), bytes.end());
-  std::smatch path;
-  ASSERT_TRUE(std::regex_search(text, path, std::regex("<path d=\"([^\"]*)\"/>")));
-  const std::string d = path[1];
+  SymbolToMetafile(metafile, 3, FSymbol, clWhite, clBlack, kDrawStretchedBitmap, 5);
+  const std::string text = SvgOf(metafile);
+  EXPECT_EQ(text.rfind("<?xml", 0), 0u);
+  const std::vector<std::string> roots = Elements(text, "svg");
+  ASSERT_EQ(roots.size(), 1u);
+  EXPECT_EQ(Attribute(roots[0], "width"), "109");
+  EXPECT_EQ(Attribute(roots[0], "height"), "109");
+  EXPECT_EQ(Attribute(roots[0], "shape-rendering"), "crispEdges");
+  std::smatch viewBox;
+  const std::string box = Attribute(roots[0], "viewBox");
+  ASSERT_TRUE(std::regex_match(box, viewBox, std::regex("(\\S+) (\\S+) 109 109"))) << box;
+
+  const std::vector<std::string> paths = Elements(text, "path");
+  ASSERT_EQ(paths.size(), 3u) << text;
+  EXPECT_EQ(Attribute(paths[0], "fill"), "#fff");
+  EXPECT_EQ(Attribute(paths[1], "stroke"), "#000");
+  EXPECT_EQ(Attribute(paths[1], "transform"), "scale(3)");
+  EXPECT_EQ(Attribute(paths[2], "fill"), "#000");
+  const std::string runs = Attribute(paths[1], "d");
+  const std::size_t records = metafile.Records().size();
+  EXPECT_EQ(static_cast<std::size_t>(std::count(runs.begin(), runs.end(), 'h')), records - 3);  // not background, bars
+  const std::string bars = Attribute(paths[2], "d");
+  EXPECT_EQ(std::count(bars.begin(), bars.end(), 'z'), 2);
+  // Drawing the runs takes a few bytes each.
+  EXPECT_LT(runs.size(), 8 * (records - 3));
+}
+
+// Colours are written in their short form where they have one.
+TEST_F(SvgWriterTest, ColoursAndRegionsOfOtherColours) {
+  TMetafile metafile;
+  SymbolToMetafile(metafile, 2, FSymbol, RGB(0x11, 0x22, 0x33), RGB(0x12, 0x34, 0x56), kDrawRegion, 0);
+  const std::string text = SvgOf(metafile);
+  const std::vector<std::string> paths = Elements(text, "path");
+  ASSERT_EQ(paths.size(), 2u) << text;
+  EXPECT_EQ(Attribute(paths[0], "fill"), "#123");
+  EXPECT_EQ(Attribute(paths[1], "stroke"), "#123456");
   const auto& region = std::get<TFillRegionRecord>(metafile.Records()[1]).Region;
-  EXPECT_EQ(static_cast<std::size_t>(std::count(d.begin(), d.end(), 'z')), region.Rects().size());
-  const TRect& first = region.Rects().front();
-  EXPECT_EQ(d.substr(0, d.find('z') + 1), "M" + std::to_string(first.Left) + " " + std::to_string(first.Top) + "h" +
-                                              std::to_string(first.Width()) + "v" + std::to_string(first.Height()) +
-                                              "h-" + std::to_string(first.Width()) + "z");
+  const std::string runs = Attribute(paths[1], "d");
+  EXPECT_EQ(static_cast<std::size_t>(std::count(runs.begin(), runs.end(), 'h')), region.Rects().size());
 }
 
 }  // namespace

@@ -208,10 +208,10 @@ TGreyImage RenderEmf(const std::filesystem::path& Emf, int Width, int Height) {
   return RenderSvg(svgPath);
 }
 
-TGreyImage RenderSvg(const std::filesystem::path& Svg) {
+TGreyImage RenderSvg(const std::filesystem::path& Svg, double Zoom) {
   std::filesystem::path pngPath = Svg;
   pngPath += ".png";
-  if (RunProgram({"rsvg-convert", Svg.string(), "-o", pngPath.string()}) != 0) {
+  if (RunProgram({"rsvg-convert", "--zoom=" + std::to_string(Zoom), Svg.string(), "-o", pngPath.string()}) != 0) {
     throw std::runtime_error("rsvg-convert failed on " + Svg.string());
   }
   return ReadPng(ReadFileBytes(pngPath));

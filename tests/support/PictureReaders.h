@@ -55,9 +55,10 @@ TGreyImage ReadPng(const std::vector<std::uint8_t>& File, TPngFacts* Facts = nul
 // an EMF through emf2svg-conv and then rsvg-convert (emf2svg takes the size
 // from the inclusive bounds, one pixel short, so the SVG is given Width x
 // Height first), an SVG through rsvg-convert. The intermediate files go
-// beside the input. Raises std::runtime_error when a program fails.
+// beside the input. Raises std::runtime_error when a program fails. Zoom
+// draws the SVG that many times its size (rsvg-convert's --zoom).
 TGreyImage RenderEmf(const std::filesystem::path& Emf, int Width, int Height);
-TGreyImage RenderSvg(const std::filesystem::path& Svg);
+TGreyImage RenderSvg(const std::filesystem::path& Svg, double Zoom = 1.0);
 
 // Draws a PDF's first page through poppler's pdftoppm, and an EPS through
 // Ghostscript (its bounding box as the page), at Dpi pixels per inch, in
