@@ -26,7 +26,8 @@ RUN_PACKAGES=(
   qt6-translations-l10n  # Qt's own texts in Russian
   libqt6svg6             # Qt's SVG reader: the icon drawn at any size
   libjpeg62-turbo-dev    # JPEG pictures (libjpeg interface 62)
-  libpng-dev             # PNG pictures
+  zlib1g-dev             # PNG pictures (their deflate streams)
+  libpng-dev             # reading PNG pictures back
 )
 
 # What the tests, the benchmarks, the fuzzers and the packages add. Append here.
