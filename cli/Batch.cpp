@@ -38,6 +38,8 @@ constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 constexpr int kExitWrite = 3;
 
+constexpr const char* kNoMemory = "not enough memory to make its symbol";
+
 // The width of "{n:W}" at Pattern[At], or 0 when no such field starts there;
 // Length receives its length.
 std::size_t WidthField(std::string_view Pattern, std::size_t At, std::size_t& Length) {
@@ -229,8 +231,8 @@ public:
   // A line that failed: reported at once for a stream, else at the end in
   // the order of the lines.
   void LineFailed(std::size_t Number, const std::string& Reason) {
+    FAnyFailed.store(true);
     const std::lock_guard guard(FLock);
-    FAnyFailed = true;
     if (FStreamed) {
       Say("line " + std::to_string(Number) + ": " + Sentence(Reason));
     } else {
@@ -259,21 +261,37 @@ public:
       if (FStop->ExitCode == kExitUsage) Say("Try '" + std::string(kProgramName) + " --help' for more information.");
       return FStop->ExitCode;
     }
-    return FAnyFailed ? kExitFailure : kExitSuccess;
+    return FAnyFailed.load() ? kExitFailure : kExitSuccess;
   }
 
   // Takes lines off Queue until there are none: the body of a worker.
+  // Whatever a line meets stays with that line.
   void Work(TLineQueue& Queue) noexcept {
-    try {
-      TQuillexQRCode symbol;
-      RegisterTextEncoders(symbol);
-      while (std::optional<TLine> line = Queue.Pop()) {
-        Process(symbol, *line);
-        if (Stopping()) return;
+    std::optional<TQuillexQRCode> symbol;
+    for (;;) {
+      std::optional<TLine> line;
+      try {
+        line = Queue.Pop();
+      } catch (...) {
+        return;
       }
-    } catch (...) {
-      // Only the worker's own symbol object can fail here (no memory for
-      // it): the other workers go on with the lines.
+      if (!line) return;
+      try {
+        if (!symbol) {
+          symbol.emplace();
+          RegisterTextEncoders(*symbol);
+        }
+        Process(*symbol, *line);
+      } catch (...) {
+        // Even the report ran out of memory: the line still counts as failed.
+        symbol.reset();
+        FAnyFailed.store(true);
+        try {
+          LineFailed(line->Number, kNoMemory);
+        } catch (...) {
+        }
+      }
+      if (Stopping()) return;
     }
   }
 
@@ -281,7 +299,7 @@ public:
   std::atomic<std::size_t> Done{0};
 
 private:
-  void Process(TQuillexQRCode& Symbol, const TLine& Line) noexcept {
+  void Process(TQuillexQRCode& Symbol, const TLine& Line) {
     const std::size_t number = Line.Number;
     try {
       if (Line.TooLong) return LineFailed(number, EQRMatrixTooLarge().what());
@@ -312,11 +330,9 @@ private:
       }
       ++Done;
     } catch (const std::bad_alloc&) {
-      LineFailed(number, "not enough memory to make its symbol");
+      LineFailed(number, kNoMemory);
     } catch (const std::exception& e) {
       Stop(number, kExitWrite, Sentence(e.what()));
-    } catch (...) {
-      Stop(number, kExitWrite, "unexpected failure");
     }
   }
 
@@ -334,7 +350,7 @@ private:
   const std::int32_t FEncoding;  // the encoding index the lines are encoded with
   std::mutex FLock;
   std::vector<std::pair<std::size_t, std::string>> FFailed;
-  bool FAnyFailed = false;
+  std::atomic<bool> FAnyFailed{false};
   std::optional<TStopReason> FStop;
   std::atomic<bool> FStopping{false};
 };
@@ -544,7 +560,7 @@ int RunBatch(const TCliOptions& Options) {
       try {
         if (!queue.Push(TLine{number, std::move(bytes), tooLong})) break;
       } catch (const std::bad_alloc&) {
-        run.LineFailed(number, "not enough memory to make its symbol");
+        run.LineFailed(number, kNoMemory);
       }
     }
   }

@@ -56,23 +56,27 @@ bool MayUse(const std::filesystem::path& Path, uid_t Owner) {
 
 bool SameFile(const struct stat& A, const struct stat& B) { return A.st_dev == B.st_dev && A.st_ino == B.st_ino; }
 
-// The descriptor of this process that Path, a name in /proc, stands for:
-// "N" in /proc/self/fd (also reached as /dev/fd, /proc/<own pid>/fd or
-// /proc/thread-self/fd); -1 for anything else, such as another process's.
+// Whether Path is in the folder of this process's descriptors: /proc/self/fd,
+// also reached as /dev/fd, /proc/<own pid>/fd or /proc/thread-self/fd.
+bool InOwnDescriptors(const std::filesystem::path& Path) {
+  struct stat folder {};
+  if (::stat(FolderOf(Path).c_str(), &folder) != 0) return false;
+  for (const char* ours : {"/proc/self/fd", "/proc/thread-self/fd"}) {
+    struct stat here {};
+    if (::stat(ours, &here) == 0 && SameFile(here, folder)) return true;
+  }
+  return false;
+}
+
+// The descriptor of this process that Path, a name in /proc, stands for;
+// -1 for anything else, such as another process's.
 int OwnDescriptor(const std::filesystem::path& Path, const struct stat& Target) {
   const std::string name = Path.filename().string();
   int descriptor = -1;
   const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), descriptor);
   if (error != std::errc() || end != name.data() + name.size() || descriptor < 0) return -1;
-  struct stat folder {};
-  if (::stat(FolderOf(Path).c_str(), &folder) != 0) return -1;
-  bool own = false;
-  for (const char* ours : {"/proc/self/fd", "/proc/thread-self/fd"}) {
-    struct stat here {};
-    own = own || (::stat(ours, &here) == 0 && SameFile(here, folder));
-  }
   struct stat open {};
-  if (!own || ::fstat(descriptor, &open) != 0 || !SameFile(open, Target)) return -1;
+  if (!InOwnDescriptors(Path) || ::fstat(descriptor, &open) != 0 || !SameFile(open, Target)) return -1;
   return descriptor;
 }
 
@@ -94,8 +98,12 @@ TSaveTarget ResolveSaveTarget(const std::filesystem::path& Path, const std::stri
     if (target.Path.filename().empty()) throw fail(target.Path.empty() ? ENOENT : EISDIR);
     struct stat here {};
     // Nothing to be seen here (or no way to look): a new file, and creating
-    // it tells why when it cannot be made.
-    if (::lstat(target.Path.c_str(), &here) != 0) return target;
+    // it tells why when it cannot be made. A descriptor of this process that
+    // is not open (/dev/stdout after "1>&-") is none to write to.
+    if (::lstat(target.Path.c_str(), &here) != 0) {
+      if (errno == ENOENT && OnProcFileSystem(target.Path) && InOwnDescriptors(target.Path)) throw fail(EBADF);
+      return target;
+    }
     if (!S_ISDIR(here.st_mode) && !MayUse(target.Path, here.st_uid)) {
       throw refuse(S_ISLNK(here.st_mode) ? TSaveRefusal::OthersLinkInSharedFolder
                                          : TSaveRefusal::OthersFileInSharedFolder);

@@ -1182,6 +1182,8 @@ TEST(CliTest, DescriptorsAlreadyOpen) {
        [&] { return "old\n" + svgOfX; }},
       {"/dev/stdin open for reading", R"(exec "$0" -o /dev/stdin -t png x < "$1/log")", 3,
        "korvane-cli: cannot write \"/dev/stdin\": Not open for writing\n", [] { return std::string("old\n"); }},
+      {"/dev/stdout closed", R"(exec "$0" -o /dev/stdout -t svg x >&-)", 3,
+       "korvane-cli: cannot write \"/dev/stdout\": Bad file descriptor\n", [] { return std::string("old\n"); }},
       {"/proc/self/fd/0 open for reading", R"(exec "$0" -o /proc/self/fd/0 -t svg x 0< "$1/log")", 3,
        "korvane-cli: cannot write \"/proc/self/fd/0\": Not open for writing\n", [] { return std::string("old\n"); }},
   };
@@ -1306,11 +1308,11 @@ TEST(CliTest, MemoryLimitFailsOnlyTheLineItHits) {
   const std::string prlimit = ProgramInPath("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "no prlimit";
   constexpr std::size_t kMiB = 1024 * 1024;
-  // The address space of the issue's report, and a line whose symbol needs
-  // more than that: 8 MiB of letters, none of which encoding 1 keeps, so
-  // that nothing turns it away before it is encoded.
+  // 100 MB of address space, and a line whose symbol needs more than that:
+  // 12 MiB of letters, none of which encoding 1 keeps, so that nothing turns
+  // it away before it is encoded (about 90 MB without a limit).
   const std::string kMemoryLimit = "100000000";
-  constexpr std::size_t kLargeLine = 8;
+  constexpr std::size_t kLargeLine = 12;
   const test::TScratchFolder folder;
   const auto limited = [&](const std::string& Limit, std::vector<std::string> Args,
                            const std::optional<std::string>& Input) {
@@ -1326,7 +1328,7 @@ TEST(CliTest, MemoryLimitFailsOnlyTheLineItHits) {
       limited(kMemoryLimit, {"-e", "1", "--batch", "-", "-o", (folder / "m-{n}.svg").string(), "-j", "2"},
               std::string(kLargeLine * kMiB, 'x') + "\n12345\n");
   EXPECT_EQ(batch.ExitCode, 1);
-  EXPECT_EQ(batch.Err, "korvane-cli: line 1: Not enough memory to make its symbol.\n");
+  EXPECT_EQ(batch.Err, "korvane-cli: line 1: not enough memory to make its symbol.\n");
   EXPECT_FALSE(fs::exists(folder / "m-1.svg"));
   EXPECT_TRUE(fs::exists(folder / "m-2.svg"));
 }
