@@ -258,7 +258,8 @@ public:
     for (const auto& [number, reason] : FFailed) Say("line " + std::to_string(number) + ": " + Sentence(reason));
     if (FStop) {
       Say(FStop->Message);
-      if (FStop->ExitCode == kExitUsage) Say("Try '" + std::string(kProgramName) + " --help' for more information.");
+      if (FStop->ExitCode == kExitUsage)
+        WriteAll(STDERR_FILENO, "Try '" + std::string(kProgramName) + " --help' for more information.\n");
       return FStop->ExitCode;
     }
     return FAnyFailed.load() ? kExitFailure : kExitSuccess;
@@ -395,7 +396,7 @@ std::optional<int> OpenSource(const std::string& Path, TBatchSource& Source, TFd
     if (static_cast<std::size_t>(n) > kMaxInputBytes - bytes.size()) {
       Say("the batch holds more than " + std::string(kMaxInputSize) + " (" + std::to_string(kMaxInputBytes) +
           " bytes): split it into smaller batches");
-      Say("Try '" + std::string(kProgramName) + " --help' for more information.");
+      WriteAll(STDERR_FILENO, "Try '" + std::string(kProgramName) + " --help' for more information.\n");
       return kExitUsage;
     }
     bytes.append(buffer, static_cast<std::size_t>(n));

@@ -115,11 +115,13 @@ int TRemoveOnSignal::Create(const std::filesystem::path& Path, const std::functi
   std::string absolute = std::filesystem::absolute(Path, error).string();
   if (error) absolute = Path.string();
   // Room for the name is made before the file: once it exists, nothing may
-  // fail before its name is on the list.
-  std::unique_lock lock(gNamesLock, std::defer_lock);
+  // fail before its name is on the list. The lock is let go before the step
+  // ends: a signal held back meanwhile is taken in this thread as soon as
+  // the step ends, and its handler waits for the steps of other threads,
+  // which may be waiting for the lock.
   const TStep step;
   if (!step.Open()) return EINTR;
-  lock.lock();
+  const std::lock_guard lock(gNamesLock);
   if (gNames == nullptr) gNames = new std::vector<std::string>();
   std::size_t slot = 0;
   while (slot < gNames->size() && !(*gNames)[slot].empty()) ++slot;

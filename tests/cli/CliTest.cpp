@@ -1308,11 +1308,12 @@ TEST(CliTest, MemoryLimitFailsOnlyTheLineItHits) {
   const std::string prlimit = ProgramInPath("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "no prlimit";
   constexpr std::size_t kMiB = 1024 * 1024;
-  // 100 MB of address space, and a line whose symbol needs more than that:
-  // 12 MiB of letters, none of which encoding 1 keeps, so that nothing turns
-  // it away before it is encoded (about 90 MB without a limit).
+  // 100 MB of address space, and a line whose symbol needs more than that
+  // whatever else the process holds: 15 MiB of letters, none of which
+  // encoding 1 keeps, so that nothing turns it away before it is encoded
+  // (about 110 MB without a limit).
   const std::string kMemoryLimit = "100000000";
-  constexpr std::size_t kLargeLine = 12;
+  constexpr std::size_t kLargeLine = 15;
   const test::TScratchFolder folder;
   const auto limited = [&](const std::string& Limit, std::vector<std::string> Args,
                            const std::optional<std::string>& Input) {
