@@ -53,7 +53,7 @@ std::map<std::string, std::string> Snapshot(const fs::path& Root) {
     std::string what = std::to_string(s.st_mode) + " " + std::to_string(s.st_uid) + " ";
     if (S_ISLNK(s.st_mode)) what += fs::read_symlink(entry.path()).string();
     if (S_ISREG(s.st_mode)) what += ReadWhole(entry.path());
-    entries[fs::relative(entry.path(), Root).string()] = what;
+    entries[entry.path().lexically_relative(Root).string()] = what;
   }
   return entries;
 }
@@ -179,7 +179,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     fuzz::Check(fs::path(name).filename().string()[0] != '.', "no temporary file is left");
   }
   if (written && final) {
-    const std::string name = fs::relative(*final, base).string();
+    const std::string name = final->lexically_normal().lexically_relative(base).string();
     fuzz::Check(after.count(name) == 1, "the file is there");
     fuzz::Check(ReadWhole(*final) == picture, "the file holds the whole picture");
     before.erase(name);
