@@ -28,6 +28,9 @@ constexpr const char* kSaveRefusals[] = {
     QT_TRANSLATE_NOOP("TMessages", "Not a regular file"),
     QT_TRANSLATE_NOOP("TMessages", "No free name for a temporary file in its folder"),
     QT_TRANSLATE_NOOP("TMessages", "No program is reading from the pipe"),
+    QT_TRANSLATE_NOOP("TMessages", "Symbolic link of another user in a shared folder"),
+    QT_TRANSLATE_NOOP("TMessages", "File of another user in a shared folder"),
+    QT_TRANSLATE_NOOP("TMessages", "Not open for writing"),
 };
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }

@@ -1,5 +1,7 @@
 #include "CliOptions.h"
 
+#include "Batch.h"
+
 #include "render/PrintableText.h"
 
 #include <algorithm>
@@ -328,7 +330,7 @@ std::string Described(const std::string& Lead, const std::string& Text) {
 // do not go together.
 std::optional<std::string> SettlePicture(TCliOptions& Options) {
   if (Options.BatchPath) {
-    if (!Options.OutputPath || Options.OutputPath->find("{n}") == std::string::npos) {
+    if (!Options.OutputPath || !HasLineNumber(*Options.OutputPath)) {
       return "--batch writes one picture a line: add -o PATTERN with {n} for the line number, such as -o "
              "label-{n}.png";
     }
@@ -526,8 +528,11 @@ Options:
                                 WordList(PictureFormatNames(&TPictureFormatInfo::Binary), " and ") +
                                 " are not written to a terminal. A picture type with -t but no -o is refused. An "
                                 "existing FILE is replaced only once the new picture is complete, keeping its owner "
-                                "and permissions; a link is followed to the file it leads to and stays a link; a "
-                                "device or a pipe (/dev/stdout too) is written in place");
+                                "and permissions; a link is followed to the file it leads to and stays a link, but "
+                                "in a shared sticky folder such as /tmp only a link or file of the user's own or of "
+                                "the folder's owner is used; a device or a pipe is written in place; a descriptor "
+                                "already open (/dev/stdout, /proc/self/fd/N) is written through as it is open, "
+                                "never truncated, and refused when open only for reading");
   help += R"(  -s, --scale N        pixels a module in the picture, 1 to 100 (default 4;
                        the window saves at 1 with -c 1: -s 1 -c 1 gives its
                        picture)
@@ -562,12 +567,17 @@ Options:
       --batch FILE     one symbol for every line of FILE (- for standard
                        input; line ends LF or CR LF; an empty line is a
                        symbol too), each saved to -o PATTERN, where {n} is
-                       the line number padded with zeros to the width of
-                       the line count: -o label-{n}.png gives
-                       label-0001.png ... Exit 1 when some lines did not fit
-                       (their numbers on standard error; the others are
-                       written), 3 at the first file that cannot be written
-                       (the batch stops; files written stay)
+                       the line number and {n:W} the line number padded
+                       with zeros to W digits (1 to 20). For a regular FILE
+                       {n} is padded to the width of the line count:
+                       -o label-{n}.png gives label-0001.png ... Standard
+                       input and pipes are taken as lines arrive, each
+                       picture written at its line end, and {n} is not
+                       padded (label-1.png; {n:4} gives label-0001.png).
+                       Exit 1 when some lines could not be encoded (their
+                       numbers on standard error; the others are written),
+                       3 at the first file that cannot be written (the
+                       batch stops; files written stay)
   -j, --jobs N         workers of a batch, 1 to 256 (default: the number of
                        processors)
       --info           print what was encoded (version, mask, mode, level,
@@ -618,9 +628,10 @@ Examples:
   korvane-cli -o event.png --event "Meeting" --start "2026-12-16 10:00"
 
 Exit status: 0 success, 1 the text does not fit into a symbol (or reading
-the input failed; with --batch: some lines did not fit), 2 wrong usage, a text that is not valid UTF-8 or
-standard input over 16 MiB, 3 the output could not be written (the picture
-file or standard output).
+the input, -r FILE or the batch failed; with --batch: some lines could not
+be encoded), 2 wrong usage, a text that is not valid UTF-8, input over
+16 MiB or a binary picture for a terminal, 3 the output could not be
+written (the picture file, refused or failing, or standard output).
 )";
   return help;
 }

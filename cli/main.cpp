@@ -4,8 +4,10 @@
 // UTF-8 or standard input over kMaxInputBytes, 3 when the output cannot be
 // written.
 
+#include "Batch.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
+#include "InputText.h"
 
 #include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
@@ -29,6 +31,7 @@
 #include <cstring>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -143,187 +146,8 @@ std::string CannotWrite(const EPictureFileError& Error) {
   return "cannot write " + Error.Target() + ": " + Error.code().message();
 }
 
-// The text of Bytes: UTF-8 decoded, or with -8 each byte the character of
-// the same value. False for bytes that are not UTF-8 (BadOffset set).
-bool TextOfBytes(const std::string& Bytes, bool Raw, std::u16string& Text, std::size_t& BadOffset) {
-  if (!Raw) return FromUtf8(Bytes, Text, &BadOffset);
-  Text.clear();
-  Text.reserve(Bytes.size());
-  for (const char c : Bytes) Text += static_cast<char16_t>(static_cast<unsigned char>(c));
-  return true;
-}
-
-// Pattern with every "{n}" replaced by Number padded with zeros to Width digits.
-std::string BatchFileName(const std::string& Pattern, std::size_t Number, std::size_t Width) {
-  std::string digits = std::to_string(Number);
-  if (digits.size() < Width) digits.insert(0, Width - digits.size(), '0');
-  std::string name;
-  for (std::size_t at = 0;;) {
-    const std::size_t next = Pattern.find("{n}", at);
-    name.append(Pattern, at, next == std::string::npos ? std::string::npos : next - at);
-    if (next == std::string::npos) return name;
-    name += digits;
-    at = next + 3;
-  }
-}
-
-// The lines of a batch: split at LF, a CR before it removed; a final line
-// end ends the last line rather than starting an empty one.
-std::vector<std::string> BatchLines(const std::string& Bytes) {
-  std::vector<std::string> lines;
-  std::size_t at = 0;
-  while (at < Bytes.size()) {
-    std::size_t end = Bytes.find('\n', at);
-    const std::size_t next = end == std::string::npos ? Bytes.size() : end + 1;
-    if (end == std::string::npos) end = Bytes.size();
-    if (end > at && Bytes[end - 1] == '\r' && end < Bytes.size()) --end;
-    lines.emplace_back(Bytes, at, end - at);
-    at = next;
-  }
-  return lines;
-}
-
 // The exit status when the run ends at a step; nothing when it goes on.
 using TStop = std::optional<int>;
-
-// The bytes of a batch: from the file at Path, or standard input for "-".
-TStop ReadBatch(const std::string& Path, std::string& Bytes) {
-  bool tooLarge = false;
-  if (const auto error = Path == "-" ? ReadStandardInput(Bytes, tooLarge) : ReadFile(Path, Bytes, tooLarge)) {
-    Error(*error);
-    return kExitFailure;
-  }
-  if (tooLarge) {
-    return UsageError("the batch holds more than " + std::string(kMaxInputSize) + " (" +
-                      std::to_string(kMaxInputBytes) + " bytes): split it into smaller batches");
-  }
-  return std::nullopt;
-}
-
-// Encodes one line of a batch into Symbol; why it cannot be, or nothing.
-std::optional<std::string> EncodeLine(TQuillexQRCode& Symbol, const TCliOptions& Options, const std::string& Line) {
-  std::u16string text;
-  std::size_t badOffset = 0;
-  if (!TextOfBytes(Line, Options.Bytes, text, badOffset)) {
-    return "not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(badOffset) + ")";
-  }
-  try {
-    Symbol.Apply(Options.SymbolSettings(text));
-  } catch (const EQRMatrixTooLarge& e) {
-    return e.what();
-  }
-  return std::nullopt;
-}
-
-// The line "N of M symbols" on standard error, kept up to date while a batch
-// runs, once it has taken a moment; only on a terminal, and wiped at the end.
-class TBatchProgress final {
-public:
-  TBatchProgress(const std::atomic<std::size_t>& Done, std::size_t Total) {
-    if (::isatty(STDERR_FILENO) != 1) return;
-    FThread = std::thread([this, &Done, Total] {
-      using namespace std::chrono;
-      const auto start = steady_clock::now();
-      bool shown = false;
-      while (!FFinished.load()) {
-        std::this_thread::sleep_for(milliseconds(100));
-        if (steady_clock::now() - start < milliseconds(500)) continue;
-        WriteAll(STDERR_FILENO, "\r" + std::string(kProgramName) + ": " + std::to_string(Done.load()) + " of " +
-                                    std::to_string(Total) + " symbols");
-        shown = true;
-      }
-      if (shown) WriteAll(STDERR_FILENO, "\r\x1b[K");
-    });
-  }
-  ~TBatchProgress() {
-    FFinished.store(true);
-    if (FThread.joinable()) FThread.join();
-  }
-  TBatchProgress(const TBatchProgress&) = delete;
-  TBatchProgress& operator=(const TBatchProgress&) = delete;
-
-private:
-  std::atomic<bool> FFinished{false};
-  std::thread FThread;
-};
-
-// What became of a batch: the lines that did not fit, with the reason, and
-// the first line whose picture could not be written.
-struct TBatchOutcome {
-  std::vector<std::pair<std::size_t, std::string>> Failed;
-  std::optional<std::pair<std::size_t, std::string>> WriteError;
-};
-
-int ReportBatch(TBatchOutcome& Outcome) {
-  std::sort(Outcome.Failed.begin(), Outcome.Failed.end());
-  for (const auto& [number, reason] : Outcome.Failed) {
-    Error("line " + std::to_string(number) + ": " + Sentence(reason));
-  }
-  if (Outcome.WriteError) {
-    Error(Outcome.WriteError->second);
-    return kExitWrite;
-  }
-  return Outcome.Failed.empty() ? kExitSuccess : kExitFailure;
-}
-
-// One symbol a line, saved by workers that take the lines in turn; the
-// batch stops at the first picture that cannot be written.
-int RunBatch(const TCliOptions& Options) {
-  std::string bytes;
-  if (const TStop stop = ReadBatch(*Options.BatchPath, bytes)) return *stop;
-  const std::vector<std::string> lines = BatchLines(bytes);
-  const std::size_t width = std::to_string(std::max<std::size_t>(lines.size(), 1)).size();
-  const TPictureOutput& picture = *Options.Picture;
-  const TPictureSettings settings = picture.Settings();
-
-  std::atomic<std::size_t> next{0};
-  std::atomic<std::size_t> done{0};
-  std::atomic<bool> stop{false};
-  std::mutex lock;
-  TBatchOutcome outcome;
-
-  const auto work = [&] {
-    TQuillexQRCode symbol;
-    RegisterTextEncoders(symbol);
-    for (;;) {
-      if (stop.load()) return;
-      const std::size_t index = next.fetch_add(1);
-      if (index >= lines.size()) return;
-      const std::size_t number = index + 1;
-      if (auto reason = EncodeLine(symbol, Options, lines[index])) {
-        const std::lock_guard guard(lock);
-        outcome.Failed.emplace_back(number, std::move(*reason));
-        ++done;
-        continue;
-      }
-      try {
-        SaveSymbolToFile(symbol, BatchFileName(picture.Path, number, width), picture.Format, settings);
-      } catch (const std::exception& e) {
-        const auto* fileError = dynamic_cast<const EPictureFileError*>(&e);
-        std::string message = fileError != nullptr ? CannotWrite(*fileError) : e.what();
-        const std::lock_guard guard(lock);
-        if (!outcome.WriteError || number < outcome.WriteError->first) {
-          outcome.WriteError.emplace(number, std::move(message));
-        }
-        stop.store(true);
-        return;
-      }
-      ++done;
-    }
-  };
-
-  unsigned jobs =
-      Options.Jobs > 0 ? static_cast<unsigned>(Options.Jobs) : std::max(1u, std::thread::hardware_concurrency());
-  jobs = static_cast<unsigned>(std::min<std::size_t>(jobs, std::max<std::size_t>(lines.size(), 1)));
-  {
-    const TBatchProgress progress(done, lines.size());
-    std::vector<std::thread> workers;
-    for (unsigned i = 1; i < jobs; ++i) workers.emplace_back(work);
-    work();
-    for (std::thread& worker : workers) worker.join();
-  }
-  return ReportBatch(outcome);
-}
 
 int PrintHelpOrVersion(const TCliOptions& Options) {
   if (!WriteAll(STDOUT_FILENO, Options.Help ? HelpText() : VersionText())) return WriteError(errno);
@@ -368,8 +192,15 @@ TStop ReadInput(const TCliOptions& Options, std::string& Bytes) {
 
 // The text of the input's bytes; refused when they are not UTF-8 (without -8).
 TStop DecodeInput(const TCliOptions& Options, const std::string& Bytes, std::u16string& Text) {
-  std::size_t badOffset = 0;
-  if (TextOfBytes(Bytes, Options.Bytes, Text, badOffset)) return std::nullopt;
+  // A text that no symbol can hold is turned away before it is made: a
+  // look at its bytes instead of the copies that encoding it would take.
+  const TInputCheck check = CheckInput(Bytes, Options.Bytes, Options.SymbolSettings(u"").Encoding.value_or(0));
+  std::size_t badOffset = check.BadOffset;
+  if (check.Valid && check.TooLong) {
+    Error(Sentence(EQRMatrixTooLarge().what()));
+    return kExitFailure;
+  }
+  if (check.Valid && TextOfBytes(Bytes, Options.Bytes, Text, badOffset)) return std::nullopt;
   return UsageError("the text " +
                     std::string(Options.ReadPath          ? "in " + QuotedPath(*Options.ReadPath)
                                 : Options.TextFromStdin() ? "on standard input"
@@ -483,8 +314,10 @@ int main(int argc, char** argv) {
 #endif
   try {
     return korvane::cli::Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+  } catch (const std::bad_alloc&) {
+    korvane::cli::Error("not enough memory");
+    return 1;
   } catch (const std::exception& e) {
-    // Out of memory, for one, on a huge standard input.
     korvane::cli::Error(e.what());
     return 1;
   }

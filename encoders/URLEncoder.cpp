@@ -22,7 +22,9 @@ std::u16string URLEncodeText(const std::u16string& Text) {
   AppendUtf8(Text.substr(prefixLength), rest);
   result.reserve(result.size() + 3 * rest.size());
   for (std::uint8_t b : rest) {
-    if (IsURLSafeByte(b)) {
+    // A plus sign of the text is escaped: unescaped it would read back as
+    // the space it stands for in this form.
+    if (IsURLSafeByte(b) && b != '+') {
       result.push_back(b);
     } else if (b == ' ') {
       result.push_back(u'+');

@@ -12,9 +12,12 @@
 // is kept as it is (scheme, or whatever stands before it); the rest is taken
 // as UTF-8 and each byte is kept when IsURLSafeByte accepts it, written as
 // "+" when it is a space, and as "%" and two upper-case hexadecimal digits
-// otherwise.
+// otherwise. The text's own "+" is escaped too ("%2B"), although
+// IsURLSafeByte accepts it: kept as it is, it would read back as a space,
+// and "a+b" and "a b" would give the same symbol.
 //
 //   "x://a b" -> "x://a+b"    "50% off" -> "50%25+off"    "[1]" -> "%5B1%5D"
+//   "a+b" -> "a%2Bb"          "x://a+b c" -> "x://a%2Bb+c"
 
 #include "qrcode/Encoder.h"
 

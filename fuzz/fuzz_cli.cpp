@@ -1,12 +1,18 @@
 // The command-line tool's input side: argument parsing with any arguments
 // (the input split at NUL bytes) and the strict UTF-8 decoding of the text,
 // checked against a decoder written out here. A parsed command line with a
-// short valid text is then encoded and printed as korvane-cli does.
+// short valid text is then encoded and printed as korvane-cli does. The
+// whole input is also a batch: its lines, read in pieces of any size, must
+// be what a plain split gives; the look at a text before it is encoded must
+// agree with the decoder and only turn away what the encoder refuses; and a
+// pattern without the line number names every line's file as itself.
 
 #include "FuzzInput.h"
 
+#include "Batch.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
+#include "InputText.h"
 #include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
@@ -17,6 +23,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -159,6 +166,78 @@ void CheckParse(const std::vector<std::string>& Args) {
         "an escaped text is UTF-8 without C1 controls");
 }
 
+// The lines a plain split gives: every LF ends one, a CR before it goes,
+// a last line without LF counts; a line of more than MaxLine bytes (its CR
+// included) comes empty and too long.
+std::vector<std::pair<std::string, bool>> ReferenceLines(std::string_view Input, std::size_t MaxLine) {
+  std::vector<std::pair<std::string, bool>> lines;
+  while (!Input.empty()) {
+    const std::size_t end = Input.find('\n');
+    std::string line(Input.substr(0, end));
+    const bool tooLong = line.size() > MaxLine;
+    if (tooLong) {
+      line.clear();
+    } else if (end != std::string_view::npos && !line.empty() && line.back() == '\r') {
+      line.pop_back();
+    }
+    lines.emplace_back(std::move(line), tooLong);
+    Input = end == std::string_view::npos ? std::string_view() : Input.substr(end + 1);
+  }
+  return lines;
+}
+
+void CheckLines(std::string_view Input, std::size_t MaxLine, std::size_t Piece) {
+  std::size_t at = 0;
+  cli::TLineReader reader(
+      [&](char* Buffer, std::size_t Size) -> std::ptrdiff_t {
+        const std::size_t n = std::min({Size, Piece, Input.size() - at});
+        std::memcpy(Buffer, Input.data() + at, n);
+        at += n;
+        return static_cast<std::ptrdiff_t>(n);
+      },
+      MaxLine);
+  std::vector<std::pair<std::string, bool>> lines;
+  std::string line;
+  bool tooLong = false;
+  while (reader.Next(line, tooLong) == cli::TLineReader::TResult::Line) lines.emplace_back(line, tooLong);
+  Check(lines == ReferenceLines(Input, MaxLine), "the line reader splits as a plain split does");
+}
+
+// CheckInput tells valid from invalid UTF-8 as the decoder does, and turns
+// away only texts the encoder refuses.
+void CheckInputLook(std::string_view Bytes, bool Raw, std::int32_t Encoding) {
+  const cli::TInputCheck check = cli::CheckInput(Bytes, Raw, Encoding);
+  std::u16string text;
+  std::size_t offset = 0;
+  const bool valid = cli::TextOfBytes(Bytes, Raw, text, offset);
+  Check(check.Valid == valid, "CheckInput validity");
+  if (!valid) {
+    Check(check.BadOffset == offset, "CheckInput offset");
+    return;
+  }
+  if (!check.TooLong) return;
+  TQuillexQRCode symbol;
+  RegisterTextEncoders(symbol);
+  bool refused = false;
+  try {
+    symbol.Apply({.Data = text, .Encoding = Encoding});
+  } catch (const EQRMatrixTooLarge&) {
+    refused = true;
+  }
+  Check(refused, "a text turned away before encoding does not fit");
+}
+
+// A pattern without {n} or {n:W} names every line's file as itself; one
+// with them names different lines differently.
+void CheckPattern(const std::string& Pattern) {
+  const std::string first = cli::BatchFileName(Pattern, 7, 3);
+  if (!cli::HasLineNumber(Pattern)) {
+    Check(first == Pattern, "a pattern without the line number is the name");
+  } else {
+    Check(first != cli::BatchFileName(Pattern, 8, 3), "the line number is in the name");
+  }
+}
+
 }  // namespace
 }  // namespace korvane::fuzz
 
@@ -178,6 +257,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
 
   CheckParse(args);
   CheckUtf8(input);
-  for (const std::string& arg : args) CheckUtf8(arg);
+  for (const std::string& arg : args) {
+    CheckUtf8(arg);
+    CheckPattern(arg);
+  }
+  // The settings of the batch checks from the input's first bytes.
+  const auto at = [&](std::size_t I) { return I < Size ? Data[I] : std::uint8_t{0}; };
+  CheckLines(input, at(0) % 64 == 0 ? SIZE_MAX : at(0) % 64, at(1) % 17 + 1);
+  CheckInputLook(input, (at(2) & 1) != 0, at(2) >> 1 & 7);
   return 0;
 }

@@ -51,6 +51,15 @@
 //                                        replaced as above, or created when
 //                                        the link leads nowhere, and the link
 //                                        stays a link
+//   in a shared folder (sticky, writable uses a link or a file there only when
+//   by everyone, such as /tmp)           it belongs to the user saving or to
+//                                        the folder's owner, as the kernel
+//                                        does (fs.protected_symlinks,
+//                                        fs.protected_regular); refuses
+//                                        another user's: "Symbolic link of
+//                                        another user in a shared folder",
+//                                        "File of another user in a shared
+//                                        folder"
 //   a folder, or a link to one           refuses: "Is a directory"
 //   a character device or a pipe (a      writes the picture into it directly,
 //   terminal, /dev/null), or a link      as to standard output; a pipe that
@@ -60,11 +69,14 @@
 //                                        picture written there
 //   a block device or a socket           refuses: "Not a regular file"
 //
-// A link into /proc (/dev/stdout, /proc/self/fd/N) names an open file, not
-// a path: it is written through, never replaced, also when it leads to a
-// regular file, which is then truncated first. Hard links are not kept: the
-// new picture is a new file, and the other names of the old one keep the
-// old picture.
+// A link into /proc names an open file, not a path: it is written through,
+// never replaced. One of this process's own descriptors (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N) is written as it is open, at its position and
+// with its append flag, never reopened or truncated; one open only for
+// reading is refused: "Not open for writing". Another process's is opened
+// through the link, a regular file then truncated first. Hard links are not
+// kept: the new picture is a new file, and the other names of the old one
+// keep the old picture.
 //
 // Raster pictures are drawn in bands of rows, so even the largest picture (a
 // version-40 symbol with quiet zone 100 at dot size 100 and corner 100:

@@ -26,7 +26,11 @@ constexpr int kAttempts = 100;
 
 TReplacingFile::TReplacingFile(const std::filesystem::path& Path)
     : FShownAs(QuotedPath(Path)), FTarget(ResolveSaveTarget(Path, FShownAs)) {
-  if (FTarget.Kind == TSaveTarget::TKind::Direct) {
+  if (FTarget.Kind == TSaveTarget::TKind::OpenDescriptor) {
+    // Its own descriptor, so that committing closes only this one.
+    FDescriptor = ::fcntl(FTarget.Descriptor, F_DUPFD_CLOEXEC, 0);
+    if (FDescriptor < 0) Fail(errno);
+  } else if (FTarget.Kind == TSaveTarget::TKind::Direct) {
     OpenDirect();
   } else {
     // A file the user may not write is not replaced behind their back,
@@ -48,7 +52,7 @@ TReplacingFile::~TReplacingFile() { Discard(); }
 
 void TReplacingFile::Commit() {
   FSink->Flush();
-  if (FTarget.Kind == TSaveTarget::TKind::Direct) {
+  if (FTarget.Kind == TSaveTarget::TKind::Direct || FTarget.Kind == TSaveTarget::TKind::OpenDescriptor) {
     CloseDescriptor();
     FCommitted = true;
     return;
@@ -72,8 +76,10 @@ std::filesystem::path TReplacingFile::Folder() const {
 // way to cancel it. Once open, writes block as usual.
 void TReplacingFile::OpenDirect() {
   const bool pipe = S_ISFIFO(FTarget.Existing.st_mode);
-  const int flags =
-      O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISREG(FTarget.Existing.st_mode) ? O_TRUNC : 0) | (pipe ? O_NONBLOCK : 0);
+  // The links were followed by hand: one that comes to be at the path
+  // meanwhile is not followed. Only a link of /proc is opened as a link.
+  const int flags = O_WRONLY | O_NOCTTY | O_CLOEXEC | (S_ISREG(FTarget.Existing.st_mode) ? O_TRUNC : 0) |
+                    (pipe ? O_NONBLOCK : 0) | (FTarget.ThroughProc ? 0 : O_NOFOLLOW);
   do {
     FDescriptor = ::open(FTarget.Path.c_str(), flags);
   } while (FDescriptor < 0 && errno == EINTR);
@@ -101,13 +107,14 @@ void TReplacingFile::OpenNamed() {
     const std::filesystem::path name = TemporaryName(FTarget.Path);
     // O_EXCL never opens what is there, not even through a symbolic link
     // (dangling or not): a name in use is left alone and another tried.
-    const TTerminationSignalsHeld held;
-    FDescriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-    if (FDescriptor >= 0) {
+    const int error = FRemoveOnSignal.Create(name, [&] {
+      FDescriptor = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+      return FDescriptor >= 0 ? 0 : errno;
+    });
+    if (error == 0) {
       FTemporary = name;
-      FRemoveOnSignal.emplace(FTemporary);
-    } else if (errno != EEXIST) {
-      Fail(errno);
+    } else if (error != EEXIST) {
+      Fail(error);
     }
   }
   if (FDescriptor < 0) throw EPictureFileError(FShownAs, RefusalError(TSaveRefusal::NoTemporaryName));
@@ -128,13 +135,14 @@ bool TReplacingFile::LinkUnnamed() {
   }
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
     const std::filesystem::path name = TemporaryName(FTarget.Path);
-    const TTerminationSignalsHeld held;
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    const int error = FRemoveOnSignal.Create(name, [&] {
+      return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0 ? 0 : errno;
+    });
+    if (error == 0) {
       FTemporary = name;
-      FRemoveOnSignal.emplace(FTemporary);
       return true;
     }
-    if (errno != EEXIST) Fail(errno);
+    if (error != EEXIST) Fail(error);
   }
   throw EPictureFileError(FShownAs, RefusalError(TSaveRefusal::NoTemporaryName));
 }
@@ -162,7 +170,7 @@ void TReplacingFile::CloseDescriptor() {
 void TReplacingFile::Discard() noexcept {
   if (FDescriptor >= 0) ::close(std::exchange(FDescriptor, -1));
   if (!FCommitted && !FTemporary.empty()) ::unlink(FTemporary.c_str());
-  FRemoveOnSignal.reset();
+  FRemoveOnSignal.Release();
 }
 
 void SetUnnamedTemporaryFiles(bool Allowed) { gUnnamedTemporaryFiles.store(Allowed); }

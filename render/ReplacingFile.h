@@ -15,8 +15,11 @@
 // terminating signal (RemoveOnSignal.h). A replaced file's owner, group and
 // permissions are kept as far as this process may give them.
 //
-// For a character device, a pipe or a file reached through /proc, the
-// target itself is opened and written in place.
+// For a character device, a pipe or a file reached through another
+// process's /proc, the target itself is opened and written in place; for a
+// descriptor this process holds (/dev/stdout, /proc/self/fd/N) the picture
+// is written through that descriptor, with its position and its append flag
+// as they are, and nothing is opened, truncated or replaced.
 
 #include "PictureSink.h"
 #include "RemoveOnSignal.h"
@@ -65,7 +68,7 @@ private:
   int FDescriptor = -1;
   bool FUnnamed = false;  // opened with O_TMPFILE
   bool FCommitted = false;
-  std::optional<TRemoveOnSignal> FRemoveOnSignal;
+  TRemoveOnSignal FRemoveOnSignal;
   std::optional<TDescriptorSink> FSink;
 };
 

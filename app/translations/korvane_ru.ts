@@ -41,6 +41,18 @@ Do you want to replace it?</source>
         <translation>Канал никто не читает</translation>
     </message>
     <message>
+        <source>Symbolic link of another user in a shared folder</source>
+        <translation>Символическая ссылка другого пользователя в общей папке</translation>
+    </message>
+    <message>
+        <source>File of another user in a shared folder</source>
+        <translation>Файл другого пользователя в общей папке</translation>
+    </message>
+    <message>
+        <source>Not open for writing</source>
+        <translation>Не открыт для записи</translation>
+    </message>
+    <message>
         <source>&quot;%1&quot;</source>
         <translation>«%1»</translation>
     </message>

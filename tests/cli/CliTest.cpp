@@ -14,18 +14,27 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <sstream>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -749,6 +758,18 @@ TEST(CliTest, HostileInputs) {
        "korvane-cli: will not write a png picture to the terminal \"" + terminalName + "\": use -o FILE with a file\n" +
            kHint,
        nullptr},
+      // A batch's names are looked at once the line number is in them.
+      {"a batch pattern that names a terminal",
+       [&](const fs::path& Folder) { fs::create_symlink(terminalName, Folder / "t1.png"); },
+       {"--batch", "-", "-o", "%F/t{n}.png"}, "x\n", 2,
+       "korvane-cli: will not write a png picture to the terminal \"%F/t1.png\": use -o PATTERN with files\n" +
+           kHint,
+       nullptr},
+      // The URL form tells a plus sign from a space.
+      {"a+b in the URL form", nullptr, {"-e", "6", "--info", "a+b"}, std::nullopt, 0, "",
+       [](const fs::path&, const TRun& Run) { EXPECT_EQ(InfoFields(Run.Out)["filtered"], "a%2Bb"); }},
+      {"a b in the URL form", nullptr, {"-e", "6", "--info", "a b"}, std::nullopt, 0, "",
+       [](const fs::path&, const TRun& Run) { EXPECT_EQ(InfoFields(Run.Out)["filtered"], "a+b"); }},
       // Names and arguments with control characters are shown escaped.
       {"an escape sequence in a file name", nullptr, {"-o", "%F/missing/\x1B]0;owned\x07.png", "x"}, std::nullopt, 3,
        "korvane-cli: cannot write \"%F/missing/\\x1B]0;owned\\x07.png\": No such file or directory\n", nullptr},
@@ -920,7 +941,8 @@ TEST(CliTest, BatchWritesEveryLineAndReportsTheOnesThatDoNotFit) {
     batch += text + (i % 2 == 0 ? "\r\n" : "\n");
   }
   const fs::path pattern = folder / "label-{n}.png";
-  const TRun run = RunCli({"--batch", "-", "-o", pattern.string(), "-j", "2", "-s", "2"}, batch);
+  std::ofstream(folder / "batch.txt") << batch;
+  const TRun run = RunCli({"--batch", (folder / "batch.txt").string(), "-o", pattern.string(), "-j", "2", "-s", "2"});
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Err, "korvane-cli: line 123: Trying to store too many bytes.\n");
   for (int i = 1; i <= kLines; ++i) {
@@ -943,6 +965,7 @@ TEST(CliTest, BatchWritesEveryLineAndReportsTheOnesThatDoNotFit) {
   }
 }
 
+// A regular file's line count is known before its first line is written.
 TEST(CliTest, BatchPadsTheLineNumberToTheLineCount) {
   const struct {
     int Lines;
@@ -956,7 +979,9 @@ TEST(CliTest, BatchPadsTheLineNumberToTheLineCount) {
     const test::TScratchFolder folder;
     std::string batch;
     for (int i = 0; i < c.Lines; ++i) batch += "x\n";
-    const TRun run = RunCli({"--batch", "-", "-o", (folder / "a-{n}-{n}.svg").string()}, batch);
+    const test::TScratchFolder list;
+    std::ofstream(list / "batch.txt") << batch;
+    const TRun run = RunCli({"--batch", (list / "batch.txt").string(), "-o", (folder / "a-{n}-{n}.svg").string()});
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_TRUE(fs::exists(folder / c.First)) << c.Lines;
     EXPECT_TRUE(fs::exists(folder / c.Last)) << c.Lines;
@@ -970,6 +995,344 @@ TEST(CliTest, BatchStopsAtTheFirstWriteError) {
   EXPECT_EQ(run.ExitCode, 3);
   EXPECT_TRUE(run.Err.starts_with("korvane-cli: cannot write")) << run.Err;
   EXPECT_NE(run.Err.find("No such file or directory"), std::string::npos) << run.Err;
+}
+
+// ---- Shared folders, open descriptors, signals, streams, memory ----
+
+// The full path of Name in PATH; "" when it is not there.
+std::string ProgramInPath(const std::string& Name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const fs::path candidate = fs::path(folder.empty() ? "." : folder) / Name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate.string();
+  }
+  return "";
+}
+
+// Runs the shell Script with korvane-cli as "$0" and Folder as "$1", for
+// the redirections a shell makes.
+TRun RunInShell(const std::string& Script, const fs::path& Folder) {
+  TRun run = test::RunProcess("/bin/sh", {"-c", Script, KORVANE_CLI_PATH, Folder.string()});
+  EXPECT_FALSE(run.Hung) << "korvane-cli hangs";
+  return run;
+}
+
+// korvane-cli started with Args and not waited for: standard input the pipe
+// whose writing end Input is (or /dev/null), output and messages thrown
+// away, the signals at their default actions.
+struct TStartedCli {
+  pid_t Pid = -1;
+  TFd Input;
+
+  TStartedCli(const std::vector<std::string>& Args, bool WithInput) {
+    int fds[2] = {-1, -1};
+    if (WithInput && ::pipe2(fds, O_CLOEXEC) != 0) throw std::runtime_error("no pipe");
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (WithInput) {
+      posix_spawn_file_actions_adddup2(&actions, fds[0], STDIN_FILENO);
+    } else {
+      posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    }
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    posix_spawnattr_t attributes;
+    posix_spawnattr_init(&attributes);
+    sigset_t none;
+    sigset_t defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int s : {SIGINT, SIGTERM, SIGHUP, SIGPIPE}) sigaddset(&defaults, s);
+    posix_spawnattr_setsigmask(&attributes, &none);
+    posix_spawnattr_setsigdefault(&attributes, &defaults);
+    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+    std::vector<std::string> strings{KORVANE_CLI_PATH};
+    strings.insert(strings.end(), Args.begin(), Args.end());
+    std::vector<char*> argv;
+    for (auto& a : strings) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    const int error = posix_spawn(&Pid, argv[0], &actions, &attributes, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attributes);
+    if (WithInput) {
+      ::close(fds[0]);
+      Input = TFd(fds[1]);
+    }
+    if (error != 0) throw std::runtime_error("cannot start korvane-cli");
+  }
+
+  // The wait status.
+  int Wait() {
+    int status = 0;
+    while (::waitpid(Pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return status;
+  }
+};
+
+// Waits up to 20 seconds for Path to be there.
+bool AppearsSoon(const fs::path& Path) {
+  for (int i = 0; i < 2000; ++i) {
+    if (fs::exists(Path)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+// As the superuser in a folder like /tmp (sticky, everyone may write):
+// links and files there are used only when they belong to the user saving
+// or to the folder's owner, as the kernel's protection of such folders
+// has it.
+TEST(CliTest, SharedFolderAsTheSuperuser) {
+  if (::geteuid() != 0) GTEST_SKIP() << "only the superuser can make files of another user";
+  constexpr uid_t kNobody = 65534;
+  const std::string pngOfX = RunCli({"-o", "-", "-t", "png", "x"}).Out;
+  // Each case in a fresh shared folder "%F/shared" of the superuser's (or
+  // nobody's), beside "%F/system-file", a file of the superuser's.
+  const auto owned = [](const fs::path& Path, uid_t Owner) { ASSERT_EQ(::lchown(Path.c_str(), Owner, Owner), 0); };
+  const struct {
+    const char* Name;
+    uid_t FolderOwner;
+    std::function<void(const fs::path& Shared)> Arrange;
+    int ExitCode;
+    std::string Reason;  // after "cannot write "%F/shared/qr.png": "
+    bool SystemFileReplaced;
+  } cases[] = {
+      {"nobody's link to the superuser's file", 0,
+       [&](const fs::path& Shared) {
+         fs::create_symlink("../system-file", Shared / "qr.png");
+         owned(Shared / "qr.png", kNobody);
+       },
+       3, "Symbolic link of another user in a shared folder", false},
+      {"nobody's link to where a file would be created", 0,
+       [&](const fs::path& Shared) {
+         fs::create_symlink("../created", Shared / "qr.png");
+         owned(Shared / "qr.png", kNobody);
+       },
+       3, "Symbolic link of another user in a shared folder", false},
+      {"nobody's file, mode 0666", 0,
+       [&](const fs::path& Shared) {
+         test::WriteFileBytes(Shared / "qr.png", {'o', 'l', 'd'});
+         fs::permissions(Shared / "qr.png",
+                         fs::perms::all & ~(fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec));
+         owned(Shared / "qr.png", kNobody);
+       },
+       3, "File of another user in a shared folder", false},
+      {"the superuser's own link", 0,
+       [&](const fs::path& Shared) { fs::create_symlink("../system-file", Shared / "qr.png"); }, 0, "", true},
+      {"the folder owner's link", kNobody,
+       [&](const fs::path& Shared) {
+         fs::create_symlink("../system-file", Shared / "qr.png");
+         owned(Shared / "qr.png", kNobody);
+       },
+       0, "", true},
+      {"nobody's link in a folder that is not sticky", kNobody,
+       [&](const fs::path& Shared) {
+         fs::permissions(Shared, fs::perms::sticky_bit, fs::perm_options::remove);
+         fs::create_symlink("../system-file", Shared / "qr.png");
+         owned(Shared / "qr.png", kNobody);
+       },
+       0, "", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const test::TScratchFolder folder;
+    const fs::path shared = folder / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms::all | fs::perms::sticky_bit);
+    owned(shared, c.FolderOwner);
+    test::WriteFileBytes(folder / "system-file", {'k', 'e', 'e', 'p'});
+    c.Arrange(shared);
+    const std::string before = fs::exists(shared / "qr.png") && !fs::is_symlink(shared / "qr.png")
+                                   ? test::ReadFileText(shared / "qr.png")
+                                   : "";
+    const TRun run = RunCli({"-o", (shared / "qr.png").string(), "x"});
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    EXPECT_EQ(test::ReadFileText(folder / "system-file"), c.SystemFileReplaced ? pngOfX : "keep");
+    if (c.ExitCode != 0) {
+      EXPECT_EQ(run.Err, "korvane-cli: cannot write \"" + (shared / "qr.png").string() + "\": " + c.Reason + "\n");
+      EXPECT_FALSE(fs::exists(folder / "created"));
+      if (!before.empty()) {
+        EXPECT_EQ(test::ReadFileText(shared / "qr.png"), before);
+      }
+    }
+  }
+}
+
+// -o to a descriptor the program was started with writes through it as it
+// is open: an append stays an append, and one open only for reading is
+// refused rather than reopened (before, "-o /dev/stdin < in.txt" wrote the
+// picture over in.txt, and "-o /dev/stdout >> log" truncated the log).
+TEST(CliTest, DescriptorsAlreadyOpen) {
+  const std::string pngOfX = RunCli({"-o", "-", "-t", "png", "x"}).Out;
+  const std::string svgOfX = RunCli({"-o", "-", "-t", "svg", "x"}).Out;
+  const struct {
+    const char* Name;
+    std::string Script;  // "$0" korvane-cli, "$1" the folder, which holds "log" ("old\n")
+    int ExitCode;
+    std::string Err;  // %F the folder
+    std::function<std::string()> Log;
+  } cases[] = {
+      {"append through /dev/stdout", R"(exec "$0" -o /dev/stdout -t png x >> "$1/log")", 0, "",
+       [&] { return "old\n" + pngOfX; }},
+      {"append through /proc/self/fd/3", R"(exec "$0" -o /proc/self/fd/3 -t svg x 3>> "$1/log")", 0, "",
+       [&] { return "old\n" + svgOfX; }},
+      {"append through a link to /dev/fd/3",
+       R"(ln -s /dev/fd/3 "$1/out.svg" && exec "$0" -o "$1/out.svg" x 3>> "$1/log")", 0, "",
+       [&] { return "old\n" + svgOfX; }},
+      {"/dev/stdin open for reading", R"(exec "$0" -o /dev/stdin -t png x < "$1/log")", 3,
+       "korvane-cli: cannot write \"/dev/stdin\": Not open for writing\n", [] { return std::string("old\n"); }},
+      {"/dev/stdout closed", R"(exec "$0" -o /dev/stdout -t svg x >&-)", 3,
+       "korvane-cli: cannot write \"/dev/stdout\": Bad file descriptor\n", [] { return std::string("old\n"); }},
+      {"/proc/self/fd/0 open for reading", R"(exec "$0" -o /proc/self/fd/0 -t svg x 0< "$1/log")", 3,
+       "korvane-cli: cannot write \"/proc/self/fd/0\": Not open for writing\n", [] { return std::string("old\n"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const test::TScratchFolder folder;
+    test::WriteFileBytes(folder / "log", {'o', 'l', 'd', '\n'});
+    const TRun run = RunInShell(c.Script, folder.Path());
+    EXPECT_EQ(run.ExitCode, c.ExitCode);
+    std::string err = c.Err;
+    EXPECT_EQ(run.Err, err);
+    EXPECT_EQ(test::ReadFileText(folder / "log"), c.Log());
+  }
+}
+
+// SIGTERM at a random moment of a batch that replaces its files, with 2 and
+// with 40 workers: whichever thread takes the signal, no temporary file is
+// left, and each file is its old content or a whole new picture (before,
+// 12 tries in 60 left a temporary file, and saves past the 16th at once
+// were not removed at all).
+TEST(CliTest, SignalDuringABatchLeavesNoTemporaryFile) {
+  constexpr int kLines = 100;
+  constexpr int kTries = 25;
+  std::string batch;
+  for (int i = 1; i <= kLines; ++i) batch += "line " + std::to_string(i) + "\n";
+  std::mt19937 random(2024);
+  for (const int jobs : {2, 40}) {
+    // How long the whole batch takes here: the signals come within it.
+    int span = 0;
+    {
+      const test::TScratchFolder folder;
+      std::ofstream(folder / "batch.txt") << batch;
+      const auto start = std::chrono::steady_clock::now();
+      ASSERT_EQ(RunCli({"--batch", (folder / "batch.txt").string(), "-o", (folder / "q-{n}.png").string(), "-j",
+                        std::to_string(jobs)})
+                    .ExitCode,
+                0);
+      span = static_cast<int>(
+          std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count());
+    }
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      SCOPED_TRACE("-j " + std::to_string(jobs) + ", try " + std::to_string(attempt));
+      const test::TScratchFolder folder;
+      std::ofstream(folder / "batch.txt") << batch;
+      for (int i = 1; i <= kLines; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "q-%03d.png", i);
+        test::WriteFileBytes(folder / name, {'o', 'l', 'd'});
+      }
+      TStartedCli cli({"--batch", (folder / "batch.txt").string(), "-o", (folder / "q-{n}.png").string(), "-j",
+                       std::to_string(jobs)},
+                      false);
+      std::this_thread::sleep_for(std::chrono::microseconds(random() % static_cast<unsigned>(span + 1)));
+      ::kill(cli.Pid, SIGTERM);
+      const int status = cli.Wait();
+      EXPECT_TRUE((WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM) ||
+                  (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+          << status;
+      for (const std::string& name : folder.Entries()) {
+        EXPECT_FALSE(name.starts_with(".")) << "left behind: " << name;
+        if (!name.starts_with("q-")) continue;
+        const std::string content = test::ReadFileText(folder / name);
+        EXPECT_TRUE(content == "old" ||
+                    (content.starts_with("\x89PNG") && content.ends_with(std::string("IEND\xAE\x42\x60\x82", 8))))
+            << name;
+      }
+    }
+  }
+}
+
+// A batch on standard input is taken as its lines arrive: each picture is
+// written while the pipe stays open, and {n} is not padded (the count is
+// not known), unless {n:W} asks for W digits.
+TEST(CliTest, StreamedBatchWritesEachLineAsItArrives) {
+  const test::TScratchFolder folder;
+  TStartedCli cli({"--batch", "-", "-o", (folder / "s-{n}.svg").string(), "-j", "2"}, true);
+  const auto send = [&](const std::string& Text) {
+    ASSERT_EQ(::write(cli.Input.Get(), Text.data(), Text.size()), static_cast<ssize_t>(Text.size()));
+  };
+  send("first\n");
+  EXPECT_TRUE(AppearsSoon(folder / "s-1.svg"));
+  send("second\r\nthi");
+  EXPECT_TRUE(AppearsSoon(folder / "s-2.svg"));
+  EXPECT_FALSE(fs::exists(folder / "s-3.svg")) << "a line is taken only once it ends";
+  send("rd");
+  cli.Input.Reset();
+  const int status = cli.Wait();
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const std::vector<std::string> texts = {"first", "second", "third"};
+  for (std::size_t i = 0; i < texts.size(); ++i) {
+    EXPECT_EQ(test::ReadFileText(folder / ("s-" + std::to_string(i + 1) + ".svg")),
+              RunCli({"-o", "-", "-t", "svg", texts[i]}).Out);
+  }
+
+  // {n:W}: W digits at least, on standard input as from a file.
+  const struct {
+    std::string Lines;
+    bool FromFile;
+    std::vector<std::string> Names;
+  } cases[] = {
+      {"a\nb\n", false, {"t-0001-1.svg", "t-0002-2.svg"}},
+      {"a\nb\n", true, {"t-0001-1.svg", "t-0002-2.svg"}},
+      {std::string(10, '\n'), true, {"t-0001-01.svg", "t-0010-10.svg"}},
+      {std::string(10, '\n'), false, {"t-0001-1.svg", "t-0010-10.svg"}},
+  };
+  for (const auto& c : cases) {
+    const test::TScratchFolder out;
+    std::ofstream(out / "batch.txt") << c.Lines;
+    const std::string pattern = (out / "t-{n:4}-{n}.svg").string();
+    const TRun run = c.FromFile ? RunCli({"--batch", (out / "batch.txt").string(), "-o", pattern})
+                                : RunCli({"--batch", "-", "-o", pattern}, c.Lines);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    for (const std::string& name : c.Names) EXPECT_TRUE(fs::exists(out / name)) << name;
+  }
+}
+
+// Memory: a text no symbol can hold is refused at the cost of its bytes (a
+// 16 MiB one took 192 MB before), and a line whose symbol runs out of
+// memory is reported for its line, the others written (before, the
+// exception ended the whole process with "terminate called").
+TEST(CliTest, MemoryLimitFailsOnlyTheLineItHits) {
+  const std::string prlimit = ProgramInPath("prlimit");
+  if (prlimit.empty()) GTEST_SKIP() << "no prlimit";
+  constexpr std::size_t kMiB = 1024 * 1024;
+  // 100 MB of address space, and a line whose symbol needs more than that
+  // whatever else the process holds: 15 MiB of letters, none of which
+  // encoding 1 keeps, so that nothing turns it away before it is encoded
+  // (about 110 MB without a limit).
+  const std::string kMemoryLimit = "100000000";
+  constexpr std::size_t kLargeLine = 15;
+  const test::TScratchFolder folder;
+  const auto limited = [&](const std::string& Limit, std::vector<std::string> Args,
+                           const std::optional<std::string>& Input) {
+    Args.insert(Args.begin(), {"--as=" + Limit, "--", KORVANE_CLI_PATH});
+    const TRun run = test::RunProcess(prlimit, Args, Input);
+    EXPECT_FALSE(run.Hung);
+    return run;
+  };
+  const TRun digits = limited(kMemoryLimit, {"--info"}, std::string(16 * kMiB, '7'));
+  EXPECT_EQ(digits.ExitCode, 1);
+  EXPECT_EQ(digits.Err, "korvane-cli: Trying to store too many bytes.\n");
+  const TRun batch =
+      limited(kMemoryLimit, {"-e", "1", "--batch", "-", "-o", (folder / "m-{n}.svg").string(), "-j", "2"},
+              std::string(kLargeLine * kMiB, 'x') + "\n12345\n");
+  EXPECT_EQ(batch.ExitCode, 1);
+  EXPECT_EQ(batch.Err, "korvane-cli: line 1: not enough memory to make its symbol.\n");
+  EXPECT_FALSE(fs::exists(folder / "m-1.svg"));
+  EXPECT_TRUE(fs::exists(folder / "m-2.svg"));
 }
 
 }  // namespace

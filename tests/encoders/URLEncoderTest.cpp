@@ -38,7 +38,12 @@ TEST(URLEncoderTest, EscapesAfterTheSchemeSeparator) {
       {"only the first :// splits", u"x y://a://b c", u"x y://a://b+c"},
       {"unsafe ASCII", u"\"<>\\^`{|}", u"%22%3C%3E%5C%5E%60%7B%7C%7D"},
       {"controls and DEL", u"a\tb\nc\x7F", u"a%09b%0Ac%7F"},
-      {"safe punctuation", u"!#$&'()*+,-./:;=?@_~", u"!#$&'()*+,-./:;=?@_~"},
+      {"safe punctuation but +", u"!#$&'()*,-./:;=?@_~", u"!#$&'()*,-./:;=?@_~"},
+      // The text's own plus sign is escaped, so that it does not read back
+      // as a space; a prefix keeps it.
+      {"plus sign", u"a+b", u"a%2Bb"},
+      {"plus sign and space differ", u"a+b c", u"a%2Bb+c"},
+      {"plus signs after ://", u"x+y://1+1=2", u"x+y://1%2B1=2"},
       {"Latin-1 as UTF-8", u"é", u"%C3%A9"},
       {"emoji is one four-byte sequence", u"a\U0001F600", u"a%F0%9F%98%80"},
       {"lone high surrogate", std::u16string{u'a', 0xD83D, u'b'}, u"a%EF%BF%BDb"},
@@ -84,6 +89,10 @@ TEST(URLEncoderTest, RegisteredSymbolDecodesToTheURLForm) {
       "%D0%BF%D0%BE%D0%B8%D1%81%D0%BA?q=%D0%BA%D0%BE%D1%82+%F0%9F%90%B1&lang=ru";
   EXPECT_EQ(test::EncodeAndDecode(symbol, url, 6), escaped);
   EXPECT_EQ(ToUtf8(symbol.FilteredText()), escaped);
+
+  // A reader tells "a+b" from "a b".
+  EXPECT_EQ(test::EncodeAndDecode(symbol, u"a+b", 6), "a%2Bb");
+  EXPECT_EQ(test::EncodeAndDecode(symbol, u"a b", 6), "a+b");
 
   // Index 5 has no encoder registered: the base writes the emoji as the
   // four bytes of its UTF-8 sequence.

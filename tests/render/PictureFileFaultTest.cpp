@@ -231,6 +231,22 @@ TStep AsNobody() {
   };
 }
 
+// Only the superuser can give a file to another user: a fault that needs
+// one is made by it alone.
+TStep AsRoot() {
+  return [](const fs::path&, const TQuillexQRCode&) {
+    return geteuid() == 0 ? std::string() : Skip("only the superuser can make files of another user");
+  };
+}
+
+// Name (a link itself, not what it leads to) becomes nobody's.
+TStep OwnedByNobody(std::string Name) {
+  return [=](const fs::path& Root, const TQuillexQRCode&) {
+    if (lchown((Root / Name).c_str(), 65534, 65534) != 0) return Skip("cannot give a file away");
+    return std::string();
+  };
+}
+
 void WriteWholeFile(const char* Path, const std::string& Text) {
   std::ofstream out(Path);
   out << Text;
@@ -327,6 +343,32 @@ std::vector<TFault> Faults() {
         Link("open/link.png", "qr.png"), AsNobody()},
        "open/link.png",
        "Permission denied"},
+      // A shared folder like /tmp (sticky, everyone may write): links and
+      // files that another user put there are neither followed nor written
+      // to, so that the superuser's save cannot be sent to a file of its own
+      // or create one where the planter chose, nor end up in a file the
+      // planter can read.
+      {"OthersLinkInASharedFolder",
+       {AsRoot(), Folder("shared"), Mode("shared", fs::perms::all | fs::perms::sticky_bit),
+        File("system-file", "the superuser's"), Link("shared/qr.png", "../system-file"),
+        OwnedByNobody("shared/qr.png")},
+       "shared/qr.png",
+       "Symbolic link of another user in a shared folder"},
+      {"OthersDanglingLinkInASharedFolder",
+       {AsRoot(), Folder("shared"), Mode("shared", fs::perms::all | fs::perms::sticky_bit),
+        Link("shared/qr.png", "../new-system-file"), OwnedByNobody("shared/qr.png")},
+       "shared/qr.png",
+       "Symbolic link of another user in a shared folder"},
+      {"OthersFileInASharedFolder",
+       {AsRoot(), Folder("shared"), Mode("shared", fs::perms::all | fs::perms::sticky_bit), File("shared/qr.png"),
+        Mode("shared/qr.png", fs::perms::all), OwnedByNobody("shared/qr.png")},
+       "shared/qr.png",
+       "File of another user in a shared folder"},
+      {"LinkToOthersFileInASharedFolder",
+       {AsRoot(), Folder("shared"), Mode("shared", fs::perms::all | fs::perms::sticky_bit), File("shared/planted"),
+        OwnedByNobody("shared/planted"), Link("shared/qr.png", "planted")},
+       "shared/qr.png",
+       "File of another user in a shared folder"},
       // The temporary name is shortened and the picture written in full:
       // only the rename fails, and the temporary file goes.
       {"NameTooLong", {File("qr.png")}, std::string(252, 'q') + ".png", "File name too long"},

@@ -235,9 +235,10 @@ TEST_F(PictureFileTest, DevicesPipesAndOpenFilesAreWrittenInPlace) {
   EXPECT_EQ(piped, expected);
   EXPECT_TRUE(fs::is_fifo(FFolder / "pipe.png"));
 
-  // An open file named through /proc, directly or by a link such as
-  // /dev/stdout: that very file gets the picture, cut to its length, and
-  // keeps its name and identity.
+  // A descriptor of this process named through /proc, directly or by a
+  // link such as /dev/stdout: the picture is written through it as it is
+  // open, at its position, never reopened or truncated, and the file keeps
+  // its name and identity. Two saves put two pictures one after the other.
   test::WriteFileBytes(FFolder / "open.png", std::vector<std::uint8_t>(expected.size() * 2, 'x'));
   const int fd = ::open((FFolder / "open.png").c_str(), O_RDWR | O_CLOEXEC);
   ASSERT_GE(fd, 0);
@@ -245,18 +246,29 @@ TEST_F(PictureFileTest, DevicesPipesAndOpenFilesAreWrittenInPlace) {
   ::fstat(fd, &before);
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   fs::create_symlink(self, FFolder / "stdout");
+  std::vector<std::uint8_t> file(expected.size() * 2, 'x');
+  std::size_t at = 0;
   for (const fs::path& path : {fs::path(self), FFolder / "stdout"}) {
     SCOPED_TRACE(path.string());
-    test::WriteFileBytes(FFolder / "open.png", std::vector<std::uint8_t>(expected.size() * 2, 'x'));
     SaveSymbolToFile(FSymbol, path, pfPng, {.Scale = 2, .CornerThickness = 1});
-    EXPECT_EQ(test::ReadFileBytes(FFolder / "open.png"), expected);
+    std::copy(expected.begin(), expected.end(), file.begin() + static_cast<std::ptrdiff_t>(at));
+    at += expected.size();
+    EXPECT_EQ(test::ReadFileBytes(FFolder / "open.png"), file);
+    EXPECT_EQ(::lseek(fd, 0, SEEK_CUR), static_cast<off_t>(at));
     struct stat after {};
     ASSERT_EQ(::stat((FFolder / "open.png").c_str(), &after), 0);
     EXPECT_EQ(after.st_ino, before.st_ino);
   }
+  // One open only for reading is refused, and its file left alone.
+  const int readOnly = ::open((FFolder / "open.png").c_str(), O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(readOnly, 0);
+  fs::create_symlink("/proc/self/fd/" + std::to_string(readOnly), FFolder / "input.png");
+  EXPECT_NE(SaveError(FFolder / "input.png").find("Not open for writing"), std::string::npos);
+  ::close(readOnly);
+  EXPECT_EQ(test::ReadFileBytes(FFolder / "open.png"), file);
   ::close(fd);
   EXPECT_TRUE(fs::is_symlink(FFolder / "stdout"));
-  EXPECT_EQ(FFolder.Entries(), (std::vector<std::string>{"null.png", "open.png", "pipe.png", "stdout"}));
+  EXPECT_EQ(FFolder.Entries(), (std::vector<std::string>{"input.png", "null.png", "open.png", "pipe.png", "stdout"}));
 }
 
 TEST_F(PictureFileTest, ReplacedFileKeepsItsOwnerGroupAndMode) {

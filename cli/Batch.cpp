@@ -1,0 +1,571 @@
+#include "Batch.h"
+
+#include "CliOptions.h"
+#include "InputText.h"
+
+#include "encoders/TextEncoders.h"
+#include "qrcode/Exceptions.h"
+#include "qrcode/QuillexQRCode.h"
+#include "render/PictureFile.h"
+#include "render/PrintableText.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <charconv>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
+#include <mutex>
+#include <new>
+#include <optional>
+#include <thread>
+#include <utility>
+
+namespace korvane::cli {
+
+namespace {
+
+constexpr int kExitSuccess = 0;
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+constexpr int kExitWrite = 3;
+
+constexpr const char* kNoMemory = "not enough memory to make its symbol";
+
+// The width of "{n:W}" at Pattern[At], or 0 when no such field starts there;
+// Length receives its length.
+std::size_t WidthField(std::string_view Pattern, std::size_t At, std::size_t& Length) {
+  const std::string_view rest = Pattern.substr(At);
+  if (!rest.starts_with("{n:")) return 0;
+  const std::size_t close = rest.find('}', 3);
+  if (close == std::string_view::npos || close == 3 || close > 5) return 0;
+  std::size_t width = 0;
+  const auto [end, error] = std::from_chars(rest.data() + 3, rest.data() + close, width);
+  if (error != std::errc() || end != rest.data() + close || width < 1 || width > kMaxLineNumberWidth) return 0;
+  Length = close + 1;
+  return width;
+}
+
+std::string Padded(std::size_t Number, std::size_t Width) {
+  std::string digits = std::to_string(Number);
+  if (digits.size() < Width) digits.insert(0, Width - digits.size(), '0');
+  return digits;
+}
+
+void WriteAll(int Fd, std::string_view Text) {
+  while (!Text.empty()) {
+    const ssize_t n = ::write(Fd, Text.data(), Text.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    Text.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+void Say(std::string_view Message) {
+  std::string line(kProgramName);
+  line += ": ";
+  line += Message;
+  line += '\n';
+  WriteAll(STDERR_FILENO, line);
+}
+
+// Whether Path leads to a terminal (through any links).
+bool IsTerminal(const std::string& Path) {
+  struct stat status {};
+  if (::stat(Path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+  const int fd = ::open(Path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool terminal = ::isatty(fd) == 1;
+  ::close(fd);
+  return terminal;
+}
+
+// A descriptor that closes itself.
+class TFd final {
+public:
+  explicit TFd(int Fd = -1) : FFd(Fd) {}
+  ~TFd() {
+    if (FFd >= 0) ::close(FFd);
+  }
+  TFd(const TFd&) = delete;
+  TFd& operator=(const TFd&) = delete;
+  int Get() const { return FFd; }
+  void Reset(int Fd) {
+    if (FFd >= 0) ::close(FFd);
+    FFd = Fd;
+  }
+
+private:
+  int FFd;
+};
+
+// One line on its way to a worker.
+struct TLine {
+  std::size_t Number = 0;
+  std::string Bytes;
+  bool TooLong = false;
+};
+
+// The lines between the reader and the workers: a few for each worker, and
+// never more than kMaxInputBytes of them at once (a single longer one
+// excepted), so that a reader faster than the workers does not pile up a
+// whole stream in memory.
+class TLineQueue final {
+public:
+  explicit TLineQueue(std::size_t MaxLines) : FMaxLines(MaxLines) {}
+
+  // Waits for room; false when the batch stops meanwhile.
+  bool Push(TLine Line) {
+    std::unique_lock lock(FLock);
+    FRoom.wait(lock, [&] {
+      return FStopped || FLines.empty() || (FLines.size() < FMaxLines && FBytes + Line.Bytes.size() <= kMaxInputBytes);
+    });
+    if (FStopped) return false;
+    FBytes += Line.Bytes.size();
+    FLines.push_back(std::move(Line));
+    FReady.notify_one();
+    return true;
+  }
+
+  // The next line; nothing once all are taken and no more will come, or
+  // once the batch stops.
+  std::optional<TLine> Pop() {
+    std::unique_lock lock(FLock);
+    FReady.wait(lock, [&] { return FStopped || FClosed || !FLines.empty(); });
+    if (FStopped || FLines.empty()) return std::nullopt;
+    TLine line = std::move(FLines.front());
+    FLines.pop_front();
+    FBytes -= line.Bytes.size();
+    FRoom.notify_one();
+    return line;
+  }
+
+  void Close() {
+    const std::lock_guard lock(FLock);
+    FClosed = true;
+    FReady.notify_all();
+  }
+
+  void Stop() {
+    const std::lock_guard lock(FLock);
+    FStopped = true;
+    FReady.notify_all();
+    FRoom.notify_all();
+  }
+
+private:
+  std::mutex FLock;
+  std::condition_variable FReady;
+  std::condition_variable FRoom;
+  std::deque<TLine> FLines;
+  std::size_t FMaxLines;
+  std::size_t FBytes = 0;
+  bool FClosed = false;
+  bool FStopped = false;
+};
+
+// The line "N of M symbols" (or "N symbols" for a stream) on standard error,
+// kept up to date while a batch runs, once it has taken a moment; only on a
+// terminal, and wiped at the end.
+class TBatchProgress final {
+public:
+  TBatchProgress(const std::atomic<std::size_t>& Done, std::optional<std::size_t> Total) {
+    if (::isatty(STDERR_FILENO) != 1) return;
+    try {
+      FThread = std::thread([this, &Done, Total] {
+        using namespace std::chrono;
+        const auto start = steady_clock::now();
+        bool shown = false;
+        while (!FFinished.load()) {
+          std::this_thread::sleep_for(milliseconds(100));
+          if (steady_clock::now() - start < milliseconds(500)) continue;
+          std::string line = "\r" + std::string(kProgramName) + ": " + std::to_string(Done.load());
+          if (Total) line += " of " + std::to_string(*Total);
+          WriteAll(STDERR_FILENO, line + " symbols");
+          shown = true;
+        }
+        if (shown) WriteAll(STDERR_FILENO, "\r\x1b[K");
+      });
+    } catch (const std::exception&) {
+      // No thread to spare: the batch runs without the progress line.
+    }
+  }
+  ~TBatchProgress() {
+    FFinished.store(true);
+    if (FThread.joinable()) FThread.join();
+  }
+  TBatchProgress(const TBatchProgress&) = delete;
+  TBatchProgress& operator=(const TBatchProgress&) = delete;
+
+private:
+  std::atomic<bool> FFinished{false};
+  std::thread FThread;
+};
+
+// Where the lines come from: a regular file read whole, or a stream.
+struct TBatchSource {
+  std::string Name;                  // for messages: a quoted path or "standard input"
+  int Fd = -1;                       // a stream's descriptor
+  std::optional<std::string> Whole;  // a regular file's bytes
+  std::size_t LineCount = 0;         // of Whole
+};
+
+class TBatchRun final {
+public:
+  TBatchRun(const TCliOptions& Options, bool Streamed, std::optional<std::size_t> LineCount)
+      : FOptions(Options),
+        FPicture(*Options.Picture),
+        FSettings(FPicture.Settings()),
+        FStreamed(Streamed),
+        FWidth(LineCount ? std::to_string(std::max<std::size_t>(*LineCount, 1)).size() : 1),
+        FEncoding(Options.SymbolSettings(u"").Encoding.value_or(0)) {}
+
+  // A line that failed: reported at once for a stream, else at the end in
+  // the order of the lines.
+  void LineFailed(std::size_t Number, const std::string& Reason) {
+    FAnyFailed.store(true);
+    const std::lock_guard guard(FLock);
+    if (FStreamed) {
+      Say("line " + std::to_string(Number) + ": " + Sentence(Reason));
+    } else {
+      FFailed.emplace_back(Number, Reason);
+    }
+  }
+
+  // Something that ends the batch: the first by line number is reported.
+  void Stop(std::size_t Number, int ExitCode, std::string Message) {
+    {
+      const std::lock_guard guard(FLock);
+      if (!FStop || Number < FStop->Number) FStop.emplace(TStopReason{Number, ExitCode, std::move(Message)});
+    }
+    FStopping.store(true);
+    if (FStopped) FStopped();
+  }
+
+  bool Stopping() const { return FStopping.load(); }
+
+  // What the batch ends with, once every thread has finished.
+  int Report() {
+    std::sort(FFailed.begin(), FFailed.end());
+    for (const auto& [number, reason] : FFailed) Say("line " + std::to_string(number) + ": " + Sentence(reason));
+    if (FStop) {
+      Say(FStop->Message);
+      if (FStop->ExitCode == kExitUsage)
+        WriteAll(STDERR_FILENO, "Try '" + std::string(kProgramName) + " --help' for more information.\n");
+      return FStop->ExitCode;
+    }
+    return FAnyFailed.load() ? kExitFailure : kExitSuccess;
+  }
+
+  // Takes lines off Queue until there are none: the body of a worker.
+  // Whatever a line meets stays with that line.
+  void Work(TLineQueue& Queue) noexcept {
+    std::optional<TQuillexQRCode> symbol;
+    for (;;) {
+      std::optional<TLine> line;
+      try {
+        line = Queue.Pop();
+      } catch (...) {
+        return;
+      }
+      if (!line) return;
+      try {
+        if (!symbol) {
+          symbol.emplace();
+          RegisterTextEncoders(*symbol);
+        }
+        Process(*symbol, *line);
+      } catch (...) {
+        // Even the report ran out of memory: the line still counts as failed.
+        symbol.reset();
+        FAnyFailed.store(true);
+        try {
+          LineFailed(line->Number, kNoMemory);
+        } catch (...) {
+        }
+      }
+      if (Stopping()) return;
+    }
+  }
+
+  std::function<void()> FStopped;  // called when the batch stops
+  std::atomic<std::size_t> Done{0};
+
+private:
+  void Process(TQuillexQRCode& Symbol, const TLine& Line) {
+    const std::size_t number = Line.Number;
+    try {
+      if (Line.TooLong) return LineFailed(number, EQRMatrixTooLarge().what());
+      const TInputCheck check = CheckInput(Line.Bytes, FOptions.Bytes, FEncoding);
+      if (!check.Valid) {
+        return LineFailed(
+            number, "not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(check.BadOffset) + ")");
+      }
+      if (check.TooLong) return LineFailed(number, EQRMatrixTooLarge().what());
+      std::u16string text;
+      std::size_t badOffset = 0;
+      TextOfBytes(Line.Bytes, FOptions.Bytes, text, badOffset);
+      try {
+        Symbol.Apply(FOptions.SymbolSettings(text));
+      } catch (const EQRMatrixTooLarge& e) {
+        return LineFailed(number, e.what());
+      }
+      const std::string name = BatchFileName(FPicture.Path, number, FWidth);
+      if (PictureFormatInfo(FPicture.Format).Binary && IsTerminal(name)) {
+        return Stop(number, kExitUsage,
+                    std::string("will not write a ") + PictureFormatName(FPicture.Format) +
+                        " picture to the terminal " + QuotedPath(name) + ": use -o PATTERN with files");
+      }
+      try {
+        SaveSymbolToFile(Symbol, name, FPicture.Format, FSettings);
+      } catch (const EPictureFileError& e) {
+        return Stop(number, kExitWrite, "cannot write " + e.Target() + ": " + e.code().message());
+      }
+      ++Done;
+    } catch (const std::bad_alloc&) {
+      LineFailed(number, kNoMemory);
+    } catch (const std::exception& e) {
+      Stop(number, kExitWrite, Sentence(e.what()));
+    }
+  }
+
+  struct TStopReason {
+    std::size_t Number;
+    int ExitCode;
+    std::string Message;
+  };
+
+  const TCliOptions& FOptions;
+  const TPictureOutput& FPicture;
+  const TPictureSettings FSettings;
+  const bool FStreamed;
+  const std::size_t FWidth;
+  const std::int32_t FEncoding;  // the encoding index the lines are encoded with
+  std::mutex FLock;
+  std::vector<std::pair<std::size_t, std::string>> FFailed;
+  std::atomic<bool> FAnyFailed{false};
+  std::optional<TStopReason> FStop;
+  std::atomic<bool> FStopping{false};
+};
+
+// Lines in a regular file of Bytes: every LF ends one, and so does the end
+// of a last line without one.
+std::size_t CountLines(const std::string& Bytes) {
+  const auto ends = static_cast<std::size_t>(std::count(Bytes.begin(), Bytes.end(), '\n'));
+  return ends + (!Bytes.empty() && Bytes.back() != '\n' ? 1 : 0);
+}
+
+// Opens the batch; the exit status when it cannot be read.
+std::optional<int> OpenSource(const std::string& Path, TBatchSource& Source, TFd& Owned) {
+  if (Path == "-") {
+    Source.Name = "standard input";
+    Source.Fd = STDIN_FILENO;
+    return std::nullopt;
+  }
+  Source.Name = QuotedPath(Path);
+  const auto cannotRead = [&](int Errno) {
+    Say("cannot read " + Source.Name + ": " + std::strerror(Errno));
+    return kExitFailure;
+  };
+  const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return cannotRead(errno);
+  Owned.Reset(fd);
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return cannotRead(errno);
+  if (!S_ISREG(status.st_mode)) {
+    Source.Fd = fd;
+    return std::nullopt;
+  }
+  std::string bytes;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return cannotRead(errno);
+    }
+    if (static_cast<std::size_t>(n) > kMaxInputBytes - bytes.size()) {
+      Say("the batch holds more than " + std::string(kMaxInputSize) + " (" + std::to_string(kMaxInputBytes) +
+          " bytes): split it into smaller batches");
+      WriteAll(STDERR_FILENO, "Try '" + std::string(kProgramName) + " --help' for more information.\n");
+      return kExitUsage;
+    }
+    bytes.append(buffer, static_cast<std::size_t>(n));
+  }
+  Source.LineCount = CountLines(bytes);
+  Source.Whole = std::move(bytes);
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool HasLineNumber(std::string_view Pattern) {
+  for (std::size_t at = Pattern.find('{'); at != std::string_view::npos; at = Pattern.find('{', at + 1)) {
+    std::size_t length = 0;
+    if (Pattern.substr(at).starts_with("{n}") || WidthField(Pattern, at, length) != 0) return true;
+  }
+  return false;
+}
+
+std::string BatchFileName(std::string_view Pattern, std::size_t Number, std::size_t Width) {
+  std::string name;
+  for (std::size_t at = 0; at < Pattern.size();) {
+    std::size_t length = 0;
+    if (Pattern.substr(at).starts_with("{n}")) {
+      name += Padded(Number, Width);
+      at += 3;
+    } else if (const std::size_t width = WidthField(Pattern, at, length); width != 0) {
+      name += Padded(Number, width);
+      at += length;
+    } else {
+      name += Pattern[at++];
+    }
+  }
+  return name;
+}
+
+TLineReader::TLineReader(TRead Read, std::size_t MaxLineBytes)
+    : FRead(std::move(Read)), FMaxLineBytes(MaxLineBytes), FBuffer(64 * 1024) {}
+
+bool TLineReader::Fill() {
+  for (;;) {
+    const std::ptrdiff_t n = FRead(FBuffer.data(), FBuffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      FError = errno;
+      return false;
+    }
+    FAt = 0;
+    FEnd = static_cast<std::size_t>(n);
+    FEnded = n == 0;
+    return true;
+  }
+}
+
+TLineReader::TResult TLineReader::Next(std::string& Line, bool& TooLong) {
+  Line.clear();
+  TooLong = false;
+  bool any = false;  // a byte of this line has been read
+  for (;;) {
+    if (FAt == FEnd) {
+      if (FEnded) return any ? TResult::Line : TResult::End;
+      if (!Fill()) return TResult::Failed;
+      continue;
+    }
+    const char* start = FBuffer.data() + FAt;
+    const char* lineEnd = static_cast<const char*>(std::memchr(start, '\n', FEnd - FAt));
+    const std::size_t length = lineEnd != nullptr ? static_cast<std::size_t>(lineEnd - start) : FEnd - FAt;
+    any = true;
+    if (!TooLong) {
+      if (length > FMaxLineBytes - Line.size()) {
+        TooLong = true;
+        Line.clear();
+        Line.shrink_to_fit();
+      } else {
+        Line.append(start, length);
+      }
+    }
+    FAt += length;
+    if (lineEnd != nullptr) {
+      ++FAt;
+      if (!TooLong && !Line.empty() && Line.back() == '\r') Line.pop_back();
+      return TResult::Line;
+    }
+  }
+}
+
+int RunBatch(const TCliOptions& Options) {
+  TBatchSource source;
+  TFd owned;
+  if (const std::optional<int> failed = OpenSource(*Options.BatchPath, source, owned)) return *failed;
+  const bool streamed = !source.Whole;
+
+  std::size_t jobs =
+      Options.Jobs > 0 ? static_cast<std::size_t>(Options.Jobs) : std::max(1u, std::thread::hardware_concurrency());
+  if (!streamed) jobs = std::min(jobs, std::max<std::size_t>(source.LineCount, 1));
+
+  TBatchRun run(Options, streamed, streamed ? std::nullopt : std::optional(source.LineCount));
+  TLineQueue queue(2 * jobs);
+  // A stream is waited on together with this: the batch stops while the
+  // reader waits for a line that may never come.
+  const TFd wake(streamed ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1);
+  run.FStopped = [&] {
+    queue.Stop();
+    if (wake.Get() >= 0) {
+      const std::uint64_t one = 1;
+      (void)!::write(wake.Get(), &one, sizeof one);
+    }
+  };
+
+  std::size_t offset = 0;
+  TLineReader reader(
+      [&](char* Buffer, std::size_t Size) -> std::ptrdiff_t {
+        if (!streamed) {
+          const std::size_t n = std::min(Size, source.Whole->size() - offset);
+          std::memcpy(Buffer, source.Whole->data() + offset, n);
+          offset += n;
+          return static_cast<std::ptrdiff_t>(n);
+        }
+        pollfd waits[2] = {{source.Fd, POLLIN, 0}, {wake.Get(), POLLIN, 0}};
+        const nfds_t count = wake.Get() >= 0 ? 2 : 1;
+        for (;;) {
+          if (::poll(waits, count, -1) < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+          }
+          if (count == 2 && (waits[1].revents & POLLIN) != 0) return 0;
+          const ssize_t n = ::read(source.Fd, Buffer, Size);
+          // A descriptor left non-blocking by whoever passed it is waited on.
+          if (n < 0 && (errno == EAGAIN || errno == EINTR)) continue;
+          return n;
+        }
+      },
+      kMaxInputBytes);
+
+  {
+    const TBatchProgress progress(run.Done, streamed ? std::nullopt : std::optional(source.LineCount));
+    std::vector<std::jthread> workers;
+    try {
+      for (std::size_t i = 0; i < jobs; ++i) workers.emplace_back([&] { run.Work(queue); });
+    } catch (const std::exception&) {
+      // Fewer workers than asked for: the batch goes on with those there are.
+    }
+    if (workers.empty()) {
+      Say("cannot start a worker for the batch: " + std::string(std::strerror(EAGAIN)));
+      return kExitFailure;
+    }
+    // However the reading ends, the workers learn that no more lines come
+    // (before they are waited for).
+    struct TCloseAtEnd {
+      TLineQueue& Queue;
+      ~TCloseAtEnd() { Queue.Close(); }
+    } closeAtEnd{queue};
+    std::string bytes;
+    bool tooLong = false;
+    for (std::size_t number = 1; !run.Stopping(); ++number) {
+      const TLineReader::TResult result = reader.Next(bytes, tooLong);
+      if (result == TLineReader::TResult::End) break;
+      if (result == TLineReader::TResult::Failed) {
+        run.Stop(number, kExitFailure, "cannot read " + source.Name + ": " + std::strerror(reader.Error()));
+        break;
+      }
+      try {
+        if (!queue.Push(TLine{number, std::move(bytes), tooLong})) break;
+      } catch (const std::bad_alloc&) {
+        run.LineFailed(number, kNoMemory);
+      }
+    }
+  }
+  return run.Report();
+}
+
+}  // namespace korvane::cli

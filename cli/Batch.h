@@ -1,0 +1,71 @@
+#pragma once
+
+// --batch: one symbol for every line of a file or of standard input, each
+// saved under a name made from the -o pattern and the line's number.
+//
+// A regular file is read whole first (16 MiB at most), so that "{n}" can be
+// padded with zeros to the width of its line count. Standard input and any
+// other kind of file (a pipe, a terminal) are taken as their lines arrive:
+// each line is handed to the workers as soon as its line end is read, as a
+// program at the end of a pipe that stays open expects, and "{n}" is then
+// not padded. "{n:W}" pads to at least W digits either way.
+//
+// Any failure of a line (no room in a symbol, not UTF-8, out of memory) is
+// reported with its number and the others are still written; the first
+// picture that cannot be written stops the batch. Nothing a worker meets
+// escapes its thread.
+
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace korvane::cli {
+
+struct TCliOptions;
+
+// The most digits "{n:W}" asks for.
+inline constexpr std::size_t kMaxLineNumberWidth = 20;
+
+// Whether Pattern holds the line number: "{n}", or "{n:W}" with W a whole
+// number from 1 to kMaxLineNumberWidth.
+bool HasLineNumber(std::string_view Pattern);
+
+// Pattern with each "{n}" replaced by Number padded with zeros to Width
+// digits, and each "{n:W}" by Number padded to W digits.
+std::string BatchFileName(std::string_view Pattern, std::size_t Number, std::size_t Width);
+
+// The lines of a batch, read as they come: split at LF, a CR before it
+// removed; a final line end ends the last line rather than starting an empty
+// one. A line longer than MaxLineBytes is read to its end but not kept: it
+// comes as empty, with TooLong set. Memory stays within a line's worth.
+class TLineReader final {
+public:
+  // Reads at most Size bytes to Buffer: how many, 0 at the end, or -1 with
+  // errno set when reading fails.
+  using TRead = std::function<std::ptrdiff_t(char* Buffer, std::size_t Size)>;
+
+  TLineReader(TRead Read, std::size_t MaxLineBytes);
+
+  enum class TResult { Line, End, Failed };
+  // The next line into Line; Failed leaves errno's value in Error().
+  TResult Next(std::string& Line, bool& TooLong);
+  int Error() const { return FError; }
+
+private:
+  bool Fill();
+
+  TRead FRead;
+  std::size_t FMaxLineBytes;
+  std::vector<char> FBuffer;
+  std::size_t FAt = 0;
+  std::size_t FEnd = 0;
+  bool FEnded = false;
+  int FError = 0;
+};
+
+// Runs the batch that Options describe; the exit status.
+int RunBatch(const TCliOptions& Options);
+
+}  // namespace korvane::cli

@@ -1,0 +1,107 @@
+#include "InputText.h"
+
+#include "encoders/URLEncoder.h"
+#include "encoders/Win1251Encoder.h"
+#include "qrcode/Utf8.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace korvane::cli {
+
+namespace {
+
+// The most characters version 40 holds at level L, by data mode.
+constexpr std::size_t kMaxDigits = 7089;
+constexpr std::size_t kMaxAlphanumeric = 4296;
+constexpr std::size_t kMaxBytes = 2953;
+
+// How many bytes are looked at in one go.
+constexpr std::size_t kChunk = 16 * 1024;
+
+bool IsAlphanumeric(char16_t C) {
+  return (C >= u'0' && C <= u'9') || (C >= u'A' && C <= u'Z') ||
+         std::u16string_view(u" $%*+-./:").find(C) != std::u16string_view::npos;
+}
+
+// Counts the code units of a piece of the text that the encoding keeps (as
+// the encoder's filter does), and the most of them a symbol can hold.
+struct TKeptCount {
+  std::int32_t Encoding;
+  std::size_t Kept = 0;
+
+  std::size_t Limit() const {
+    switch (Encoding) {
+      case 1: return kMaxDigits;
+      case 2: return kMaxAlphanumeric;
+      case 3:
+      case 7: return kMaxBytes;
+      // The automatic choice keeps everything and takes at least the bits
+      // of a digit for each; the UTF-8 forms and the URL form at least a
+      // byte a code unit.
+      case 0: return kMaxDigits;
+      case 4:
+      case 5:
+      case kURLEncoding: return kMaxBytes;
+      default: return std::numeric_limits<std::size_t>::max();  // an empty symbol
+    }
+  }
+
+  void Add(std::u16string_view Units) {
+    switch (Encoding) {
+      case 1:
+        Kept += static_cast<std::size_t>(
+            std::count_if(Units.begin(), Units.end(), [](char16_t c) { return c >= u'0' && c <= u'9'; }));
+        return;
+      case 2: Kept += static_cast<std::size_t>(std::count_if(Units.begin(), Units.end(), IsAlphanumeric)); return;
+      case 3:
+        Kept +=
+            static_cast<std::size_t>(std::count_if(Units.begin(), Units.end(), [](char16_t c) { return c <= 0xFF; }));
+        return;
+      case 7: Kept += static_cast<std::size_t>(std::count_if(Units.begin(), Units.end(), IsWin1251Char)); return;
+      default: Kept += Units.size(); return;
+    }
+  }
+};
+
+}  // namespace
+
+TInputCheck CheckInput(std::string_view Bytes, bool Raw, std::int32_t Encoding) {
+  TInputCheck check;
+  TKeptCount count{Encoding};
+  std::u16string units;
+  for (std::size_t at = 0; at < Bytes.size();) {
+    std::size_t end = std::min(Bytes.size(), at + kChunk);
+    if (!Raw) {
+      // A piece ends before a byte that starts a sequence (or at the end),
+      // so that it decodes as it does within the whole.
+      while (end < Bytes.size() && (static_cast<unsigned char>(Bytes[end]) & 0xC0) == 0x80) ++end;
+    }
+    std::size_t badOffset = 0;
+    const bool valid = TextOfBytes(Bytes.substr(at, end - at), Raw, units, badOffset);
+    if (!check.TooLong) {
+      count.Add(units);
+      check.TooLong = count.Kept > count.Limit();
+    }
+    if (!valid) {
+      // The first thing to say about the text, however long it is.
+      check.Valid = false;
+      check.BadOffset = at + badOffset;
+      return check;
+    }
+    // Bytes that are not UTF-8 further on would still be the first thing to say.
+    if (check.TooLong && Raw) return check;
+    at = end;
+  }
+  return check;
+}
+
+bool TextOfBytes(std::string_view Bytes, bool Raw, std::u16string& Text, std::size_t& BadOffset) {
+  if (!Raw) return FromUtf8(Bytes, Text, &BadOffset);
+  Text.clear();
+  Text.reserve(Bytes.size());
+  for (const char c : Bytes) Text += static_cast<char16_t>(static_cast<unsigned char>(c));
+  return true;
+}
+
+}  // namespace korvane::cli

@@ -1,0 +1,34 @@
+#pragma once
+
+// The text of korvane-cli's input bytes (an argument, a file, standard input
+// or a line of a batch), and how much of it could ever fit into a symbol,
+// found out before the text is made: a text of megabytes that no symbol can
+// hold is turned away at the cost of a look at its bytes, not of the copies
+// encoding it would make.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace korvane::cli {
+
+struct TInputCheck {
+  bool Valid = true;          // UTF-8 (always with Raw)
+  std::size_t BadOffset = 0;  // when not: where the first invalid sequence starts
+  bool TooLong = false;       // no symbol can hold what the encoding keeps of it
+};
+
+// Looks at Bytes as the text (UTF-8, or with Raw one character a byte) that
+// the encoding index Encoding would get: whether it is valid, and whether
+// more of it is kept than version 40 holds at level L (7089 digits, 4296
+// alphanumeric characters, 2953 bytes), so that encoding it could only end
+// in "Trying to store too many bytes". It never needs more than a few
+// kilobytes, whatever the size of Bytes.
+TInputCheck CheckInput(std::string_view Bytes, bool Raw, std::int32_t Encoding);
+
+// The text of Bytes: UTF-8 decoded, or with Raw each byte the character of
+// the same value. False for bytes that are not UTF-8 (BadOffset set).
+bool TextOfBytes(std::string_view Bytes, bool Raw, std::u16string& Text, std::size_t& BadOffset);
+
+}  // namespace korvane::cli
