@@ -264,8 +264,8 @@ private:
   }
 
   // Runs Action, answering every message box it opens with the button
-  // whose text is Answer (the box's Cancel or Escape button when Answer is
-  // empty or not there); returns the boxes' texts.
+  // whose text starts with Answer (the box's Cancel or Escape button, or its
+  // only one, when Answer is empty or not there); returns the boxes' texts.
   QStringList AnsweringBoxes(const std::function<void()>& Action, const QString& Answer = QString()) {
     QStringList texts;
     QTimer poll;
@@ -278,6 +278,7 @@ private:
       for (QAbstractButton* button : box->buttons()) {
         if (!Answer.isEmpty() && button->text().startsWith(Answer)) chosen = button;
       }
+      if (chosen == nullptr && box->buttons().size() == 1) chosen = box->buttons().first();
       if (chosen != nullptr) chosen->click();
     });
     poll.start(10);
