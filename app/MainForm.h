@@ -7,9 +7,13 @@
 //   mmoText, edtQuietZone --RegenerateSymbol--> TQuillexQRCode (FSymbol)
 //   FSymbol --SymbolPreviewBitmap (DrawSymbol's stretched bitmap)--> pbPreview
 //   FSymbol --SaveSymbolToFile (dot size, corner thickness)--> picture file
-//   FSymbol --PNG (at most 4096 pixels a side) and SVG--> clipboard
+//   FSymbol --PNG (4 pixels a module or more, at most 4096 a side) and SVG--> clipboard
 //   FSymbol --exact modules at a size in millimetres--> printer
-//   FSymbol --PNG, and a file of it--> drag and drop
+//   FSymbol --the clipboard's PNG, and a file of it--> drag and drop
+//
+// While the text and settings fit no symbol, FSymbol keeps the last one: the
+// preview greys it, and the saves, the copy, the drag and printing refuse
+// with the encoding's error.
 //
 // The boxes, the level, the encoding, the save dialog's folder and filter
 // and the printing size are kept between runs in an INI file under the
