@@ -23,8 +23,9 @@ QRect PrintedSymbolRect(const QPrinter& Printer, const korvane::TQuillexQRCode& 
 // wholly on Printer's paper.
 bool PrintFitsPaper(const QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres);
 
-// The largest side, in tenths of a millimetre, at which the symbol with its
-// whole quiet zone fits on Printer's paper: the paper's shorter side.
+// The largest side in millimetres (rounded down to a tenth) at which the
+// symbol with its whole quiet zone fits on Printer's paper: the paper's
+// shorter side.
 double LargestPrintSize(const QPrinter& Printer);
 
 // Prints the symbol on one page of Printer, which is set to full page
