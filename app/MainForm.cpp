@@ -1,5 +1,7 @@
 #include "MainForm.h"
 
+#include "Accessibility.h"
+#include "Checkerboard.h"
 #include "ErrorBox.h"
 #include "Printing.h"
 #include "SymbolStatus.h"
@@ -14,8 +16,10 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
+#include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QDrag>
+#include <QDropEvent>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
@@ -24,15 +28,18 @@
 #include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
+#include <QPlainTextEdit>
 #include <QPrintDialog>
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
@@ -122,11 +129,12 @@ korvane::TPictureSettings PictureSettings(std::int32_t scale, std::int32_t corne
   return settings;
 }
 
-// A small square of Color, for a button.
+// A small square of Color, for a button; a transparent colour over a
+// checkerboard.
 QIcon Swatch(const QColor& Color) {
   QPixmap square(12, 12);
-  square.fill(Qt::white);
   QPainter painter(&square);
+  PaintCheckerboard(painter, square.rect(), 3);
   painter.fillRect(square.rect(), Color);
   painter.setPen(Qt::gray);
   painter.drawRect(square.rect().adjusted(0, 0, -1, -1));
@@ -135,6 +143,45 @@ QIcon Swatch(const QColor& Color) {
 
 // The largest side of the picture the clipboard gets.
 constexpr std::int32_t kClipboardSide = 4096;
+// The smallest dot size of a copied or dragged picture, so that what it is
+// dropped into gets modules it can see.
+constexpr std::int32_t kMinPasteScale = 4;
+
+// The dot size and corner thickness of a copied or dragged PNG: the dot
+// size, raised to kMinPasteScale and lowered to the largest whole size
+// whose picture is at most kClipboardSide pixels a side, the corner line in
+// proportion.
+std::pair<std::int32_t, std::int32_t> PasteScale(std::int32_t scale, std::int32_t corner, std::int32_t modules) {
+  std::int32_t pasteScale = std::max(scale, kMinPasteScale);
+  const auto cornerAt = [scale, corner](std::int32_t at) {
+    return corner == 0 ? 0 : std::max(1, (corner * at + scale / 2) / scale);
+  };
+  while (pasteScale > 1 && modules * pasteScale + 2 * cornerAt(pasteScale) > kClipboardSide) --pasteScale;
+  return {pasteScale, cornerAt(pasteScale)};
+}
+
+// A caption without its mnemonic marks, as a screen reader says it.
+QString PlainCaption(const QString& caption) {
+  QString plain;
+  for (qsizetype i = 0; i < caption.size(); ++i) {
+    if (caption[i] == u'&' && i + 1 < caption.size()) ++i;
+    plain += caption[i];
+  }
+  return plain;
+}
+
+// The format a file name's extension names, in capitals ("BMP").
+QString FormatLabel(korvane::TPictureFormat format) {
+  return format == korvane::TPictureFormat::pfJpeg ? QStringLiteral("JPEG")
+                                                   : QString::fromLatin1(korvane::PictureFormatName(format)).toUpper();
+}
+
+// What greys the preview while it shows a symbol that is out of date.
+const QColor kOutOfDateWash(0xF0, 0xF0, 0xF0, 0xB0);
+
+// The marker format of the preview's own drags, which the window does not
+// take back.
+const QString kOwnDragFormat = QStringLiteral("application/x-korvane-symbol");
 
 // The bytes of the picture of symbol in a format.
 QByteArray PictureBytes(const korvane::TQuillexQRCode& symbol, korvane::TPictureFormat format,
@@ -164,7 +211,9 @@ QIcon TfrmMain::ProgramIcon() {
 
 TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
     : QWidget(parent), ui(std::make_unique<Ui::TfrmMain>()) {
-  // FormCreate.
+  // FormCreate. The accessibility factory comes first: Qt makes a
+  // control's accessible interface as soon as its name is set.
+  InstallAccessibility();
   ui->setupUi(this);
   ui->mmoText->SetMaxLength(kMaxMemoLength);
   InstallTemplates(*this, *ui->mmoText, *ui->cbxEncoding);
@@ -203,40 +252,57 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   connect(ui->btnForeground, &QPushButton::clicked, this, [this] { Guarded([this] { btnForegroundClick(); }); });
   connect(ui->btnBackground, &QPushButton::clicked, this, [this] { Guarded([this] { btnBackgroundClick(); }); });
   connect(ui->btnSaveToFile, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveToFileClick(); }); });
-  auto* save = new QShortcut(QKeySequence::Save, this);
-  connect(save, &QShortcut::activated, this, [this] { Guarded([this] { btnSaveToFileClick(); }); });
   // The preview takes the focus (by Tab or a click) and copies with Ctrl+C.
   ui->pbPreview->setFocusPolicy(Qt::StrongFocus);
   ui->pbPreview->setAccessibleName(tr("QR Code preview"));
   ui->pbPreview->setAccessibleDescription(tr("Ctrl+C copies the picture"));
-  auto* copy = new QShortcut(QKeySequence::Copy, ui->pbPreview, nullptr, nullptr, Qt::WidgetShortcut);
-  connect(copy, &QShortcut::activated, this, [this] { Guarded([this] { pbPreviewCopy(); }); });
-  auto* print = new QShortcut(QKeySequence::Print, this);
-  connect(print, &QShortcut::activated, this, [this] { Guarded([this] { PrintSymbolDialog(); }); });
-  auto* about = new QShortcut(QKeySequence::HelpContents, this);
-  connect(about, &QShortcut::activated, this, [this] { Guarded([this] { ShowAbout(); }); });
+  // Every control is announced by its label; the memo and the colour
+  // buttons, which have none, by what they set.
+  for (const QLabel* label : findChildren<QLabel*>()) {
+    if (QWidget* buddy = label->buddy()) buddy->setAccessibleName(PlainCaption(label->text()));
+  }
+  ui->mmoText->setAccessibleName(tr("Text of the symbol"));
+  ui->btnForeground->setAccessibleName(tr("Colour of the dark modules"));
+  ui->btnBackground->setAccessibleName(tr("Colour of the background"));
+
+  // The commands: each has its keys, which work in the whole window (Copy
+  // only on the preview, where Ctrl+C does not copy text), and the
+  // preview's context menu lists them all in this order.
+  AddCommand(tr("Copy"), QKeySequence::Copy, &TfrmMain::pbPreviewCopy, ui->pbPreview);
+  AddCommand(tr("Save..."), QKeySequence::Save, &TfrmMain::btnSaveToFileClick);
+  FCommands.push_back(nullptr);
+  AddCommand(tr("Print..."), QKeySequence::Print, &TfrmMain::PrintSymbolDialog);
+  AddCommand(tr("Print Preview..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TfrmMain::PrintPreviewDialog);
+  FCommands.push_back(nullptr);
+  AddCommand(tr("Restore Defaults"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &TfrmMain::RestoreDefaults);
+  AddCommand(tr("About Korvane"), QKeySequence::HelpContents, &TfrmMain::ShowAbout);
   auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
   connect(quit, &QShortcut::activated, this, &QWidget::close);
   connect(ui->pbPreview, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
-    const auto add = [this, &menu](const QString& text, const QKeySequence& keys, void (TfrmMain::*handler)()) {
-      QAction* action = menu.addAction(text);
-      action->setShortcut(keys);
-      connect(action, &QAction::triggered, this, [this, handler] { Guarded([this, handler] { (this->*handler)(); }); });
-    };
-    add(tr("Copy"), QKeySequence::Copy, &TfrmMain::pbPreviewCopy);
-    add(tr("Save..."), QKeySequence::Save, &TfrmMain::btnSaveToFileClick);
-    menu.addSeparator();
-    add(tr("Print..."), QKeySequence::Print, &TfrmMain::PrintSymbolDialog);
-    add(tr("Print Preview..."), QKeySequence(), &TfrmMain::PrintPreviewDialog);
-    menu.addSeparator();
-    add(tr("Restore Defaults"), QKeySequence(), &TfrmMain::RestoreDefaults);
-    add(tr("About Korvane"), QKeySequence::HelpContents, &TfrmMain::ShowAbout);
+    for (QAction* command : FCommands) {
+      if (command != nullptr) {
+        menu.addAction(command);
+      } else {
+        menu.addSeparator();
+      }
+    }
     menu.exec(ui->pbPreview->mapToGlobal(at));
   });
   ui->pbPreview->SetOnDragStart([this] { Guarded([this] { StartDrag(); }); });
   // Key preview: the window sees every key before its controls.
   qApp->installEventFilter(this);
+}
+
+QAction* TfrmMain::AddCommand(const QString& Text, const QKeySequence& Keys, void (TfrmMain::*Handler)(),
+                              QWidget* Scope) {
+  auto* command = new QAction(Text, this);
+  command->setShortcut(Keys);
+  command->setShortcutContext(Scope != nullptr ? Qt::WidgetShortcut : Qt::WindowShortcut);
+  (Scope != nullptr ? Scope : this)->addAction(command);
+  connect(command, &QAction::triggered, this, [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
+  FCommands.push_back(command);
+  return command;
 }
 
 TfrmMain::~TfrmMain() {
@@ -289,16 +355,31 @@ void TfrmMain::RegenerateSymbol() {
                    .ErrorCorrectionLevel = static_cast<std::uint8_t>(ui->cbxErrorCorrectionLevel->currentIndex()),
                    .QuietZone = QuietZoneSetting()});
   } catch (...) {
-    // The preview keeps showing the last symbol that fitted.
+    // The preview keeps showing the last symbol that fitted, greyed: it is
+    // not what the text and settings make, and nothing takes it away.
+    FEncodeError = std::current_exception();
+    ui->pbPreview->setAccessibleDescription(tr("Out of date: the text does not fit"));
     ui->pbPreview->repaint();
     ShowStatus();
     throw;
   }
+  FEncodeError = nullptr;
+  ui->pbPreview->setAccessibleDescription(tr("Ctrl+C copies the picture"));
   ui->pbPreview->repaint();
   ShowStatus();
 }
 
-void TfrmMain::ShowStatus() { ui->lblStatus->setText(TSymbolStatus::Text(FSymbol, MemoText())); }
+void TfrmMain::RefuseWhileOutOfDate() const {
+  // The same error the last encoding raised, and so the same message.
+  if (FEncodeError) std::rethrow_exception(FEncodeError);
+}
+
+void TfrmMain::ShowStatus() {
+  const QString text = TSymbolStatus::Text(FSymbol, MemoText());
+  ui->lblStatus->setText(text);
+  ui->lblStatus->setToolTip(text);
+  ui->lblStatus->setAccessibleName(text);
+}
 
 void TfrmMain::cbxErrorCorrectionLevelChange() {
   Keep(kKeyLevel, ui->cbxErrorCorrectionLevel->currentIndex());
@@ -316,7 +397,19 @@ QString TfrmMain::SettingsFileName() {
 }
 
 void TfrmMain::Keep(const QString& Key, const QVariant& Value) {
-  if (!FLoadingSettings) FSettings->setValue(Key, Value);
+  if (FLoadingSettings) return;
+  FSettings->setValue(Key, Value);
+  FSettings->sync();
+  ReportUnkeptSettings();
+}
+
+void TfrmMain::ReportUnkeptSettings() {
+  if (FSettings->status() != QSettings::AccessError || FSettingsUnkeptShown) return;
+  FSettingsUnkeptShown = true;
+  QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                       tr("The settings cannot be kept: \"%1\" cannot be written. The window goes on with them, but "
+                          "the next start will not have them.")
+                           .arg(SettingsFileName()));
 }
 
 void TfrmMain::LoadSettings() {
@@ -354,6 +447,14 @@ void TfrmMain::LoadSettings() {
 
 void TfrmMain::RestoreDefaults() {
   if (FSaving) return;
+  QMessageBox question(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
+                       tr("Restore every setting to its default? The text stays as it is."), QMessageBox::NoButton,
+                       this);
+  QPushButton* restore = question.addButton(tr("Restore"), QMessageBox::AcceptRole);
+  question.addButton(QMessageBox::Cancel);
+  question.setDefaultButton(restore);
+  question.exec();
+  if (question.clickedButton() != restore) return;
   FLoadingSettings = true;
   ui->edtScaleToSave->setValue(1);
   ui->edtCornerThickness->setValue(1);
@@ -367,6 +468,7 @@ void TfrmMain::RestoreDefaults() {
   ShowColours();
   FSettings->clear();
   FSettings->sync();
+  ReportUnkeptSettings();
   FLoadingSettings = false;
   RegenerateSymbol();
 }
@@ -411,6 +513,7 @@ void TfrmMain::SetPrintSize(double Millimetres) {
 }
 
 void TfrmMain::PrintSymbolDialog() {
+  RefuseWhileOutOfDate();
   QPrinter printer(QPrinter::HighResolution);
   QPrintDialog dialog(&printer, this);
   // The symbol's size, on a page of the dialog's own.
@@ -427,10 +530,36 @@ void TfrmMain::PrintSymbolDialog() {
   dialog.setOptionTabs({&page});
   if (dialog.exec() != QDialog::Accepted) return;
   SetPrintSize(size->value());
-  PrintSymbol(printer, FSymbol, FPrintSize, OverWhite(FForeground), OverWhite(FBackground));
+  Print(printer);
+}
+
+bool TfrmMain::Print(QPrinter& Printer) {
+  RefuseWhileOutOfDate();
+  double side = FPrintSize;
+  if (!PrintFitsPaper(Printer, FSymbol, side)) {
+    // Cut at the paper's edge, the quiet zone would be lost: the largest
+    // size that keeps it whole is offered instead.
+    const QRectF paper = Printer.paperRect(QPrinter::Millimeter);
+    const double largest = LargestPrintSize(Printer);
+    QMessageBox warning(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                        tr("A symbol of %1 mm with its quiet zone does not fit on the paper (%2 × %3 mm). The "
+                           "largest that fits is %4 mm.")
+                            .arg(QLocale().toString(side, 'f', 1), QLocale().toString(paper.width(), 'f', 0),
+                                 QLocale().toString(paper.height(), 'f', 0), QLocale().toString(largest, 'f', 1)),
+                        QMessageBox::NoButton, this);
+    QPushButton* smaller =
+        warning.addButton(tr("Print at %1 mm").arg(QLocale().toString(largest, 'f', 1)), QMessageBox::AcceptRole);
+    warning.addButton(QMessageBox::Cancel);
+    warning.setDefaultButton(smaller);
+    warning.exec();
+    if (warning.clickedButton() != smaller) return false;
+    side = largest;
+  }
+  return PrintSymbol(Printer, FSymbol, side, OverWhite(FForeground), OverWhite(FBackground));
 }
 
 void TfrmMain::PrintPreviewDialog() {
+  RefuseWhileOutOfDate();
   QPrinter printer(QPrinter::HighResolution);
   QPrintPreviewDialog dialog(&printer, this);
   connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
@@ -440,9 +569,10 @@ void TfrmMain::PrintPreviewDialog() {
 }
 
 std::unique_ptr<QMimeData> TfrmMain::DragData() {
+  RefuseWhileOutOfDate();
   auto offer = std::make_unique<QMimeData>();
-  const std::int32_t scale = ScaleToSave();
-  const std::int32_t corner = CornerThickness();
+  const auto [scale, corner] =
+      PasteScale(ScaleToSave(), CornerThickness(), std::max(FSymbol.Columns(), FSymbol.Rows()));
   const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng,
                                       PictureSettings(scale, corner, FForeground, FBackground, true));
   offer->setData(MimeType(korvane::TPictureFormat::pfPng), png);
@@ -457,11 +587,13 @@ std::unique_ptr<QMimeData> TfrmMain::DragData() {
       offer->setUrls({QUrl::fromLocalFile(name)});
     }
   }
+  offer->setData(kOwnDragFormat, QByteArray());
   return offer;
 }
 
 void TfrmMain::StartDrag() {
   if (FSymbol.Rows() == 0) return;
+  RefuseWhileOutOfDate();
   auto* drag = new QDrag(ui->pbPreview);
   auto offer = DragData();
   const QImage image = qvariant_cast<QImage>(offer->imageData());
@@ -486,15 +618,27 @@ void TfrmMain::pbPreviewPaint(QPainter& Painter) {
   const qreal ratio = ui->pbPreview->devicePixelRatioF();
   const int width = qRound(ui->pbPreview->width() * ratio);
   const int height = qRound(ui->pbPreview->height() * ratio);
+  const bool transparent = FBackground.alpha() < 255;
+  // A transparent background: drawn in black and white, then coloured over
+  // a checkerboard.
   const korvane::TBitmap bitmap = korvane::SymbolPreviewBitmap(
-      FSymbol, width, height, ToTColor(FBackground), ToTColor(FForeground), qRound(CornerThickness() * ratio));
+      FSymbol, width, height, transparent ? korvane::clWhite : ToTColor(FBackground),
+      transparent ? korvane::clBlack : ToTColor(FForeground), qRound(CornerThickness() * ratio));
   QImage image(bitmap.ScanLine(0), width, height, static_cast<qsizetype>(bitmap.RowBytes()), QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
-  Painter.drawImage(QPointF(0, 0), image);
+  if (transparent) {
+    PaintCheckerboard(Painter, ui->pbPreview->rect());
+    Painter.drawImage(QPointF(0, 0), OverCheckerboardLayer(image, OverWhite(FForeground), FBackground));
+  } else {
+    Painter.drawImage(QPointF(0, 0), image);
+  }
+  // A symbol that is not what the text and settings make is greyed.
+  if (FEncodeError) Painter.fillRect(ui->pbPreview->rect(), kOutOfDateWash);
 }
 
 void TfrmMain::btnSaveToFileClick() {
   if (FSaving) return;
+  RefuseWhileOutOfDate();
   if (!dlgSaveToFile->Execute()) return;
   QString name = dlgSaveToFile->FileName();
   Keep(kKeySaveFolder, QFileInfo(name).absolutePath());
@@ -504,6 +648,19 @@ void TfrmMain::btnSaveToFileClick() {
     name += ExtensionForFilter(dlgSaveToFile->FilterIndex());
     dlgSaveToFile->SetFileName(name);
     if (name != confirmed && QFileInfo::exists(name) && !dlgSaveToFile->ConfirmOverwrite(name)) return;
+  }
+  const auto format = korvane::PictureFormatForExtension(korvane::PictureExtension(name.toStdString()));
+  if (format && !korvane::PictureFormatHasAlpha(*format) && FBackground.alpha() < 255) {
+    QMessageBox notice(QMessageBox::Information, QGuiApplication::applicationDisplayName(),
+                       tr("%1 cannot keep a transparent background: the file gets the background over white. PNG "
+                          "and SVG keep it.")
+                           .arg(FormatLabel(*format)),
+                       QMessageBox::NoButton, this);
+    QPushButton* save = notice.addButton(tr("Save over White"), QMessageBox::AcceptRole);
+    notice.addButton(QMessageBox::Cancel);
+    notice.setDefaultButton(save);
+    notice.exec();
+    if (notice.clickedButton() != save) return;
   }
   SaveSymbol(name);
 }
@@ -602,19 +759,13 @@ void TfrmMain::SaveSymbol(const QString& Name) {
 }
 
 void TfrmMain::pbPreviewCopy() {
-  // Programs that take pictures get a PNG of the dot size's picture, with
-  // the dot size lowered to the largest whole size whose picture is at most
-  // kClipboardSide pixels a side (and the corner line in proportion);
-  // programs that take vectors get the SVG at the dot size itself.
+  // Programs that take pictures get a PNG at the dot size PasteScale makes
+  // of the window's (at least kMinPasteScale, at most kClipboardSide pixels
+  // a side); programs that take vectors get the SVG at the dot size itself.
+  RefuseWhileOutOfDate();
   const std::int32_t scale = ScaleToSave();
   const std::int32_t corner = CornerThickness();
-  std::int32_t copyScale = scale;
-  std::int32_t copyCorner = corner;
-  const std::int32_t modules = std::max(FSymbol.Columns(), FSymbol.Rows());
-  while (copyScale > 1 && modules * copyScale + 2 * copyCorner > kClipboardSide) {
-    --copyScale;
-    copyCorner = corner == 0 ? 0 : std::max(1, (corner * copyScale + scale / 2) / scale);
-  }
+  const auto [copyScale, copyCorner] = PasteScale(scale, corner, std::max(FSymbol.Columns(), FSymbol.Rows()));
   auto offer = std::make_unique<QMimeData>();
   const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng,
                                       PictureSettings(copyScale, copyCorner, FForeground, FBackground, true));
@@ -639,6 +790,24 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     if (widget && widget->window() == this) {
       const auto* key = static_cast<QKeyEvent*>(event);
       FormKeyDown(key->key(), key->modifiers());
+      // Shift+F10 opens the focused control's context menu, as the Menu
+      // key does.
+      if (key->key() == Qt::Key_F10 && key->modifiers() == Qt::ShiftModifier) {
+        const QPoint at = widget->rect().center();
+        QContextMenuEvent request(QContextMenuEvent::Keyboard, at, widget->mapToGlobal(at));
+        QApplication::sendEvent(widget, &request);
+        return true;
+      }
+    }
+  }
+  // The preview's own picture dropped back onto the window is not taken.
+  if (event->type() == QEvent::DragEnter || event->type() == QEvent::DragMove || event->type() == QEvent::Drop) {
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* drop = static_cast<QDropEvent*>(event);
+    if (widget && widget->window() == this && drop->mimeData() != nullptr &&
+        drop->mimeData()->hasFormat(kOwnDragFormat)) {
+      drop->ignore();
+      return true;
     }
   }
   return QWidget::eventFilter(watched, event);

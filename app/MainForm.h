@@ -7,9 +7,13 @@
 //   mmoText, edtQuietZone --RegenerateSymbol--> TQuillexQRCode (FSymbol)
 //   FSymbol --SymbolPreviewBitmap (DrawSymbol's stretched bitmap)--> pbPreview
 //   FSymbol --SaveSymbolToFile (dot size, corner thickness)--> picture file
-//   FSymbol --PNG (at most 4096 pixels a side) and SVG--> clipboard
+//   FSymbol --PNG (4 pixels a module or more, at most 4096 a side) and SVG--> clipboard
 //   FSymbol --exact modules at a size in millimetres--> printer
-//   FSymbol --PNG, and a file of it--> drag and drop
+//   FSymbol --the clipboard's PNG, and a file of it--> drag and drop
+//
+// While the text and settings fit no symbol, FSymbol keeps the last one: the
+// preview greys it, and the saves, the copy, the drag and printing refuse
+// with the encoding's error.
 //
 // The boxes, the level, the encoding, the save dialog's folder and filter
 // and the printing size are kept between runs in an INI file under the
@@ -33,8 +37,12 @@
 
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <memory>
+#include <vector>
 
+class QAction;
+class QKeySequence;
 class QMimeData;
 class QPainter;
 class QPrinter;
@@ -74,6 +82,11 @@ public:
   QColor Foreground() const { return FForeground; }
   QColor Background() const { return FBackground; }
   void SetColours(const QColor& Foreground, const QColor& Background);
+
+  // Prints on Printer at the print size; a size too large for the paper is
+  // warned about first, with the largest size that fits offered instead.
+  // False when nothing was printed.
+  bool Print(QPrinter& Printer);
 
   // The INI file the settings are kept in.
   static QString SettingsFileName();
@@ -120,6 +133,16 @@ private:
   // Every kept setting back to its default, and nothing stored.
   void RestoreDefaults();
 
+  // A command of the preview's context menu with its keys, which work in
+  // the window (in Scope only, when given).
+  QAction* AddCommand(const QString& Text, const QKeySequence& Keys, void (TfrmMain::*Handler)(),
+                      QWidget* Scope = nullptr);
+  // Throws the last encoding's error while the text and settings fit no
+  // symbol: the saves, copies, drags and prints refuse with its message.
+  void RefuseWhileOutOfDate() const;
+  // Tells once that the settings cannot be written.
+  void ReportUnkeptSettings();
+
   void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
   void RegenerateSymbol();
   // Writes the picture file Name (its extension chooses the format).
@@ -146,7 +169,10 @@ private:
   std::atomic<bool>* FSaveCancel = nullptr;  // set to stop the save under way
   bool FRegenerateAfterSave = false;         // the text or quiet zone changed meanwhile
   bool FCloseAfterSave = false;              // the window was closed meanwhile
+  std::exception_ptr FEncodeError;           // the last encoding failed with this
+  std::vector<QAction*> FCommands;           // the context menu's entries; null: a separator
   std::unique_ptr<QSettings> FSettings;
+  bool FSettingsUnkeptShown = false;
   bool FLoadingSettings = false;  // values set now come from the settings
   double FPrintSize = kDefaultPrintSize;
   std::unique_ptr<QTemporaryDir> FDragFolder;  // the dragged picture's file

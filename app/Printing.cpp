@@ -19,6 +19,16 @@ QRect PrintedSymbolRect(const QPrinter& Printer, const korvane::TQuillexQRCode& 
   return {paper.left() + (paper.width() - side) / 2, paper.top() + (paper.height() - side) / 2, side, side};
 }
 
+bool PrintFitsPaper(const QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres) {
+  const QRect paper = Printer.paperRect(QPrinter::DevicePixel).toRect();
+  return paper.contains(PrintedSymbolRect(Printer, Symbol, SideMillimetres));
+}
+
+double LargestPrintSize(const QPrinter& Printer) {
+  const QRectF paper = Printer.paperRect(QPrinter::Millimeter);
+  return std::floor(std::min(paper.width(), paper.height()) * 10) / 10;
+}
+
 bool PrintSymbol(QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres,
                  const QColor& Foreground, const QColor& Background) {
   Printer.setFullPage(true);

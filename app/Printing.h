@@ -19,6 +19,15 @@ namespace korvane {
 // symbol with its quiet zone goes; empty when the symbol has no modules.
 QRect PrintedSymbolRect(const QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres);
 
+// Whether the symbol printed at SideMillimetres, quiet zone included, lies
+// wholly on Printer's paper.
+bool PrintFitsPaper(const QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres);
+
+// The largest side in millimetres (rounded down to a tenth) at which the
+// symbol with its whole quiet zone fits on Printer's paper: the paper's
+// shorter side.
+double LargestPrintSize(const QPrinter& Printer);
+
 // Prints the symbol on one page of Printer, which is set to full page
 // first. False when the printer could not start (Printer's own error).
 bool PrintSymbol(QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres,

@@ -363,20 +363,20 @@ Do you want to replace it?</source>
 <context>
     <name>korvane::TfrmMain</name>
     <message>
-        <source>Сохранить...</source>
-        <translation>Сохранить...</translation>
+        <source>&amp;Сохранить...</source>
+        <translation>&amp;Сохранить...</translation>
     </message>
     <message>
-        <source>Размер точки</source>
-        <translation>Размер точки</translation>
+        <source>&amp;Размер точки</source>
+        <translation>&amp;Размер точки</translation>
     </message>
     <message>
-        <source>Тихая зона</source>
-        <translation>Тихая зона</translation>
+        <source>Тихая &amp;зона</source>
+        <translation>Тихая &amp;зона</translation>
     </message>
     <message>
-        <source>Толщина линии</source>
-        <translation>Толщина линии</translation>
+        <source>Толщина &amp;линии</source>
+        <translation>Толщина &amp;линии</translation>
     </message>
     <message>
         <source>QR Code preview</source>
@@ -399,8 +399,8 @@ Do you want to replace it?</source>
         <translation>Отмена</translation>
     </message>
     <message>
-        <source>Error correction</source>
-        <translation>Коррекция ошибок</translation>
+        <source>&amp;Error correction</source>
+        <translation>&amp;Коррекция ошибок</translation>
     </message>
     <message>
         <source>L (7 %)</source>
@@ -419,8 +419,8 @@ Do you want to replace it?</source>
         <translation>H (30 %)</translation>
     </message>
     <message>
-        <source>Encoding</source>
-        <translation>Кодировка</translation>
+        <source>&amp;Encoding</source>
+        <translation>Ко&amp;дировка</translation>
     </message>
     <message>
         <source>Automatic</source>
@@ -491,16 +491,16 @@ Do you want to replace it?</source>
         <translation>&lt;h3&gt;Korvane %1&lt;/h3&gt;&lt;p&gt;Генератор QR-кодов: введите текст, посмотрите его символ, сохраните его как картинку, скопируйте, перетащите или напечатайте.&lt;/p&gt;&lt;p&gt;Распространяется по лицензии MIT.&lt;/p&gt;&lt;p&gt;Собрано с Qt %2 (работает с Qt %3), libpng, libjpeg (интерфейс 62) и zlib.&lt;/p&gt;</translation>
     </message>
     <message>
-        <source>Dots</source>
-        <translation>Точки</translation>
+        <source>&amp;Dots</source>
+        <translation>&amp;Точки</translation>
     </message>
     <message>
         <source>Colour of the dark modules</source>
         <translation>Цвет тёмных модулей</translation>
     </message>
     <message>
-        <source>Back</source>
-        <translation>Фон</translation>
+        <source>&amp;Back</source>
+        <translation>&amp;Фон</translation>
     </message>
     <message>
         <source>Colour of the background (PNG and SVG may be transparent)</source>
@@ -509,6 +509,42 @@ Do you want to replace it?</source>
     <message>
         <source>Colour of the background</source>
         <translation>Цвет фона</translation>
+    </message>
+    <message>
+        <source>Text of the symbol</source>
+        <translation>Текст символа</translation>
+    </message>
+    <message>
+        <source>Out of date: the text does not fit</source>
+        <translation>Устарело: текст не помещается</translation>
+    </message>
+    <message>
+        <source>The settings cannot be kept: &quot;%1&quot; cannot be written. The window goes on with them, but the next start will not have them.</source>
+        <translation>Настройки не сохраняются: не удаётся записать «%1». Окно работает с ними, но при следующем запуске их не будет.</translation>
+    </message>
+    <message>
+        <source>Restore every setting to its default? The text stays as it is.</source>
+        <translation>Вернуть все настройки к значениям по умолчанию? Текст останется как есть.</translation>
+    </message>
+    <message>
+        <source>Restore</source>
+        <translation>Восстановить</translation>
+    </message>
+    <message>
+        <source>A symbol of %1 mm with its quiet zone does not fit on the paper (%2 × %3 mm). The largest that fits is %4 mm.</source>
+        <translation>Символ размером %1 мм с тихой зоной не помещается на бумаге (%2 × %3 мм). Наибольший размер, который помещается, — %4 мм.</translation>
+    </message>
+    <message>
+        <source>Print at %1 mm</source>
+        <translation>Напечатать размером %1 мм</translation>
+    </message>
+    <message>
+        <source>%1 cannot keep a transparent background: the file gets the background over white. PNG and SVG keep it.</source>
+        <translation>%1 не сохраняет прозрачный фон: в файле фон будет наложен на белый. Прозрачность сохраняют PNG и SVG.</translation>
+    </message>
+    <message>
+        <source>Save over White</source>
+        <translation>Сохранить поверх белого</translation>
     </message>
 </context>
 </TS>

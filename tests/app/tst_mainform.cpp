@@ -9,8 +9,10 @@
 #include "SymbolStatus.h"
 #include "WindowTestSupport.h"
 
+#include "qrcode/Exceptions.h"
 #include "qrcode/Utf8.h"
 
+#include <QAccessible>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
@@ -255,6 +257,35 @@ private:
     return opened && chosen;
   }
 
+  // Alt and a letter (a Cyrillic one too), as the keyboard sends it to the
+  // memo.
+  void PressAlt(int letter) {
+    QTest::sendKeyEvent(QTest::Click, Memo(), Qt::Key(letter), QString(QChar(letter).toLower()), Qt::AltModifier);
+  }
+
+  // Runs Action, answering every message box it opens with the button
+  // whose text starts with Answer (the box's Cancel or Escape button, or its
+  // only one, when Answer is empty or not there); returns the boxes' texts.
+  QStringList AnsweringBoxes(const std::function<void()>& Action, const QString& Answer = QString()) {
+    QStringList texts;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&texts, &Answer] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return;
+      texts << box->text();
+      QAbstractButton* chosen =
+          box->button(QMessageBox::Cancel) != nullptr ? box->button(QMessageBox::Cancel) : box->escapeButton();
+      for (QAbstractButton* button : box->buttons()) {
+        if (!Answer.isEmpty() && button->text().startsWith(Answer)) chosen = button;
+      }
+      if (chosen == nullptr && box->buttons().size() == 1) chosen = box->buttons().first();
+      if (chosen != nullptr) chosen->click();
+    });
+    poll.start(10);
+    Action();
+    return texts;
+  }
+
 private slots:
   void initTestCase() {
     // The window's texts, as the program loads them on a system in a
@@ -318,9 +349,9 @@ private slots:
     QTest::addColumn<QString>("object");
     QTest::addColumn<QByteArray>("property");
     QTest::addColumn<QString>("text");
-    QTest::newRow("form: label") << "lblErrorCorrectionLevel" << QByteArray("text") << "Коррекция ошибок";
+    QTest::newRow("form: label") << "lblErrorCorrectionLevel" << QByteArray("text") << "&Коррекция ошибок";
     QTest::newRow("form: chooser's entry") << "cbxEncoding" << QByteArray("currentText") << "Автоматически";
-    QTest::newRow("form: button") << "btnForeground" << QByteArray("text") << "Точки";
+    QTest::newRow("form: button") << "btnForeground" << QByteArray("text") << "&Точки";
     QTest::newRow("form: tool tip") << "btnBackground" << QByteArray("toolTip")
                                     << "Цвет фона (в PNG и SVG может быть прозрачным)";
     QTest::newRow("code: preview's name") << "pbPreview" << QByteArray("accessibleName") << "Изображение QR-кода";
@@ -889,15 +920,18 @@ private slots:
   }
 
   // The clipboard gets a PNG of the dot size's picture, at a whole dot size
-  // small enough for at most 4096 pixels a side, and the SVG at the dot
-  // size itself.
+  // of at least 4 and small enough for at most 4096 pixels a side, and the
+  // SVG at the dot size itself.
   void copyOffersAPngAndTheSvg_data() {
     QTest::addColumn<int>("quietZone");
     QTest::addColumn<int>("dot");
     QTest::addColumn<int>("corner");
     QTest::addColumn<int>("pngSide");
     QTest::addColumn<int>("svgSide");
-    QTest::newRow("dot 3") << 4 << 3 << 1 << 33 * 3 + 2 << 33 * 3 + 2;
+    // At least 4 pixels a module, the corner line in proportion.
+    QTest::newRow("dot 1, raised to 4") << 4 << 1 << 1 << 33 * 4 + 8 << 33 + 2;
+    QTest::newRow("dot 3, raised to 4") << 4 << 3 << 1 << 33 * 4 + 2 << 33 * 3 + 2;
+    QTest::newRow("dot 5") << 4 << 5 << 2 << 33 * 5 + 4 << 33 * 5 + 4;
     QTest::newRow("dot 100, fits") << 4 << 100 << 0 << 3300 << 3300;
     QTest::newRow("largest: dot 18 and corner 18") << 100 << 100 << 100 << 225 * 18 + 36 << 22700;
   }
@@ -1022,6 +1056,361 @@ private slots:
     QVERIFY(status->isVisible());
   }
 
+  // Every state's whole status line shows in its label (two lines at most,
+  // with room left for one more short mark), and in its tool tip and
+  // accessible name.
+  void statusLineIsWhollyReadable_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("encoding");
+    QTest::addColumn<QString>("starts");
+    QTest::newRow("start") << "Коронавирус\n" << 0 << 0 << "версия 2 ";
+    QTest::newRow("letters and digits") << "HELLO WORLD 123" << 0 << 0 << "версия 1 ";
+    QTest::newRow("digits") << QString(1500, u'9') << 0 << 1 << "версия 17 ";
+    QTest::newRow("version 27") << QString(1400, u'a') << 0 << 0 << "версия 27 ";
+    QTest::newRow("version 40") << QString(1475, u'ж') << 0 << 0 << "версия 40 ";
+    QTest::newRow("does not fit, L") << QString(1476, u'ж') << 0 << 0 << "не помещается";
+    QTest::newRow("does not fit, H") << QString(1400, u'ж') << 3 << 0 << "не помещается";
+    QTest::newRow("far over") << QString(1500, u'ж') << 3 << 0 << "не помещается";
+  }
+  void statusLineIsWhollyReadable() {
+    QFETCH(QString, text);
+    QFETCH(int, level);
+    QFETCH(int, encoding);
+    QFETCH(QString, starts);
+    Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->setCurrentIndex(level);
+    Window->findChild<QComboBox*>("cbxEncoding")->setCurrentIndex(encoding);
+    Memo()->setPlainText(text);
+    auto* status = Window->findChild<QLabel*>("lblStatus");
+    const QString shown = status->text();
+    QVERIFY2(shown.startsWith(starts), qPrintable(shown));
+    QCOMPARE(status->toolTip(), shown);
+    QCOMPARE(status->accessibleName(), shown);
+    const auto fits = [status](const QString& line) {
+      const QFontMetrics metrics(status->font());
+      const QRect needed = metrics.boundingRect(QRect(0, 0, status->width(), 1000), Qt::TextWordWrap, line);
+      return needed.width() <= status->width() && needed.height() <= status->height() &&
+             status->heightForWidth(status->width()) <= status->height();
+    };
+    QVERIFY2(fits(shown), qPrintable(QStringLiteral("%1: %2 px high at %3 px wide, label %4")
+                                         .arg(shown)
+                                         .arg(status->heightForWidth(status->width()))
+                                         .arg(status->width())
+                                         .arg(status->height())));
+    // The label lies within the window, clear of every other control.
+    QVERIFY(Window->rect().contains(status->geometry()));
+    for (const QWidget* other : Window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+      if (other != status && other->isVisible())
+        QVERIFY2(!other->geometry().intersects(status->geometry()), qPrintable(other->objectName()));
+    }
+    // One more short mark still fits.
+    QVERIFY(fits(shown + QStringLiteral(" · не читается")));
+  }
+
+  // While the text and settings fit no symbol, the saves, the copy, the
+  // drag and printing refuse with the error box's message; the preview
+  // keeps the last symbol, greyed. Once the text fits again they work.
+  void staleSymbolIsNotSavedCopiedDraggedOrPrinted() {
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    Memo()->setPlainText(QString(1400, u'ж'));
+    QVERIFY(Errors.isEmpty());
+    const QRgb darkBefore = PreviewPixel(*Window, 299, 299);  // the corner line
+    QCOMPARE(darkBefore, qRgb(0, 0, 0));
+    Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->setCurrentIndex(3);
+    const QString message = QStringLiteral("Trying to store too many bytes.");
+    QCOMPARE(Errors, QStringList{message});
+    QVERIFY(Window->findChild<QLabel*>("lblStatus")->text().startsWith("не помещается"));
+    QVERIFY(qGray(PreviewPixel(*Window, 299, 299)) > 100);  // greyed
+
+    QTemporaryDir dir;
+    Dialog->NextName = dir.filePath("qr.png");
+    ClickSave();
+    QTest::keyClick(Memo(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(Dialog->Runs, 0);
+    QCOMPARE(Errors.size(), 3);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    QVERIFY(ChooseFromContextMenu(QStringLiteral("Копировать")));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    Window->activateWindow();  // after the menu
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    QCOMPARE(Errors.size(), 4);
+    QTest::keyClick(Memo(), Qt::Key_P, Qt::ControlModifier);  // no print dialog opens
+    QCOMPARE(Errors.size(), 5);
+    QTest::keyClick(Memo(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(Errors, QStringList(6, message));
+    QVERIFY_THROWS_EXCEPTION(korvane::EQRMatrixTooLarge, Window->DragData());
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("qr.pdf"));
+    QVERIFY_THROWS_EXCEPTION(korvane::EQRMatrixTooLarge, Window->Print(printer));
+    QVERIFY(QDir(dir.path()).isEmpty());
+
+    Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->setCurrentIndex(0);
+    QCOMPARE(PreviewPixel(*Window, 299, 299), darkBefore);
+    ClickSave();
+    QCOMPARE(Errors.size(), 6);
+    QCOMPARE(DecodeImage(QImage(dir.filePath("qr.png"))), Utf8WithMark(std::u16string(1400, u'ж')));
+    QVERIFY(Window->Print(printer));
+    QVERIFY(QFile::exists(dir.filePath("qr.pdf")));
+  }
+
+  // The preview's picture dragged onto the memo is not taken; other drops
+  // still are.
+  void previewDroppedOnTheMemoIsIgnored() {
+    QWidget* target = Memo()->viewport();
+    const auto drop = [target](const QMimeData* data) {
+      const QPoint at(20, 20);
+      QDragEnterEvent enter(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &enter);
+      QDropEvent dropped(at, Qt::CopyAction, data, Qt::LeftButton, Qt::NoModifier);
+      QApplication::sendEvent(target, &dropped);
+      return enter.isAccepted() || dropped.isAccepted();
+    };
+    const std::unique_ptr<QMimeData> own = Window->DragData();
+    QVERIFY(own->hasUrls() && own->hasImage());
+    QVERIFY(!drop(own.get()));
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("Коронавирус\n"));
+    QCOMPARE(Encodes, 0);
+    QMimeData text;
+    text.setText(QStringLiteral("x"));
+    QVERIFY(drop(&text));
+    QVERIFY(Memo()->toPlainText().contains('x'));
+  }
+
+  // Every control is named by its label, which has it as buddy and an Alt
+  // shortcut to it; the memo, the preview and the colour buttons have names
+  // of their own. Qt's accessibility layer (what AT-SPI gets) says the same.
+  void everyControlHasItsNameAndShortcut_data() {
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("altKey");  // 0: none
+    QTest::newRow("memo") << "mmoText"
+                          << ""
+                          << "Текст символа" << 0;
+    QTest::newRow("preview") << "pbPreview"
+                             << ""
+                             << "Изображение QR-кода" << 0;
+    QTest::newRow("dot size") << "edtScaleToSave"
+                              << "lblScaleToSave"
+                              << "Размер точки" << int(u'Р');
+    QTest::newRow("quiet zone") << "edtQuietZone"
+                                << "lblQuietZone"
+                                << "Тихая зона" << int(u'З');
+    QTest::newRow("corner") << "edtCornerThickness"
+                            << "lblCorner"
+                            << "Толщина линии" << int(u'Л');
+    QTest::newRow("level") << "cbxErrorCorrectionLevel"
+                           << "lblErrorCorrectionLevel"
+                           << "Коррекция ошибок" << int(u'К');
+    QTest::newRow("encoding") << "cbxEncoding"
+                              << "lblEncoding"
+                              << "Кодировка" << int(u'Д');
+    QTest::newRow("save") << "btnSaveToFile"
+                          << ""
+                          << "Сохранить..." << int(u'С');
+    QTest::newRow("dots") << "btnForeground"
+                          << ""
+                          << "Цвет тёмных модулей" << int(u'Т');
+    QTest::newRow("background") << "btnBackground"
+                                << ""
+                                << "Цвет фона" << int(u'Ф');
+  }
+  void everyControlHasItsNameAndShortcut() {
+    QFETCH(QString, control);
+    QFETCH(QString, label);
+    QFETCH(QString, name);
+    QFETCH(int, altKey);
+    auto* widget = Window->findChild<QWidget*>(control);
+    QVERIFY(widget != nullptr);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    QVERIFY(accessible != nullptr);
+    QCOMPARE(accessible->text(QAccessible::Name), name);
+    if (!label.isEmpty()) {
+      auto* caption = Window->findChild<QLabel*>(label);
+      QCOMPARE(caption->buddy(), widget);
+      QCOMPARE(caption->text().remove('&'), name);
+    }
+    if (altKey == 0) return;
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    Memo()->setFocus();
+    if (qobject_cast<QPushButton*>(widget) != nullptr) {
+      // A button is pressed: the save dialog runs (and is cancelled), a
+      // colour dialog opens.
+      bool opened = false;
+      QTimer poll;
+      connect(&poll, &QTimer::timeout, this, [&opened] {
+        if (auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget())) {
+          opened = true;
+          dialog->reject();
+        }
+      });
+      poll.start(10);
+      PressAlt(altKey);
+      if (control == "btnSaveToFile") {
+        QTRY_COMPARE(Dialog->Runs, 1);
+      } else {
+        QTRY_VERIFY(opened);
+      }
+      return;
+    }
+    PressAlt(altKey);
+    QTRY_VERIFY(widget->hasFocus() || widget->isAncestorOf(QApplication::focusWidget()));
+  }
+
+  // Shift+F10 opens the focused control's context menu as the Menu key
+  // does; every entry of the preview's menu has keys of its own.
+  void shiftF10OpensTheContextMenu() {
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    auto* preview = Window->findChild<TPreviewBox*>("pbPreview");
+    preview->setFocus();
+    QStringList entries;
+    QTimer::singleShot(0, this, [&entries] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      for (const QAction* action : menu->actions()) {
+        if (action->isSeparator()) continue;
+        entries << action->text();
+        QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->text()));
+      }
+      menu->close();
+    });
+    QTest::keyClick(preview, Qt::Key_F10, Qt::ShiftModifier);
+    QCOMPARE(entries, (QStringList{"Копировать", "Сохранить...", "Печать...", "Предварительный просмотр...",
+                                   "Восстановить настройки по умолчанию", "О программе Korvane"}));
+    // The memo's own menu, on the memo.
+    Memo()->setFocus();
+    bool memoMenu = false;
+    QTimer::singleShot(0, this, [&memoMenu] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      if (menu == nullptr) return;
+      memoMenu = !menu->actions().isEmpty() && menu->actions().first()->text() != QStringLiteral("Копировать");
+      menu->close();
+    });
+    QTest::keyClick(Memo(), Qt::Key_F10, Qt::ShiftModifier);
+    QTRY_VERIFY(memoMenu);
+    if (auto* menu = QApplication::activePopupWidget()) menu->close();
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    // Restoring the defaults by its keys (asking first).
+    Box("edtScaleToSave")->setValue(5);
+    const QStringList asked =
+        AnsweringBoxes([this] { QTest::keyClick(Memo(), Qt::Key_R, Qt::ControlModifier | Qt::ShiftModifier); },
+                       QStringLiteral("Восстановить"));
+    QCOMPARE(asked.size(), 1);
+    QCOMPARE(Box("edtScaleToSave")->value(), 1);
+  }
+
+  // A print size larger than the paper is warned about and the largest
+  // size that keeps the quiet zone whole is offered; declined, nothing is
+  // printed.
+  void printSizeLargerThanThePaper_data() {
+    QTest::addColumn<double>("asked");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("warned");
+    QTest::addColumn<double>("printed");  // 0: nothing
+    QTest::newRow("40 mm fits") << 40.0 << "" << false << 40.0;
+    QTest::newRow("210 mm fits") << 210.0 << "" << false << 210.0;
+    QTest::newRow("250 mm, the offer taken") << 250.0 << "Напечатать" << true << 210.0;
+    QTest::newRow("250 mm, cancelled") << 250.0 << "" << true << 0.0;
+  }
+  void printSizeLargerThanThePaper() {
+    QFETCH(double, asked);
+    QFETCH(QString, answer);
+    QFETCH(bool, warned);
+    QFETCH(double, printed);
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is needed");
+    Window->SetPrintSize(asked);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("qr.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    bool done = false;
+    const QStringList boxes = AnsweringBoxes([&] { done = Window->Print(printer); }, answer);
+    QCOMPARE(boxes.size(), warned ? 1 : 0);
+    if (warned) QVERIFY2(boxes[0].contains("250") && boxes[0].contains("210"), qPrintable(boxes[0]));
+    QCOMPARE(done, printed > 0);
+    QCOMPARE(QFile::exists(dir.filePath("qr.pdf")), printed > 0);
+    QCOMPARE(Window->PrintSize(), asked);  // the kept size stays
+    if (printed == 0) return;
+    // The dark part at 100 dpi: 25 of the 33 modules of the printed side,
+    // with the whole quiet zone (4 modules) between it and the paper's edge.
+    QProcess raster;
+    raster.start(pdftoppm, {"-r", "100", "-png", "-singlefile", dir.filePath("qr.pdf"), dir.filePath("page")});
+    QVERIFY(raster.waitForFinished(60000));
+    const QImage page = QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_Grayscale8);
+    QRect dark;
+    for (int y = 0; y < page.height(); ++y) {
+      for (int x = 0; x < page.width(); ++x) {
+        if (page.constScanLine(y)[x] < 128) dark |= QRect(x, y, 1, 1);
+      }
+    }
+    const double pixelsPerMm = 100 / 25.4;
+    const double module = printed / 33 * pixelsPerMm;
+    QVERIFY2(std::abs(dark.width() - 25 * module) <= module + 2, qPrintable(QString::number(dark.width())));
+    QVERIFY2(dark.left() >= 4 * module - 2 && page.width() - 1 - dark.right() >= 4 * module - 2,
+             qPrintable(QStringLiteral("%1 %2").arg(dark.left()).arg(dark.right())));
+  }
+
+  // A transparent background shows as a checkerboard in the preview and on
+  // the background's button; zbar still reads the preview.
+  void transparencyShowsAsACheckerboard_data() {
+    QTest::addColumn<int>("alpha");
+    QTest::newRow("transparent") << 0;
+    QTest::newRow("half") << 128;
+    QTest::newRow("opaque") << 255;
+  }
+  void transparencyShowsAsACheckerboard() {
+    QFETCH(int, alpha);
+    const QColor background(255, 240, 160, alpha);
+    Window->SetColours(QColor(0, 0, 128), background);
+    const auto over = [&background](int under) {
+      const auto mix = [&background, under](int channel) {
+        return qRound(channel * background.alphaF() + under * (1 - background.alphaF()));
+      };
+      return qRgb(mix(background.red()), mix(background.green()), mix(background.blue()));
+    };
+    const auto near = [](QRgb a, QRgb b) {
+      return std::abs(qRed(a) - qRed(b)) <= 1 && std::abs(qGreen(a) - qGreen(b)) <= 1 &&
+             std::abs(qBlue(a) - qBlue(b)) <= 1;
+    };
+    // The quiet zone: a light square at the corner, a dark one beside it.
+    QVERIFY(near(PreviewPixel(*Window, 2, 2), over(0xFF)));
+    QVERIFY(near(PreviewPixel(*Window, 10, 2), over(0xCC)));
+    QVERIFY(near(PreviewPixel(*Window, 2, 10), over(0xCC)));
+    QCOMPARE(PreviewPixel(*Window, 299, 299), qRgb(0, 0, 128));  // the corner line
+    QCOMPARE(DecodePreview(*Window), Utf8WithMark(u"Коронавирус\r\n"));
+    const QImage swatch = Window->findChild<QPushButton*>("btnBackground")->icon().pixmap(12, 12).toImage();
+    QVERIFY(near(swatch.pixel(1, 1), over(0xFF)));
+    QVERIFY(near(swatch.pixel(4, 1), over(0xCC)));
+  }
+
+  // Settings that cannot be written are told about once, not at every
+  // change.
+  void unwritableSettingsAreToldOnce() {
+    Window.reset();
+    // The settings file cannot be written where a folder of its name is.
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkpath("korvane/korvane.ini"));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.path()));
+    QStringList told;
+    told = AnsweringBoxes([this] {
+      OpenWindow();
+      Box("edtScaleToSave")->setValue(6);
+      Box("edtQuietZone")->setValue(3);
+      Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->setCurrentIndex(1);
+    });
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome.path()));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told[0].contains("korvane.ini"), qPrintable(told[0]));
+    QCOMPARE(Window->Symbol().QuietZone(), 3);  // the window goes on
+  }
+
   // Nothing is stored while nothing is changed; what is changed is there
   // in the next window, and restoring the defaults forgets it all.
   void settingsAreKeptBetweenRuns() {
@@ -1066,7 +1455,17 @@ private slots:
     QCOMPARE(Window->Symbol().QuietZone(), 2);
     QCOMPARE(DecodePreview(*Window), korvane::ToUtf8(u"Коронавирус\r\n"));
 
-    QVERIFY(ChooseFromContextMenu(QStringLiteral("Восстановить настройки по умолчанию")));
+    // Restoring asks first; declined, nothing changes.
+    QStringList asked = AnsweringBoxes(
+        [this] { QVERIFY(ChooseFromContextMenu(QStringLiteral("Восстановить настройки по умолчанию"))); });
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked[0].contains("по умолчанию"), qPrintable(asked[0]));
+    QCOMPARE(Box("edtScaleToSave")->value(), 7);
+    QCOMPARE(Window->Background(), QColor(0xFF, 0xEE, 0xDD, 0x80));
+    asked = AnsweringBoxes(
+        [this] { QVERIFY(ChooseFromContextMenu(QStringLiteral("Восстановить настройки по умолчанию"))); },
+        QStringLiteral("Восстановить"));
+    QCOMPARE(asked.size(), 1);
     QCOMPARE(Box("edtScaleToSave")->value(), 1);
     QCOMPARE(Box("edtQuietZone")->value(), 4);
     QCOMPARE(Box("edtCornerThickness")->value(), 1);
@@ -1186,8 +1585,10 @@ private slots:
     QCOMPARE(Window->PrintSize(), TfrmMain::kDefaultPrintSize);
   }
 
-  // Dragging the preview out offers the PNG as image data and as a file.
+  // Dragging the preview out offers the PNG as image data and as a file, at
+  // least 4 pixels a module.
   void dragOffersThePngAndAFileOfIt() {
+    QCOMPARE(qvariant_cast<QImage>(Window->DragData()->imageData()).size(), QSize(33 * 4 + 8, 33 * 4 + 8));
     Box("edtScaleToSave")->setValue(4);
     const std::unique_ptr<QMimeData> offer = Window->DragData();
     QVERIFY(offer->hasFormat("image/png"));
@@ -1302,7 +1703,19 @@ private slots:
     Box("edtScaleToSave")->setValue(4);
     Box("edtCornerThickness")->setValue(8);
     Dialog->NextName = dir.filePath(name);
-    ClickSave();
+    // Formats without opacity say so before a transparent background is
+    // saved over white; declined, nothing is written.
+    const bool told = background.alpha() < 255 && !name.endsWith(".png") && !name.endsWith(".svg");
+    if (told) {
+      QCOMPARE(AnsweringBoxes([this] { ClickSave(); }).size(), 1);
+      QVERIFY(!QFile::exists(dir.filePath(name)));
+    }
+    const QStringList notices = AnsweringBoxes([this] { ClickSave(); }, QStringLiteral("Сохранить поверх белого"));
+    QCOMPARE(notices.size(), told ? 1 : 0);
+    if (told) {
+      QVERIFY2(notices[0].contains(name.mid(3).toUpper().replace("JPG", "JPEG")) && notices[0].contains("прозрачн"),
+               qPrintable(notices[0]));
+    }
     QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n')));
     const QByteArray bytes = ReadFile(dir.filePath(name));
     // Formats without opacity show the background over white.
