@@ -296,7 +296,19 @@ void TfrmMain::RegenerateSymbol() {
   ShowStatus();
 }
 
-void TfrmMain::ShowStatus() { ui->lblStatus->setText(TSymbolStatus::Text(FSymbol, MemoText())); }
+void TfrmMain::ShowStatus() {
+  const QString lost = TSymbolStatus::LostWarning(FSymbol);
+  if (lost.isEmpty()) {
+    ui->lblStatus->setTextFormat(Qt::PlainText);
+    ui->lblStatus->setText(TSymbolStatus::Text(FSymbol));
+    return;
+  }
+  // The characters the encoding could not carry, in the colour of a warning.
+  ui->lblStatus->setTextFormat(Qt::RichText);
+  ui->lblStatus->setText(TSymbolStatus::Text(FSymbol).toHtmlEscaped() +
+                         QStringLiteral(" · <span style=\"color:%1\">%2</span>")
+                             .arg(QColor(TSymbolStatus::kWarningColour).name(), lost.toHtmlEscaped()));
+}
 
 void TfrmMain::cbxErrorCorrectionLevelChange() {
   Keep(kKeyLevel, ui->cbxErrorCorrectionLevel->currentIndex());

@@ -15,9 +15,9 @@ namespace korvane::qr {
 Symbol Encode(std::string_view Utf8, const Options& Settings) {
   const auto level = static_cast<std::uint8_t>(Settings.Level);
   if (level > 3) throw std::invalid_argument("korvane::qr::Encode: unknown error-correction level");
-  if (Settings.Encoding < 0 || Settings.Encoding > 7) {
+  if (Settings.Encoding < 0 || Settings.Encoding > 10) {
     throw std::invalid_argument("korvane::qr::Encode: encoding index " + std::to_string(Settings.Encoding) +
-                                " is not one of 0 to 7");
+                                " is not one of 0 to 10");
   }
   if (Settings.QuietZone < 0 || Settings.QuietZone > 100) {
     throw std::invalid_argument("korvane::qr::Encode: quiet zone " + std::to_string(Settings.QuietZone) +
@@ -43,6 +43,7 @@ Symbol Encode(std::string_view Utf8, const Options& Settings) {
   symbol.FSize = object.Rows();
   symbol.FVersion = object.SymbolInfo().Version;
   symbol.FMask = object.SymbolInfo().Mask;
+  symbol.FLostCharacters = object.SymbolInfo().LostCharacters;
   const auto side = static_cast<std::size_t>(symbol.FSize);
   symbol.FModules.resize(side * side);
   for (int row = 0; row < symbol.FSize; ++row) {

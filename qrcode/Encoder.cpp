@@ -66,8 +66,8 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding, const T
     const std::int64_t bits = StreamBits(segments, groupStart);
     // More than any symbol holds is refused before any sum below could
     // grow past 32 bits (a descendant may append its bits unchecked).
+    FDataBits = static_cast<std::int32_t>(std::min<std::int64_t>(bits, INT32_MAX));
     if (bits > kMaxDataBits) throw tooLarge();
-    FDataBits = static_cast<std::int32_t>(bits);
     const std::int32_t smallest = TVersion::SmallestNumberFor(FDataBits, Level);
     if (smallest != 0 && smallest <= GroupEnd(groupStart)) {
       number = std::max({smallest, groupStart, FMinVersion});
