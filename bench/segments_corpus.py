@@ -21,7 +21,6 @@ import struct
 import subprocess
 import sys
 import tempfile
-import xml.etree.ElementTree as ET
 
 WORDS = "order invoice item total paid ship to from the track code ref box lot batch".split()
 CYRILLIC = "счёт заказ товар сумма оплата доставка код номер партия ящик".split()
@@ -87,15 +86,11 @@ def main():
                             "--batch", batch, "-o", os.path.join(work, f"{level}-{{n}}.png")], check=True)
             pad = len(str(len(chosen)))
             files = [os.path.join(work, f"{level}-{str(k + 1).zfill(pad)}.png") for k in range(len(chosen))]
-            xml = subprocess.run(["zbarimg", "-q", "--xml"] + files, capture_output=True, check=False).stdout
-            read = {}
-            for source in ET.fromstring(xml).iter("{http://zbar.sourceforge.net/2008/barcode}source"):
-                data = source.find(".//{http://zbar.sourceforge.net/2008/barcode}data")
-                read[source.get("href")] = data.text if data is not None else None
             for (i, text), path in zip(chosen, files):
-                if read.get(path) != text:
+                read = subprocess.run(["zbarimg", "-q", "--raw", path], capture_output=True, check=False).stdout
+                if read.decode("utf-8", "replace") != text + "\n":
                     misread += 1
-                    print(f"zbar read back {read.get(path)!r} for {text!r}", file=sys.stderr)
+                    print(f"zbar read back {read!r} for {text!r}", file=sys.stderr)
                 with open(path, "rb") as png:
                     width = struct.unpack(">I", png.read(24)[16:20])[0]  # IHDR
                 ours = (width // 2 - 8 - 17) // 4

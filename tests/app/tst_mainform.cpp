@@ -958,6 +958,10 @@ private slots:
       row("UTF-8", 5, QStringLiteral("Привет"), privet);
       row("URL form", 6, QStringLiteral("x://ж д"), "x://%D0%B6+%D0%B4");
       row("Windows-1251", 7, QStringLiteral("Привет"), "\xCF\xF0\xE8\xE2\xE5\xF2");
+      row("smallest", 8, QStringLiteral("Order 0123456789012345678901234567890123456789"),
+          "Order 0123456789012345678901234567890123456789");
+      row("UTF-8 with ECI", 9, QStringLiteral("Привет"), privet);
+      row("Windows-1251 with ECI", 10, QStringLiteral("Привет"), "\xCF\xF0\xE8\xE2\xE5\xF2");
     }
   }
   void choosersReencodeAtOnce() {
@@ -969,7 +973,7 @@ private slots:
     auto* levels = Window->findChild<QComboBox*>("cbxErrorCorrectionLevel");
     auto* encodings = Window->findChild<QComboBox*>("cbxEncoding");
     QCOMPARE(levels->count(), 4);
-    QCOMPARE(encodings->count(), 8);
+    QCOMPARE(encodings->count(), 11);
     Encodes = 0;
     levels->setCurrentIndex(level);
     QCOMPARE(Encodes, level == 0 ? 0 : 1);
