@@ -375,10 +375,22 @@ void TfrmMain::RefuseWhileOutOfDate() const {
 }
 
 void TfrmMain::ShowStatus() {
-  const QString text = TSymbolStatus::Text(FSymbol, MemoText());
-  ui->lblStatus->setText(text);
-  ui->lblStatus->setToolTip(text);
-  ui->lblStatus->setAccessibleName(text);
+  const QString text = TSymbolStatus::Text(FSymbol);
+  const QString lost = TSymbolStatus::LostWarning(FSymbol);
+  // The whole line is also the tooltip and the accessible name.
+  const QString whole = lost.isEmpty() ? text : text + QStringLiteral(" · ") + lost;
+  ui->lblStatus->setToolTip(whole);
+  ui->lblStatus->setAccessibleName(whole);
+  if (lost.isEmpty()) {
+    ui->lblStatus->setTextFormat(Qt::PlainText);
+    ui->lblStatus->setText(text);
+    return;
+  }
+  // The characters the encoding could not carry, in the colour of a warning.
+  ui->lblStatus->setTextFormat(Qt::RichText);
+  ui->lblStatus->setText(text.toHtmlEscaped() + QStringLiteral(" · <span style=\"color:%1\">%2</span>")
+                                                    .arg(QColor(TSymbolStatus::kWarningColour).name(), lost.toHtmlEscaped()));
+}
 }
 
 void TfrmMain::cbxErrorCorrectionLevelChange() {

@@ -1,25 +1,13 @@
 #include "SymbolStatus.h"
 
-#include "qrcode/BitArray.h"
 #include "qrcode/Encoder.h"
 #include "qrcode/Version.h"
 
+#include <QStringList>
+
 #include <cmath>
-#include <memory>
 
 namespace korvane {
-
-namespace {
-
-// Data bits of a version at a level: its data codewords, 8 bits each.
-std::int32_t DataBitsOf(std::int32_t VersionNumber, std::uint8_t Level) {
-  const auto version = korvane::TVersion::VersionByNumber(VersionNumber);
-  if (!version) return 0;
-  const auto& blocks = version->ECBlocksFor(korvane::TErrorCorrectionLevel::FromIndex(Level));
-  return (version->TotalCodewords() - blocks.ECCodewordsTotal()) * 8;
-}
-
-}  // namespace
 
 std::int32_t ModeCapacity(TDataMode Mode, std::int32_t Version, std::int32_t DataBits) {
   const std::int32_t bits = DataBits - 4 - korvane::CharacterCountBits(Mode, Version);
@@ -35,59 +23,89 @@ std::int32_t ModeCapacity(TDataMode Mode, std::int32_t Version, std::int32_t Dat
   }
 }
 
-TSymbolFill MeasureSymbolFill(const korvane::TQuillexQRCode& Symbol, const std::u16string& Data) {
-  // The same steps as the encoder's, on a fresh encoder of the kind the
-  // symbol object uses for its encoding index.
-  const std::unique_ptr<korvane::TEncoder> encoder = Symbol.GetEncoderClass()();
-  std::int32_t encoding = Symbol.Encoding();
-  TSymbolFill fill;
-  fill.Mode = encoder->ChooseMode(Data, encoding);
-  std::u16string filtered;
-  encoder->FilterText(Data, fill.Mode, encoding, filtered);
-  korvane::TBitArray bits;
-  try {
-    encoder->AppendData(filtered, fill.Mode, bits, encoding);
-    fill.Used = fill.Mode == TDataMode::dmByte ? bits.ByteCount() : static_cast<std::int32_t>(filtered.size());
-  } catch (const korvane::EQRMatrixTooLarge&) {
-    // More data than any symbol holds: the encoder stops counting there.
-    fill.Used = -1;
-  }
+namespace {
 
-  const std::uint8_t level = Symbol.ErrorCorrectionLevel();
-  const auto& info = Symbol.SymbolInfo();
-  const auto largest = korvane::TVersion::MaxNumber;
-  fill.Fits = fill.Used >= 0 && fill.Used <= ModeCapacity(fill.Mode, largest, DataBitsOf(largest, level));
-  fill.Version = fill.Fits && info.Version > 0 ? info.Version : largest;
-  fill.Capacity = ModeCapacity(fill.Mode, fill.Version, DataBitsOf(fill.Version, level));
+// Whether the line counts in bits and names the segments: anything but one
+// numeric, alphanumeric or byte segment (or none: an empty text, or one the
+// encoder stopped counting).
+bool NeedsBits(const std::vector<korvane::TSegment>& Segments) {
+  if (Segments.empty()) return false;
+  if (Segments.size() != 1) return true;
+  const TDataMode mode = Segments.front().Mode;
+  return mode != TDataMode::dmNumeric && mode != TDataMode::dmAlphanumeric && mode != TDataMode::dmByte;
+}
+
+}  // namespace
+
+TSymbolFill MeasureSymbolFill(const korvane::TQuillexQRCode& Symbol) {
+  const auto& unfitted = Symbol.Unfitted();
+  const korvane::TQuillexQRCode::TSymbolInfo& info = unfitted ? *unfitted : Symbol.SymbolInfo();
+  TSymbolFill fill;
+  fill.Mode = info.Mode;
+  fill.Fits = !unfitted && info.Version > 0;
+  fill.Version = fill.Fits ? info.Version : korvane::TVersion::MaxNumber;
+  fill.InBits = NeedsBits(info.Segments);
+  if (fill.InBits) {
+    fill.Used = info.DataBits;
+    fill.Capacity = info.CapacityBits;
+  } else {
+    fill.Used = info.DataBits < 0 ? -1 : info.Segments.empty() ? 0 : info.Segments.front().Count;
+    fill.Capacity = ModeCapacity(fill.Mode, fill.Version, info.CapacityBits);
+  }
   return fill;
 }
 
-QString TSymbolStatus::Text(const korvane::TQuillexQRCode& Symbol, const std::u16string& Data) {
-  const TSymbolFill fill = MeasureSymbolFill(Symbol, Data);
+QString TSymbolStatus::SegmentNames(const std::vector<korvane::TSegment>& Segments) {
+  if (!NeedsBits(Segments)) return QString();
+  QStringList names;
+  for (const korvane::TSegment& segment : Segments) {
+    switch (segment.Mode) {
+      case TDataMode::dmECI: names << tr("ECI %1").arg(segment.Count); break;
+      case TDataMode::dmNumeric: names << tr("digits %1").arg(segment.Count); break;
+      case TDataMode::dmAlphanumeric: names << tr("letters and digits %1").arg(segment.Count); break;
+      case TDataMode::dmKanji: names << tr("kanji %1").arg(segment.Count); break;
+      default: names << tr("bytes %1").arg(segment.Count); break;
+    }
+  }
+  return names.join(tr(", "));
+}
+
+QString TSymbolStatus::LostWarning(const korvane::TQuillexQRCode& Symbol) {
+  const auto& unfitted = Symbol.Unfitted();
+  const std::int32_t lost = unfitted ? unfitted->LostCharacters : Symbol.SymbolInfo().LostCharacters;
+  if (lost <= 0) return QString();
+  return tr("%n character(s) left out or replaced", nullptr, lost);
+}
+
+QString TSymbolStatus::Text(const korvane::TQuillexQRCode& Symbol) {
+  const TSymbolFill fill = MeasureSymbolFill(Symbol);
   const char* unit = nullptr;
   switch (fill.Mode) {
     case TDataMode::dmNumeric: unit = QT_TR_NOOP("digits"); break;
     case TDataMode::dmAlphanumeric: unit = QT_TR_NOOP("letters and digits"); break;
     default: unit = QT_TR_NOOP("bytes"); break;
   }
+  if (fill.InBits) unit = QT_TR_NOOP("bits");
+  const auto& unfitted = Symbol.Unfitted();
+  const QString segments = SegmentNames(unfitted ? unfitted->Segments : Symbol.SymbolInfo().Segments);
+  const QString named = segments.isEmpty() ? QString() : tr(" · segments: %1").arg(segments);
   if (fill.Used < 0) {
-    return tr("does not fit: %1 over %2, version 40 holds %3")
-        .arg(tr(unit))
-        .arg(korvane::TEncoder::kMaxDataBits / 8)
-        .arg(fill.Capacity);
+    const std::int32_t limit = korvane::TEncoder::kMaxDataBits / (fill.InBits ? 1 : 8);
+    return tr("does not fit: %1 over %2, version 40 holds %3").arg(tr(unit)).arg(limit).arg(fill.Capacity);
   }
   if (!fill.Fits) {
-    return tr("does not fit: %1 %2, version 40 holds %3").arg(tr(unit)).arg(fill.Used).arg(fill.Capacity);
+    return tr("does not fit: %1 %2, version 40 holds %3").arg(tr(unit)).arg(fill.Used).arg(fill.Capacity) + named;
   }
   const auto& info = Symbol.SymbolInfo();
   const std::int32_t side = korvane::TVersion::ModulesPerSideOf(info.Version);
   return tr("version %1 · %2×%2 · mask %3 · %4 %5 of %6")
-      .arg(info.Version)
-      .arg(side)
-      .arg(info.Mask)
-      .arg(tr(unit))
-      .arg(fill.Used)
-      .arg(fill.Capacity);
+             .arg(info.Version)
+             .arg(side)
+             .arg(info.Mask)
+             .arg(tr(unit))
+             .arg(fill.Used)
+             .arg(fill.Capacity) +
+         named;
 }
 
 QColor OverWhite(const QColor& Color) {

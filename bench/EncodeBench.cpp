@@ -22,17 +22,35 @@ std::u16string AsciiText(std::size_t length) {
   return text;
 }
 
-void Encode(benchmark::State& state, const std::u16string& text) {
+void EncodeWith(benchmark::State& state, const std::u16string& text, std::int32_t encoding) {
   korvane::TErrorCorrectionLevel level;
   level.AssignIndex(0);  // L
   for (auto _ : state) {
     korvane::TEncoder encoder;
     korvane::TQRCode record;
     std::u16string filtered;
-    encoder.Encode(text, 0, level, record, filtered);
+    encoder.Encode(text, encoding, level, record, filtered);
     benchmark::DoNotOptimize(record);
     benchmark::DoNotOptimize(filtered);
   }
+}
+
+void Encode(benchmark::State& state, const std::u16string& text) { EncodeWith(state, text, 0); }
+
+// Index 8, the smallest symbol: the exact search over the characters and
+// the version groups, then the same blocks and masks. Against Encode on
+// the same texts (index 0) for its cost.
+void EncodeSmallest(benchmark::State& state, const std::u16string& text) {
+  EncodeWith(state, text, korvane::kSmallestEncoding);
+}
+
+// Text with numbers in it, as invoices and tracking links are.
+std::u16string MixedText(std::size_t length) {
+  static const std::u16string kLine = u"Order 4521-88, item 0071234567 x 12; ";
+  std::u16string text;
+  while (text.size() < length) text += kLine;
+  text.resize(length);
+  return text;
 }
 
 // 11 Cyrillic letters: version 2.
@@ -40,5 +58,11 @@ BENCHMARK_CAPTURE(Encode, Cyrillic11, std::u16string(u"Коронавирус"))
 BENCHMARK_CAPTURE(Encode, Ascii500, AsciiText(500))->Unit(benchmark::kMicrosecond);
 // The most bytes any symbol holds: version 40 at level L.
 BENCHMARK_CAPTURE(Encode, Ascii2953, AsciiText(2953))->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_CAPTURE(EncodeSmallest, Cyrillic11, std::u16string(u"Коронавирус"))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EncodeSmallest, Ascii500, AsciiText(500))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EncodeSmallest, Ascii2953, AsciiText(2953))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Encode, Mixed500, MixedText(500))->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(EncodeSmallest, Mixed500, MixedText(500))->Unit(benchmark::kMicrosecond);
 
 }  // namespace

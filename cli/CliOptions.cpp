@@ -157,7 +157,7 @@ struct TOptionSpec {
 const TOptionSpec kOptions[] = {
     {'e', "encoding", true,
      [](TCliOptions& o, std::string_view v, std::string_view opt) {
-       auto error = TakeNumber<&TCliOptions::Encoding, 0, 7>(o, v, opt);
+       auto error = TakeNumber<&TCliOptions::Encoding, 0, 10>(o, v, opt);
        if (!error) o.EncodingGiven = true;
        return error;
      }},
@@ -511,6 +511,18 @@ Options:
                          1 numeric   2 alphanumeric   3 byte ISO-8859-1
                          4 byte UTF-8 with byte-order mark   5 byte UTF-8
                          6 URL form   7 byte Windows-1251
+                         8 the smallest symbol: numeric, alphanumeric,
+                           byte and Kanji segments as make it smallest
+                           (UTF-8 after ECI 26 when the text is not all
+                           ISO-8859-1)
+                         9 ECI 26, then byte UTF-8 (no byte-order mark)
+                         10 ECI 22, then byte Windows-1251
+                       An ECI designator tells the reader the character
+                       set: most phone readers and zbar follow ECI 26;
+                       readers that ignore it, or misread ECI 22 (zbar
+                       0.23 does), show other characters. Characters an
+                       encoding cannot carry are left out or replaced,
+                       with a warning naming how many
   -l, --level L        error-correction level L, M, Q or H (default L)
   -q, --quiet-zone N   light margin in modules, 0 to 100 (default 4)
 )";
@@ -581,7 +593,8 @@ Options:
   -j, --jobs N         workers of a batch, 1 to 256 (default: the number of
                        processors)
       --info           print what was encoded (version, mask, mode, level,
-                       modules, encoding, filtered text) instead of the
+                       modules, encoding, segments, data bits of the
+                       version's capacity, filtered text) instead of the
                        symbol; with -o FILE the picture is saved as well
                        (not with -o -, which needs standard output)
 

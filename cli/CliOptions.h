@@ -69,7 +69,7 @@ struct TPictureOutput {
 inline constexpr std::int32_t kMaxJobs = 256;
 
 struct TCliOptions {
-  std::int32_t Encoding = 0;        // encoding index 0..7
+  std::int32_t Encoding = 0;        // encoding index 0..10
   bool EncodingGiven = false;       // -e was given
   std::uint8_t Level = 0;           // 0..3: L, M, Q, H
   std::int32_t QuietZone = 4;       // 0..100 modules

@@ -61,6 +61,18 @@ std::string_view ModeName(TDataMode Mode) {
   return "unknown";
 }
 
+std::string SegmentList(const std::vector<TSegment>& Segments) {
+  if (Segments.empty()) return "none";
+  std::string list;
+  for (const TSegment& segment : Segments) {
+    if (!list.empty()) list += ", ";
+    list += segment.Mode == TDataMode::dmECI ? std::string("ECI") : std::string(ModeName(segment.Mode));
+    list += ' ';
+    list += std::to_string(segment.Count);
+  }
+  return list;
+}
+
 std::string FormatInfo(const TQuillexQRCode& Symbol) {
   const TQuillexQRCode::TSymbolInfo& info = Symbol.SymbolInfo();
   std::string out;
@@ -76,6 +88,8 @@ std::string FormatInfo(const TQuillexQRCode& Symbol) {
   line("mask", std::to_string(info.Mask));
   line("mode", ModeName(info.Mode));
   line("encoding", std::to_string(info.Encoding));
+  line("segments", SegmentList(info.Segments));
+  line("bits", std::to_string(info.DataBits) + " of " + std::to_string(info.CapacityBits));
   line("filtered", EscapeNonPrintable(ToUtf8(Symbol.FilteredText())));
   return out;
 }

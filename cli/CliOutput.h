@@ -7,6 +7,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace korvane::cli {
 
@@ -21,8 +22,14 @@ std::string RenderUtf8(const TQuillexQRCode& Symbol, bool LightOnDark = false);
 
 // "key: value" lines for the last successful update: version, level,
 // modules (side without quiet zone), mask, mode, encoding (the index the
-// encoder settled on) and filtered (the text result, last).
+// encoder settled on), segments (SegmentList), bits ("180 of 224": the bits
+// the data take of the data bits the version holds) and filtered (the text
+// result, last).
 std::string FormatInfo(const TQuillexQRCode& Symbol);
+
+// The segments in order, each as its mode and count: "ECI 26, byte 14,
+// numeric 40" ("none" for a symbol with no segment).
+std::string SegmentList(const std::vector<TSegment>& Segments);
 
 // The name of a data mode in lower case: numeric, alphanumeric, byte, ...
 std::string_view ModeName(TDataMode Mode);

@@ -219,22 +219,26 @@ TStop EncodeSymbol(const TCliOptions& Options, const std::u16string& Text, TQuil
   return std::nullopt;
 }
 
-// Only the URL form changes the text on purpose; any other difference is
-// characters the chosen encoding cannot carry.
+// What the encoding left out of the text or replaced in it: the URL form
+// changes the text on purpose, and only its replacements count.
 void WarnOfChangedText(const TQuillexQRCode& Symbol, const std::u16string& Text) {
-  if (Symbol.SymbolInfo().Encoding == kURLEncoding || Symbol.FilteredText() == Text) return;
+  const TQuillexQRCode::TSymbolInfo& info = Symbol.SymbolInfo();
+  const std::string encoding = std::to_string(Symbol.Encoding());
+  const auto lost = static_cast<std::size_t>(info.LostCharacters);
+  if (lost == 0) {
+    if (info.Encoding != kURLEncoding && Symbol.FilteredText() != Text) {
+      Error("warning: encoding " + encoding + " changed the text (see --info)");
+    }
+    return;
+  }
   const std::size_t before = CharacterCount(Text);
   const std::size_t after = CharacterCount(Symbol.FilteredText());
-  const std::string encoding = std::to_string(Symbol.Encoding());
-  if (after < before) {
-    const std::size_t lost = before - after;
-    Error("warning: " + std::to_string(lost) +
-          (lost == 1 ? " character cannot be written with encoding " + encoding + " and was"
-                     : " characters cannot be written with encoding " + encoding + " and were") +
-          " left out of the symbol");
-  } else {
-    Error("warning: encoding " + encoding + " changed the text (see --info)");
-  }
+  const std::size_t leftOut = info.Encoding == kURLEncoding || after > before ? 0 : before - after;
+  const char* what = leftOut == lost ? "left out of the symbol" : leftOut == 0 ? "replaced" : "left out or replaced";
+  Error("warning: " + std::to_string(lost) +
+        (lost == 1 ? " character cannot be written with encoding " + encoding + " and was "
+                   : " characters cannot be written with encoding " + encoding + " and were ") +
+        what);
 }
 
 TStop SavePicture(const TPictureOutput& Picture, const TQuillexQRCode& Symbol) {

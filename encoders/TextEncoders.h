@@ -1,7 +1,8 @@
 #pragma once
 
 // The text encoders as the program offers them: TWin1251Encoder for encoding
-// index 7 and TURLEncoder for index 6, registered with a symbol object.
+// indices 7 and 10 and TURLEncoder for index 6, registered with a symbol
+// object.
 
 #include "encoders/URLEncoder.h"
 #include "encoders/Win1251Encoder.h"
@@ -10,7 +11,7 @@
 
 namespace korvane {
 
-// Registers both text encoders with Symbol, as the window and korvane-cli do.
+// Registers the text encoders with Symbol, as the window and korvane-cli do.
 void RegisterTextEncoders(TQuillexQRCode& Symbol);
 
 }  // namespace korvane

@@ -59,6 +59,12 @@ void TURLEncoder::AppendData(const std::u16string& Text, TDataMode Mode, TBitArr
   AppendBytes(bytes, Bits);
 }
 
+std::int32_t TURLEncoder::LostCharacters(const std::u16string& Text, const std::u16string& Filtered,
+                                         std::int32_t Encoding) const {
+  if (Encoding != kURLEncoding) return TEncoder::LostCharacters(Text, Filtered, Encoding);
+  return static_cast<std::int32_t>(std::min<std::size_t>(LoneSurrogateCount(Text), INT32_MAX));
+}
+
 std::unique_ptr<TEncoder> CreateURLEncoder() { return std::make_unique<TURLEncoder>(); }
 
 }  // namespace korvane

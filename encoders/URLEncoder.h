@@ -42,6 +42,10 @@ class TURLEncoder final : public TEncoder {
 public:
   void FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding, std::u16string& Filtered) override;
   void AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits, std::int32_t Encoding) override;
+  // Index 6: the lone surrogates of Text, escaped as U+FFFD; the URL form
+  // itself loses nothing.
+  std::int32_t LostCharacters(const std::u16string& Text, const std::u16string& Filtered,
+                              std::int32_t Encoding) const override;
 };
 
 // The URL form of Text (see above). A surrogate pair is escaped as the four

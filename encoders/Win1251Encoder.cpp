@@ -57,6 +57,8 @@ constexpr int CountAboveLatin1() {
 }
 static_assert(CountAboveLatin1() == 112, "Windows-1251 holds 112 characters above U+00FF");
 
+bool IsWin1251Index(std::int32_t Encoding) { return Encoding == kWin1251Encoding || Encoding == kWin1251ECIEncoding; }
+
 }  // namespace
 
 bool IsWin1251Char(char16_t Ch) {
@@ -78,7 +80,7 @@ void AppendWin1251(const std::u16string& Text, TByteArray& Bytes) {
 
 void TWin1251Encoder::FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding,
                                  std::u16string& Filtered) {
-  if (Encoding != kWin1251Encoding) {
+  if (!IsWin1251Index(Encoding)) {
     TEncoder::FilterText(Text, Mode, Encoding, Filtered);
     return;
   }
@@ -91,7 +93,7 @@ void TWin1251Encoder::FilterText(const std::u16string& Text, TDataMode Mode, std
 }
 
 void TWin1251Encoder::AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits, std::int32_t Encoding) {
-  if (Encoding != kWin1251Encoding) {
+  if (!IsWin1251Index(Encoding)) {
     TEncoder::AppendData(Text, Mode, Bits, Encoding);
     return;
   }
@@ -100,6 +102,25 @@ void TWin1251Encoder::AppendData(const std::u16string& Text, TDataMode Mode, TBi
   TByteArray bytes;
   AppendWin1251(Text, bytes);
   AppendBytes(bytes, Bits);
+}
+
+std::int32_t TWin1251Encoder::ECIAssignment(std::int32_t Encoding) const {
+  return Encoding == kWin1251ECIEncoding ? kECIWindows1251 : TEncoder::ECIAssignment(Encoding);
+}
+
+std::int32_t TWin1251Encoder::LostCharacters(const std::u16string& Text, const std::u16string& Filtered,
+                                             std::int32_t Encoding) const {
+  if (!IsWin1251Index(Encoding)) return TEncoder::LostCharacters(Text, Filtered, Encoding);
+  // Filtering leaves out what lies above U+00FF outside the code page (lone
+  // surrogates and pairs too); of what is kept, the code units up to U+00FF
+  // that the code page lacks are written as "?".
+  const std::size_t before = CharacterCount(Text);
+  const std::size_t after = Filtered.size();
+  std::size_t replaced = 0;
+  std::uint8_t byte = 0;
+  for (char16_t c : Filtered) replaced += Win1251Byte(c, byte) ? 0 : 1;
+  const std::size_t lost = (before > after ? before - after : 0) + replaced;
+  return static_cast<std::int32_t>(std::min<std::size_t>(lost, INT32_MAX));
 }
 
 std::unique_ptr<TEncoder> CreateWin1251Encoder() { return std::make_unique<TWin1251Encoder>(); }

@@ -1,13 +1,18 @@
 #pragma once
 
-// TWin1251Encoder serves encoding index 7: the text goes into one byte-mode
-// segment as Windows-1251 bytes, one byte a character. Every other index is
-// handled exactly as by TEncoder.
+// TWin1251Encoder serves encoding indices 7 and 10: the text goes into one
+// byte-mode segment as Windows-1251 bytes, one byte a character; index 10
+// puts an ECI 22 designator (Windows-1251) before it, so that readers know
+// the code page. Every other index is handled exactly as by TEncoder.
 //
-//   index 7   ChooseMode  byte mode (inherited)
-//             FilterText  keeps code units up to U+00FF and the 112
-//                         characters above U+00FF that the code page holds
-//             AppendData  the Windows-1251 byte of each character
+//   index 7, 10  ChooseMode      byte mode (inherited)
+//                FilterText      keeps code units up to U+00FF and the 112
+//                                characters above U+00FF that the code page
+//                                holds
+//                AppendData      the Windows-1251 byte of each character
+//                ECIAssignment   none for 7, 22 for 10
+//                LostCharacters  the characters left out, and those up to
+//                                U+00FF that the code page lacks ("?")
 
 #include "qrcode/Encoder.h"
 #include "qrcode/Types.h"
@@ -18,13 +23,17 @@
 
 namespace korvane {
 
-// The encoding index that TWin1251Encoder serves.
+// The encoding indices that TWin1251Encoder serves.
 inline constexpr std::int32_t kWin1251Encoding = 7;
+inline constexpr std::int32_t kWin1251ECIEncoding = 10;
 
 class TWin1251Encoder final : public TEncoder {
 public:
   void FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding, std::u16string& Filtered) override;
   void AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits, std::int32_t Encoding) override;
+  std::int32_t ECIAssignment(std::int32_t Encoding) const override;
+  std::int32_t LostCharacters(const std::u16string& Text, const std::u16string& Filtered,
+                              std::int32_t Encoding) const override;
 };
 
 // Whether Ch is one of the 112 characters above U+00FF in Windows-1251

@@ -117,7 +117,7 @@ void CheckParse(const std::vector<std::string>& Args) {
     return;
   }
   const cli::TCliOptions& options = std::get<cli::TCliOptions>(result);
-  Check(options.Encoding >= 0 && options.Encoding <= 7, "encoding 0..7");
+  Check(options.Encoding >= 0 && options.Encoding <= 10, "encoding 0..10");
   Check(options.Level <= 3, "level 0..3");
   Check(options.QuietZone >= 0 && options.QuietZone <= 100, "quiet zone 0..100");
   Check(!options.Type || cli::OutputTypeByName(cli::OutputTypeName(*options.Type)) == options.Type,

@@ -81,7 +81,8 @@ TShown CheckNewSymbol(const TQuillexQRCode& Symbol, std::int32_t Encoding) {
     const TDataMode mode = Encoding == 1   ? TDataMode::dmNumeric
                            : Encoding == 2 ? TDataMode::dmAlphanumeric
                                            : TDataMode::dmByte;
-    Check(info.Mode == mode, "mode follows the index");
+    // Index 8 starts with whatever segment makes the symbol smallest.
+    if (Encoding != kSmallestEncoding) Check(info.Mode == mode, "mode follows the index");
   }
 
   TShown shown;

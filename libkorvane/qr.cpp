@@ -27,6 +27,7 @@ Symbol SymbolAccess::From(const TQuillexQRCode& Object) {
   symbol.FSize = Object.Rows();
   symbol.FVersion = Object.SymbolInfo().Version;
   symbol.FMask = Object.SymbolInfo().Mask;
+  symbol.FLostCharacters = Object.SymbolInfo().LostCharacters;
   const auto side = static_cast<std::size_t>(symbol.FSize);
   symbol.FModules.resize(side * side);
   for (int row = 0; row < symbol.FSize; ++row) {
@@ -108,7 +109,12 @@ Symbol EncodeText(std::u16string Text, std::int32_t Encoding, const Options& Set
                   .QuietZone = Settings.QuietZone,
                   .MinVersion = Settings.MinVersion});
   } catch (const EQRMatrixTooLarge&) {
-    throw DataTooLong(SegmentBits(object, object.Data()), DataBitsOfLargest(Level));
+    // The object measured what it could not fit, unless the data passed the
+    // most any symbol holds before they were all counted.
+    const auto& unfitted = object.Unfitted();
+    const std::int64_t needed =
+        unfitted && unfitted->DataBits >= 0 ? std::int64_t{unfitted->DataBits} : SegmentBits(object, object.Data());
+    throw DataTooLong(needed, DataBitsOfLargest(Level));
   }
   return SymbolAccess::From(object);
 }
@@ -117,9 +123,9 @@ Symbol EncodeText(std::u16string Text, std::int32_t Encoding, const Options& Set
 
 Symbol Encode(std::string_view Utf8, const Options& Settings) {
   const std::uint8_t level = CheckedLevel(Settings);
-  if (Settings.Encoding < 0 || Settings.Encoding > 7) {
+  if (Settings.Encoding < 0 || Settings.Encoding > 10) {
     throw std::invalid_argument("korvane::qr::Encode: encoding index " + std::to_string(Settings.Encoding) +
-                                " is not one of 0 to 7");
+                                " is not one of 0 to 10");
   }
   std::u16string text;
   std::size_t badOffset = 0;

@@ -10,11 +10,18 @@
 //       draw(row, column, symbol.IsDark(row, column));
 //
 // Encode runs the same encoder as the Korvane programs (with the
-// Windows-1251 and URL encoders for indices 7 and 6) and copies its grid;
-// EncodeBytes puts bytes as they are into byte mode. A text that fits no
-// version at the chosen level raises DataTooLong, which says how many bits
-// it needs and how many the symbol holds; a caller may retry with a shorter
-// text or a lower level.
+// Windows-1251 and URL encoders for indices 7, 10 and 6) and copies its
+// grid; EncodeBytes puts bytes as they are into byte mode. A text that fits
+// no version at the chosen level raises DataTooLong, which says how many
+// bits it needs and how many the symbol holds; a caller may retry with a
+// shorter text or a lower level.
+//
+// Nothing is lost silently: an encoding that cannot carry some characters
+// of the text (index 1 with letters, 7 with Chinese) still makes a symbol
+// of the rest, as the Korvane programs do, and Symbol::LostCharacters()
+// tells how many characters were left out or replaced. A caller that
+// wants no loss checks it is 0 (or picks index 8, 9 or 5, which carry
+// every character).
 //
 // The header needs C++17; the std::span overload of EncodeBytes is there
 // from C++20 on. C programs use <korvane/qr_c.h>.
@@ -49,7 +56,15 @@ struct Options {
   //   1 numeric   2 alphanumeric   3 byte ISO-8859-1
   //   4 byte UTF-8 with byte-order mark   5 byte UTF-8
   //   6 URL form (percent-escaped UTF-8)   7 byte Windows-1251
-  // Characters the chosen encoding cannot carry are left out.
+  //   8 the smallest symbol: the text cut into numeric, alphanumeric, byte
+  //     and Kanji segments so that the data take the fewest bits; byte
+  //     segments hold ISO-8859-1 (after an ECI 3 designator when they hold
+  //     more than ASCII) when every character is in it, else UTF-8 after
+  //     ECI 26; Kanji segments only where no designator is needed
+  //   9 ECI 26 designator, then byte UTF-8 (no byte-order mark)
+  //   10 ECI 22 designator, then byte Windows-1251
+  // Characters the chosen encoding cannot carry are left out (or, in
+  // Windows-1251, written as "?"): see Symbol::LostCharacters.
   std::int32_t Encoding = 0;
   // Light modules around the symbol on every side, 0 to 100.
   std::int32_t QuietZone = 4;
@@ -85,6 +100,9 @@ public:
   int Version() const { return FVersion; }
   // The data mask the encoder chose, 0 to 7.
   int Mask() const { return FMask; }
+  // How many characters of the text (a character beyond U+FFFF counts once)
+  // the encoding left out or replaced: 0 when the symbol holds the text.
+  int LostCharacters() const { return FLostCharacters; }
 
 private:
   friend struct SymbolAccess;
@@ -92,6 +110,7 @@ private:
   int FSize = 0;
   int FVersion = 0;
   int FMask = -1;
+  int FLostCharacters = 0;
   std::vector<std::uint8_t> FModules;  // Size x Size, row by row, 1 dark
 };
 

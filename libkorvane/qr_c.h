@@ -46,7 +46,7 @@ enum { KORVANE_QR_LEVEL_L = 0, KORVANE_QR_LEVEL_M = 1, KORVANE_QR_LEVEL_Q = 2, K
  * place of the options means the defaults. */
 typedef struct korvane_qr_options {
   int level;       /* KORVANE_QR_LEVEL_L to KORVANE_QR_LEVEL_H */
-  int encoding;    /* 0 to 7, as Options::Encoding of <korvane/qr.h>; not used for bytes */
+  int encoding;    /* 0 to 10, as Options::Encoding of <korvane/qr.h>; not used for bytes */
   int quiet_zone;  /* light modules on every side, 0 to 100 */
   int min_version; /* the smallest version to use, 1 to 40 */
 } korvane_qr_options;

@@ -4,6 +4,7 @@
 #include "Encoder.h"
 
 #include "Exceptions.h"
+#include "KanjiTable.h"
 #include "Utf8.h"
 
 #include <algorithm>
@@ -59,7 +60,10 @@ void TEncoder::FilterText(const std::u16string& Text, TDataMode Mode, std::int32
     switch (Mode) {
       case TDataMode::dmNumeric: keep = IsDigit(c); break;
       case TDataMode::dmAlphanumeric: keep = AlphanumericCode(c) >= 0; break;
-      case TDataMode::dmByte: keep = (Encoding == 3 && c <= 0xFF) || Encoding == 4 || Encoding == 5; break;
+      case TDataMode::dmByte:
+        keep = (Encoding == 3 && c <= 0xFF) || Encoding == 4 || Encoding == 5 || Encoding == kSmallestEncoding ||
+               Encoding == kUtf8ECIEncoding;
+        break;
       default: break;
     }
     if (keep) Filtered.push_back(c);
@@ -74,6 +78,41 @@ void TEncoder::AppendData(const std::u16string& Text, TDataMode Mode, TBitArray&
     case TDataMode::dmKanji: AppendKanji(Text, Bits); break;
     default: FInternalError = true; break;
   }
+}
+
+std::int32_t TEncoder::ECIAssignment(std::int32_t Encoding) const {
+  return Encoding == kUtf8ECIEncoding ? kECIUtf8 : -1;
+}
+
+std::int32_t TEncoder::LostCharacters(const std::u16string& Text, const std::u16string& Filtered,
+                                      std::int32_t /*Encoding*/) const {
+  // Filtering only ever leaves characters out; what is kept is written,
+  // a lone surrogate as U+FFFD.
+  const std::size_t before = CharacterCount(Text);
+  const std::size_t after = CharacterCount(Filtered);
+  const std::size_t lost = (before > after ? before - after : 0) + LoneSurrogateCount(Filtered);
+  return static_cast<std::int32_t>(std::min<std::size_t>(lost, INT32_MAX));
+}
+
+void TEncoder::MakeSegments(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding,
+                            std::int32_t VersionNumber, std::vector<TSegmentBits>& Segments) {
+  Segments.clear();
+  if (Encoding == kSmallestEncoding) {
+    AppendSmallestSegments(Text, VersionNumber, Segments);
+    return;
+  }
+  if (const std::int32_t eci = ECIAssignment(Encoding); eci >= 0) {
+    TSegmentBits designator{{TDataMode::dmECI, eci}, {}};
+    // One byte holds the assignment numbers 0 to 127, the only ones used here.
+    designator.Data.AppendBits(static_cast<std::uint32_t>(eci & 0x7F), 8);
+    Segments.push_back(std::move(designator));
+  }
+  TSegmentBits data{{Mode, 0}, {}};
+  AppendData(Text, Mode, data.Data, Encoding);
+  data.Segment.Count = Mode == TDataMode::dmByte
+                           ? data.Data.ByteCount()
+                           : static_cast<std::int32_t>(std::min<std::size_t>(Text.size(), TBitArray::kMaxBits));
+  Segments.push_back(std::move(data));
 }
 
 void TEncoder::AppendModeIndicator(TDataMode Mode, TBitArray& Bits) { Bits.AppendBits(ModeIndicator(Mode), 4); }
@@ -152,7 +191,7 @@ void TEncoder::AppendByteData(const std::u16string& Text, TBitArray& Bits, std::
   TByteArray bytes;
   // Every code unit gives one byte at least: a text too long for that is
   // refused before its bytes are made.
-  if (Encoding >= 3 && Encoding <= 5) CheckDataRoom(Bits, 8 * Capped(Text.size()));
+  if ((Encoding >= 3 && Encoding <= 5) || Encoding == kUtf8ECIEncoding) CheckDataRoom(Bits, 8 * Capped(Text.size()));
   switch (Encoding) {
     case 3:
       bytes.reserve(Text.size());
@@ -162,16 +201,23 @@ void TEncoder::AppendByteData(const std::u16string& Text, TBitArray& Bits, std::
       bytes = {0xEF, 0xBB, 0xBF};
       AppendUtf8(Text, bytes);
       break;
-    case 5: AppendUtf8(Text, bytes); break;
+    case 5:
+    case kUtf8ECIEncoding: AppendUtf8(Text, bytes); break;
     default: break;
   }
   AppendBytes(bytes, Bits);
 }
 
-void TEncoder::AppendKanji(const std::u16string& /*Text*/, TBitArray& /*Bits*/) {
-  // Kanji mode packs pairs of Shift JIS bytes into 13 bits each. Texts reach
-  // the encoder as UTF-16 with no Shift JIS form, and no mode choice here
-  // yields dmKanji, so there is nothing to pack.
+void TEncoder::AppendKanji(const std::u16string& Text, TBitArray& Bits) {
+  CheckDataRoom(Bits, 13 * Capped(Text.size()));
+  for (char16_t c : Text) {
+    const std::int32_t value = KanjiValue(c);
+    if (value < 0) {
+      FInternalError = true;
+      return;
+    }
+    Bits.AppendBits(static_cast<std::uint32_t>(value), 13);
+  }
 }
 
 }  // namespace korvane

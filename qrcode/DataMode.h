@@ -24,6 +24,16 @@ enum class TDataMode : std::uint8_t {
 
 constexpr std::uint8_t Ord(TDataMode mode) { return static_cast<std::uint8_t>(mode); }
 
+// One segment of a symbol's data, as its mode indicator and character count
+// field describe it: Count is the characters of a numeric, alphanumeric or
+// Kanji segment, the bytes of a byte segment, and the assignment number
+// (26 for UTF-8) of an ECI designator (Mode dmECI).
+struct TSegment {
+  TDataMode Mode = TDataMode::dmByte;
+  std::int32_t Count = 0;
+  bool operator==(const TSegment&) const = default;
+};
+
 // The 4-bit mode indicator.
 std::uint32_t ModeIndicator(TDataMode Mode);
 // Width of the character-count indicator for versions 1-9, 10-26 and 27-40.

@@ -4,14 +4,20 @@
 // data mode, filters the text, produces the data bits, picks the smallest
 // version at the requested level, terminates and pads the stream, computes
 // the Reed-Solomon blocks and interleaves them, chooses the mask of least
-// penalty and builds the matrix. Every symbol holds exactly one segment.
+// penalty and builds the matrix.
 //
 // Encoding index (any 32-bit value):
 //   0 automatic: numeric, alphanumeric or byte (then rewritten to 3 or 4)
 //   1 numeric   2 alphanumeric   3 byte ISO-8859-1
 //   4 byte UTF-8 with byte-order mark   5 byte UTF-8
+//   8 the smallest symbol: numeric, alphanumeric, byte and Kanji segments,
+//     the shortest stream there is (see AppendSmallestSegments)
+//   9 ECI 26 (UTF-8) designator, then the text as UTF-8 in one byte segment
 //   anything else: byte mode with no data in this class; descendants serve
-//   their own indices by overriding the three virtual operations.
+//   their own indices by overriding the virtual operations.
+//
+// Indices 0 to 7 and 9 to 10 make one data segment (after an ECI designator
+// for 9 and 10); index 8 makes as many as make the stream shortest.
 
 #include "BitArray.h"
 #include "ByteMatrix.h"
@@ -22,8 +28,24 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace korvane {
+
+// The encoding indices this class serves beyond 0 to 5.
+inline constexpr std::int32_t kSmallestEncoding = 8;
+inline constexpr std::int32_t kUtf8ECIEncoding = 9;
+// ECI assignment numbers (ISO/IEC 18004, 7.4.2; AIM ECI specification).
+inline constexpr std::int32_t kECILatin1 = 3;
+inline constexpr std::int32_t kECIUtf8 = 26;
+inline constexpr std::int32_t kECIWindows1251 = 22;
+
+// A segment with its data bits: what follows its mode indicator and character
+// count field (for an ECI designator, the designator's 8 bits).
+struct TSegmentBits {
+  TSegment Segment;
+  TBitArray Data;
+};
 
 class TEncoder {
 public:
@@ -37,10 +59,41 @@ public:
   virtual void FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding, std::u16string& Filtered);
   // Appends the data bits of the (filtered) Text.
   virtual void AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits, std::int32_t Encoding);
+  // The ECI assignment number written before the data for Encoding, or -1
+  // for none: 26 for index 9 here.
+  virtual std::int32_t ECIAssignment(std::int32_t Encoding) const;
+  // How many characters of Text (a surrogate pair is one) the filtered text
+  // Filtered leaves out or the data replaces (a lone surrogate written as
+  // U+FFFD here). Index 6 changes the text on purpose: its descendant counts
+  // only what is replaced.
+  virtual std::int32_t LostCharacters(const std::u16string& Text, const std::u16string& Filtered,
+                                      std::int32_t Encoding) const;
+  // The segments of the (filtered) Text with their data bits, for symbols of
+  // the version group of VersionNumber (1-9, 10-26, 27-40: the count fields'
+  // widths). Index 8 gives AppendSmallestSegments's; every other index an
+  // ECI designator when ECIAssignment names one, then one segment of Mode
+  // with AppendData's bits, whatever the version.
+  void MakeSegments(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding, std::int32_t VersionNumber,
+                    std::vector<TSegmentBits>& Segments);
+  // Index 8: Text cut into numeric, alphanumeric, byte and Kanji segments so
+  // that the whole stream, mode indicators and count fields of the group of
+  // VersionNumber included, takes the fewest bits there are (an exact
+  // search over the characters). Byte segments hold ISO-8859-1 when every
+  // character of Text is in it, UTF-8 otherwise. A byte segment that holds
+  // a character beyond ASCII needs an ECI designator first (ECI 3 for
+  // ISO-8859-1, 26 for UTF-8, 12 bits), and Kanji segments (the characters
+  // of KanjiTable.h, 13 bits each) go only into a stream without one; the
+  // search weighs both ways. An empty text has no segment.
+  void AppendSmallestSegments(const std::u16string& Text, std::int32_t VersionNumber,
+                              std::vector<TSegmentBits>& Segments);
+  // Bits of the segments' stream at VersionNumber: each mode indicator,
+  // count field and data; no terminator.
+  static std::int64_t StreamBits(const std::vector<TSegmentBits>& Segments, std::int32_t VersionNumber);
 
   // Fills QRCode and FilteredText; raises EQRMatrixTooLarge when the data fit
   // no version at Level. Encoding is taken by value: the caller's index is
-  // never changed.
+  // never changed. The symbol's mode is that of its first data segment
+  // (the mode ChooseMode gave when there is none).
   void Encode(const std::u16string& Text, std::int32_t Encoding, const TErrorCorrectionLevel& Level, TQRCode& QRCode,
               std::u16string& FilteredText);
   // The smallest version Encode uses, 1 to 40 (default 1: the smallest that
@@ -76,8 +129,8 @@ public:
   // kMaxDataBits. An appender passes what its text needs at least; the
   // arithmetic cannot overflow for any MoreBits.
   static void CheckDataRoom(const TBitArray& Bits, std::uint64_t MoreBits);
-  // Packs pairs of Shift JIS bytes; this system has no source of them, so it
-  // appends nothing.
+  // Appends the 13-bit Kanji-mode value of each character of Text; a
+  // character the Kanji table lacks is flagged as an internal error.
   void AppendKanji(const std::u16string& Text, TBitArray& Bits);
 
   // Block stage: sizes of block blockIndex, shorter blocks first.
@@ -113,10 +166,24 @@ public:
   // The encoding index the last Encode went on with after ChooseMode (index
   // 0 becomes 3 or 4 when byte mode is chosen); 0 before the first Encode.
   std::int32_t SettledEncoding() const { return FSettledEncoding; }
+  // What the last Encode measured, also when it raised EQRMatrixTooLarge
+  // because the data fit no version: the segments (ECI designators
+  // included), the bits of their stream (at the widths of the largest
+  // version group tried; -1 when the data passed kMaxDataBits before they
+  // were all counted), the data bits of the version chosen (of version 40
+  // when none held them) and LostCharacters's count.
+  const std::vector<TSegment>& Segments() const { return FSegments; }
+  std::int32_t DataBits() const { return FDataBits; }
+  std::int32_t CapacityBits() const { return FCapacityBits; }
+  std::int32_t LostCharacterCount() const { return FLostCharacters; }
 
 protected:
   bool FInternalError = false;
   std::int32_t FSettledEncoding = 0;
+  std::vector<TSegment> FSegments;
+  std::int32_t FDataBits = -1;
+  std::int32_t FCapacityBits = 0;
+  std::int32_t FLostCharacters = 0;
   std::int32_t FMinVersion = 1;
 };
 

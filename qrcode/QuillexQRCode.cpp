@@ -76,7 +76,30 @@ void TQuillexQRCode::Update() {
     TQRCode record;
     FFilteredText.clear();
     std::u16string filtered;
-    encoder->Encode(FData, FEncoding, level, record, filtered);
+    // What the encoder measured, for SymbolInfo or Unfitted.
+    const auto measured = [&] {
+      return TSymbolInfo{.Version = record.FSymbolVersion,
+                         .Mask = record.FMask,
+                         .Mode = record.FEncodingMode,
+                         .Encoding = encoder->SettledEncoding(),
+                         .Segments = encoder->Segments(),
+                         .DataBits = encoder->DataBits(),
+                         .CapacityBits = encoder->CapacityBits(),
+                         .LostCharacters = encoder->LostCharacterCount()};
+    };
+    try {
+      encoder->Encode(FData, FEncoding, level, record, filtered);
+    } catch (const EQRMatrixTooLarge&) {
+      FUnfitted = measured();
+      FUnfitted->Version = 0;
+      FUnfitted->Mask = -1;
+      const auto& segments = FUnfitted->Segments;
+      const auto data =
+          std::find_if(segments.begin(), segments.end(), [](const TSegment& s) { return s.Mode != TDataMode::dmECI; });
+      FUnfitted->Mode = data == segments.end() ? TDataMode::dmByte : data->Mode;
+      throw;
+    }
+    FUnfitted.reset();
     FFilteredText = std::move(filtered);
     if (record.FModules) {
       const TByteMatrix& m = *record.FModules;
@@ -100,7 +123,7 @@ void TQuillexQRCode::Update() {
           for (std::size_t x = 0; x < rows[y].size() && x < outer; ++x) FElements[x][y] = rows[y][x] == 1;
         }
       }
-      FSymbolInfo = {record.FSymbolVersion, record.FMask, record.FEncodingMode, encoder->SettledEncoding()};
+      FSymbolInfo = measured();
     }
   }
   FTotalRows = static_cast<std::int32_t>(FElements.size()) + 2 * FQuietZone;

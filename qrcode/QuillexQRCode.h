@@ -55,8 +55,12 @@ public:
   std::uint8_t ErrorCorrectionLevel() const { return FErrorCorrectionLevel; }
 
   // What the last successful update built: the symbol's version and mask,
-  // its data mode and the encoding index the encoder went on with after
-  // ChooseMode (index 0 becomes 3 or 4 when byte mode is chosen). Version 0
+  // its data mode (of the first data segment) and the encoding index the
+  // encoder went on with after ChooseMode (index 0 becomes 3 or 4 when byte
+  // mode is chosen); its segments in order, ECI designators included; the
+  // bits the data take (mode indicators, counts and data, no terminator)
+  // and the data bits the version holds at the level; and how many
+  // characters of the text the encoding left out or replaced. Version 0
   // and mask -1 until the first update that succeeds; a failed update keeps
   // them, as it keeps the grid.
   struct TSymbolInfo {
@@ -64,8 +68,18 @@ public:
     std::int32_t Mask = -1;
     TDataMode Mode = TDataMode::dmTerminator;
     std::int32_t Encoding = 0;
+    std::vector<TSegment> Segments;
+    std::int32_t DataBits = 0;
+    std::int32_t CapacityBits = 0;
+    std::int32_t LostCharacters = 0;
   };
   const TSymbolInfo& SymbolInfo() const { return FSymbolInfo; }
+  // What the last update needed when its text fitted no version at the
+  // level (nothing after an update that succeeded): version 0, mask -1,
+  // the segments measured at the widths of versions 27 to 40, DataBits -1
+  // when the data passed the most any symbol holds before they were all
+  // counted, and CapacityBits those of version 40.
+  const std::optional<TSymbolInfo>& Unfitted() const { return FUnfitted; }
 
   // Each setter stores a changed value and re-encodes (outside a bracket).
   // An update that fails raises EQRMatrixTooLarge and keeps the last grid.
@@ -125,6 +139,7 @@ private:
   TNotifyEvent FOnBeforeUpdate;
   std::int32_t FUpdateCount = 0;
   TSymbolInfo FSymbolInfo;
+  std::optional<TSymbolInfo> FUnfitted;
 };
 
 // Inline: the painters ask it once for every module.

@@ -34,6 +34,26 @@ void EncodeUtf8(const std::u16string& text, Out&& put) {
 
 }  // namespace
 
+std::size_t CharacterCount(const std::u16string& Text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < Text.size(); ++i, ++count) {
+    if (IsSurrogatePairAt(Text, i)) ++i;
+  }
+  return count;
+}
+
+std::size_t LoneSurrogateCount(const std::u16string& Text) {
+  std::size_t count = 0;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (IsSurrogatePairAt(Text, i)) {
+      ++i;
+    } else if (IsHighSurrogate(Text[i]) || IsLowSurrogate(Text[i])) {
+      ++count;
+    }
+  }
+  return count;
+}
+
 void AppendUtf8(const std::u16string& Text, TByteArray& Bytes) {
   EncodeUtf8(Text, [&](char32_t b) { Bytes.push_back(static_cast<std::uint8_t>(b)); });
 }

@@ -17,6 +17,12 @@ inline bool IsSurrogatePairAt(const std::u16string& Text, std::size_t Index) {
   return Index + 1 < Text.size() && IsHighSurrogate(Text[Index]) && IsLowSurrogate(Text[Index + 1]);
 }
 
+// Characters of Text: a surrogate pair counts once, any other code unit
+// (a lone surrogate too) once.
+std::size_t CharacterCount(const std::u16string& Text);
+// Lone surrogates in Text: what AppendUtf8 writes as U+FFFD.
+std::size_t LoneSurrogateCount(const std::u16string& Text);
+
 // Appends the UTF-8 form of a UTF-16 text. A valid surrogate pair becomes one
 // four-byte sequence; a lone surrogate becomes U+FFFD (EF BF BD), so the
 // result is always valid UTF-8. Every other code unit takes one to three

@@ -200,6 +200,46 @@ Do you want to replace it?</source>
         <source>does not fit: %1 over %2, version 40 holds %3</source>
         <translation>не помещается: %1 больше %2, версия 40 вмещает %3</translation>
     </message>
+    <message>
+        <source>bits</source>
+        <translation>бит</translation>
+    </message>
+    <message>
+        <source> · segments: %1</source>
+        <translation> · сегменты: %1</translation>
+    </message>
+    <message>
+        <source>ECI %1</source>
+        <translation>ECI %1</translation>
+    </message>
+    <message>
+        <source>digits %1</source>
+        <translation>цифры %1</translation>
+    </message>
+    <message>
+        <source>letters and digits %1</source>
+        <translation>буквы и цифры %1</translation>
+    </message>
+    <message>
+        <source>kanji %1</source>
+        <translation>кандзи %1</translation>
+    </message>
+    <message>
+        <source>bytes %1</source>
+        <translation>байт %1</translation>
+    </message>
+    <message>
+        <source>, </source>
+        <translation>, </translation>
+    </message>
+    <message numerus="yes">
+        <source>%n character(s) left out or replaced</source>
+        <translation>
+            <numerusform>%n символ пропущен или заменён</numerusform>
+            <numerusform>%n символа пропущены или заменены</numerusform>
+            <numerusform>%n символов пропущены или заменены</numerusform>
+        </translation>
+    </message>
 </context>
 <context>
     <name>korvane::TTemplateDialog</name>
@@ -453,6 +493,18 @@ Do you want to replace it?</source>
     <message>
         <source>Windows-1251</source>
         <translation>Windows-1251</translation>
+    </message>
+    <message>
+        <source>Smallest symbol</source>
+        <translation>Наименьший символ</translation>
+    </message>
+    <message>
+        <source>UTF-8 (ECI)</source>
+        <translation>UTF-8 (ECI)</translation>
+    </message>
+    <message>
+        <source>Windows-1251 (ECI)</source>
+        <translation>Windows-1251 (ECI)</translation>
     </message>
     <message>
         <source>Save...</source>

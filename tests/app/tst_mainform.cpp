@@ -995,6 +995,10 @@ private slots:
       row("UTF-8", 5, QStringLiteral("Привет"), privet);
       row("URL form", 6, QStringLiteral("x://ж д"), "x://%D0%B6+%D0%B4");
       row("Windows-1251", 7, QStringLiteral("Привет"), "\xCF\xF0\xE8\xE2\xE5\xF2");
+      row("smallest", 8, QStringLiteral("Order 0123456789012345678901234567890123456789"),
+          "Order 0123456789012345678901234567890123456789");
+      row("UTF-8 with ECI", 9, QStringLiteral("Привет"), privet);
+      row("Windows-1251 with ECI", 10, QStringLiteral("Привет"), "\xCF\xF0\xE8\xE2\xE5\xF2");
     }
   }
   void choosersReencodeAtOnce() {
@@ -1006,7 +1010,7 @@ private slots:
     auto* levels = Window->findChild<QComboBox*>("cbxErrorCorrectionLevel");
     auto* encodings = Window->findChild<QComboBox*>("cbxEncoding");
     QCOMPARE(levels->count(), 4);
-    QCOMPARE(encodings->count(), 8);
+    QCOMPARE(encodings->count(), 11);
     Encodes = 0;
     levels->setCurrentIndex(level);
     QCOMPARE(Encodes, level == 0 ? 0 : 1);
@@ -1040,6 +1044,24 @@ private slots:
     QTest::newRow("far too long, L") << QString(1480, u'ж') << 0 << 0
                                      << "не помещается: байт больше 2956, версия 40 вмещает 2953";
     QTest::newRow("too long, H") << QString(1000, u'ж') << 3 << 0 << "не помещается: байт 2003, версия 40 вмещает 1273";
+    // Several segments, or an ECI designator: bits, and the segments named.
+    QTest::newRow("smallest, mixed, M") << "Order " + QString(40, u'7') << 1 << 8
+                                        << "версия 2 · 25×25 · маска %1 · бит 208 из 224 · сегменты: байт 6, цифры 40";
+    QTest::newRow("UTF-8 with ECI") << "Жук" << 0 << 9
+                                    << "версия 1 · 21×21 · маска %1 · бит 72 из 152 · сегменты: ECI 26, байт 6";
+    QTest::newRow("smallest, too long") << QString(1200, u'ў') + "1" << 1 << 8
+                                        << "не помещается: бит 19240, версия 40 вмещает 18672 · сегменты: ECI 26, "
+                                           "байт 2401";
+    // The encoding leaves characters out: said after the line, in the
+    // colour of a warning.
+    QTest::newRow("letters as digits")
+        << "tel: 12 34" << 0 << 1
+        << "версия 1 · 21×21 · маска %1 · цифр 4 из 41 · <span style=\"color:#b00020\">6 "
+           "символов пропущены или заменены</span>";
+    QTest::newRow("Chinese in Windows-1251")
+        << "中文 ok" << 0 << 10
+        << "версия 1 · 21×21 · маска %1 · бит 48 из 152 · сегменты: ECI 22, байт 3 · <span "
+           "style=\"color:#b00020\">2 символа пропущены или заменены</span>";
   }
   void statusLineTellsWhatTheSymbolHolds() {
     QFETCH(QString, text);
@@ -1491,7 +1513,7 @@ private slots:
       stored.setValue("Symbol/QuietZone", 101);
       stored.setValue("Symbol/CornerThickness", -1);
       stored.setValue("Symbol/ErrorCorrectionLevel", 4);
-      stored.setValue("Symbol/Encoding", 8);
+      stored.setValue("Symbol/Encoding", 11);
       stored.setValue("Save/Filter", 8);
       stored.setValue("Save/Folder", "/no/such/folder");
       stored.setValue("Print/Size", 1e9);

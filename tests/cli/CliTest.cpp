@@ -210,7 +210,14 @@ TEST(CliTest, ReportsWhatWasEncoded) {
       {"Latin-1", {"--info", "café"}, u"café", 0, 0,
        {{"mode", "byte"}, {"encoding", "3"}, {"level", "L"}}},
       {"URL form", {"--info", "-e6", "x://a b"}, u"x://a b", 6, 0,
-       {{"mode", "byte"}, {"encoding", "6"}, {"filtered", "x://a+b"}}},
+       {{"mode", "byte"}, {"encoding", "6"}, {"filtered", "x://a+b"}, {"segments", "byte 7"}}},
+      {"smallest", {"--info", "-e8", "-l", "M", "Order 0123456789012345678901234567890123456789"},
+       u"Order 0123456789012345678901234567890123456789", 8, 1,
+       {{"mode", "byte"}, {"encoding", "8"}, {"segments", "byte 6, numeric 40"}, {"bits", "208 of 224"}}},
+      {"ECI 26", {"--info", "-e", "9", "Жук"}, u"Жук", 9, 0,
+       {{"encoding", "9"}, {"segments", "ECI 26, byte 6"}, {"bits", "72 of 152"}}},
+      {"ECI 22", {"--info", "-e", "10", "Жук"}, u"Жук", 10, 0,
+       {{"encoding", "10"}, {"segments", "ECI 22, byte 3"}, {"filtered", "Жук"}}},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -229,7 +236,7 @@ TEST(CliTest, ReportsWhatWasEncoded) {
   // Control characters of the text are escaped to keep one field a line.
   const TRun run = RunCli({"--info", "-"}, "tab\there\\\r\n");
   EXPECT_EQ(InfoFields(run.Out)["filtered"], "tab\\there\\\\\\r\\n");
-  EXPECT_EQ(Lines(run.Out).size(), 7u);
+  EXPECT_EQ(Lines(run.Out).size(), 9u);
 }
 
 TEST(CliTest, TextOutputDecodesBackToTheText) {
@@ -295,7 +302,7 @@ TEST(CliTest, RefusesWrongUsageWithExitStatus2) {
       {{"-5"}, "unknown option '-5'"},
       {{"-e"}, "option '-e' needs a value"},
       {{"text", "--level"}, "option '--level' needs a value"},
-      {{"-e", "8", "x"}, "invalid value '8' for -e: expected a whole number from 0 to 7"},
+      {{"-e", "11", "x"}, "invalid value '11' for -e: expected a whole number from 0 to 10"},
       {{"-e", "-1", "x"}, "invalid value '-1' for -e"},
       {{"--encoding=1x", "x"}, "invalid value '1x' for --encoding"},
       {{"--encoding=", "x"}, "invalid value '' for --encoding"},
@@ -366,6 +373,12 @@ TEST(CliTest, WarnsWhenTheEncodingDropsCharacters) {
             "korvane-cli: warning: 1 character cannot be written with encoding 7 and was left out of the "
             "symbol\n");
   EXPECT_EQ(one.Out, TSymbol(u"Ѝ!", 7).Txt());
+  // Written as "?" in the code page: replaced, not left out.
+  EXPECT_EQ(RunCli({"-e", "10", "é1"}).Err,
+            "korvane-cli: warning: 1 character cannot be written with encoding 10 and was replaced\n");
+  EXPECT_EQ(RunCli({"-e", "7", "é中"}).Err,
+            "korvane-cli: warning: 2 characters cannot be written with encoding 7 and were left out or replaced\n");
+  EXPECT_EQ(RunCli({"-e", "8", "日本 é 😀"}).Err, "");
 }
 
 TEST(CliTest, HelpAndVersion) {
@@ -776,7 +789,7 @@ TEST(CliTest, HostileInputs) {
       {"an escape sequence in an option", nullptr, {"--\x1B[2J", "x"}, std::nullopt, 2,
        "korvane-cli: unknown option '--\\x1B[2J'\n" + kHint, nullptr},
       {"C1 controls in an option's value", nullptr, {"-e", "\xC2\x9B" "31m", "x"}, std::nullopt, 2,
-       "korvane-cli: invalid value '\\u009B31m' for -e: expected a whole number from 0 to 7\n" + kHint, nullptr},
+       "korvane-cli: invalid value '\\u009B31m' for -e: expected a whole number from 0 to 10\n" + kHint, nullptr},
       {"C1 controls in --info", nullptr, {"--info", "a\xC2\x85" "b\xC2\x9B" "c\xE2\x80\xAE"}, std::nullopt, 0, "",
        [](const fs::path&, const TRun& Run) {
          EXPECT_EQ(InfoFields(Run.Out)["filtered"], "a\\u0085b\\u009Bc\\u202E");

@@ -59,7 +59,7 @@ check "--level=" --le
 check "--quiet-zone=" --qu
 check "--info" --inf
 check "H L M Q" -l ""
-check "0 1 2 3 4 5 6 7" --encoding ""
+check "0 1 10 2 3 4 5 6 7 8 9" --encoding ""
 check "pdf png" -t p
 check "emf eps" -t e
 check "--size=" --si

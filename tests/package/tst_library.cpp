@@ -51,6 +51,8 @@ TEST(QrEncode, ZbarReadsBackTheEncodedBytes) {
       {"UTF-8 without byte-order mark", cyrillic, {ErrorCorrection::L, 5, 4}, cyrillic},
       {"Windows-1251", "\xD0\x96\xD1\x91", {ErrorCorrection::L, 7, 4}, "\xC6\xB8"},
       {"a version 40 symbol", std::string(2900, 'x'), {}, std::string(2900, 'x')},
+      {"smallest, mixed", "Order 1234567890", {ErrorCorrection::M, 8, 4}, "Order 1234567890"},
+      {"ECI 26", cyrillic, {ErrorCorrection::L, 9, 4}, cyrillic},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -66,10 +68,27 @@ TEST(QrEncode, ZbarReadsBackTheEncodedBytes) {
 // The entry point is a layer over the symbol object: the same grid, version
 // and mask, for every encoding and level, and nothing dark in the quiet zone
 // or outside the symbol.
+// What an encoding cannot carry is counted, not lost silently.
+TEST(QrEncode, CountsTheCharactersLeftOutOrReplaced) {
+  struct TCase {
+    std::string Text;
+    std::int32_t Encoding;
+    int Lost;
+  };
+  const TCase cases[] = {
+      {"tel: 12 34", 1, 6},   {"tel: 12 34", 8, 0},  {"\xE4\xB8\xAD\xE6\x96\x87 ok", 7, 2},
+      {"caf\xC3\xA9", 10, 1}, {"caf\xC3\xA9", 3, 0}, {"\xF0\x9F\x98\x80", 3, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Text + " encoding " + std::to_string(c.Encoding));
+    EXPECT_EQ(qr::Encode(c.Text, {ErrorCorrection::L, c.Encoding, 4}).LostCharacters(), c.Lost);
+  }
+}
+
 TEST(QrEncode, GivesTheSymbolObjectsGrid) {
   const std::string texts[] = {"12345", "https://example.org/a b?c=Ж", "Съешь же ещё этих мягких булок"};
   for (const auto& text : texts) {
-    for (std::int32_t encoding = 0; encoding <= 7; ++encoding) {
+    for (std::int32_t encoding = 0; encoding <= 10; ++encoding) {
       for (std::uint8_t level = 0; level < 4; ++level) {
         const std::int32_t quietZone = level;  // 0 to 3, the default 4 is elsewhere
         SCOPED_TRACE(text + " encoding " + std::to_string(encoding) + " level " + std::to_string(level));
@@ -83,6 +102,7 @@ TEST(QrEncode, GivesTheSymbolObjectsGrid) {
         ASSERT_EQ(symbol.Size(), object.Rows());
         EXPECT_EQ(symbol.Version(), object.SymbolInfo().Version);
         EXPECT_EQ(symbol.Mask(), object.SymbolInfo().Mask);
+        EXPECT_EQ(symbol.LostCharacters(), object.SymbolInfo().LostCharacters);
         int mismatches = 0;
         for (int row = -1; row <= symbol.Size(); ++row) {
           for (int column = -1; column <= symbol.Size(); ++column) {
@@ -185,7 +205,7 @@ TEST(QrEncode, RefusesWhatItCannotEncode) {
       {"invalid UTF-8", "ab\xC3", {}},
       {"UTF-8 surrogate", "\xED\xA0\x80", {}},
       {"encoding -1", "a", {ErrorCorrection::L, -1, 4}},
-      {"encoding 8", "a", {ErrorCorrection::L, 8, 4}},
+      {"encoding 11", "a", {ErrorCorrection::L, 11, 4}},
       {"quiet zone -1", "a", {ErrorCorrection::L, 0, -1}},
       {"quiet zone 101", "a", {ErrorCorrection::L, 0, 101}},
       {"level 4", "a", {static_cast<ErrorCorrection>(4), 0, 4}},
@@ -228,7 +248,7 @@ TEST(QrCInterface, EncodesAndReportsErrors) {
       {"invalid UTF-8", "abc\xC3(", false, defaults, KORVANE_QR_INVALID_UTF8, {{}, 0, 0, 3}},
       {"lone surrogate", "\xED\xB0\x80", false, defaults, KORVANE_QR_INVALID_UTF8, {{}, 0, 0, 0}},
       {"level 4", "a", false, {4, 0, 4, 1}, KORVANE_QR_INVALID_ARGUMENT, {}},
-      {"encoding 8", "a", false, {KORVANE_QR_LEVEL_L, 8, 4, 1}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"encoding 11", "a", false, {KORVANE_QR_LEVEL_L, 11, 4, 1}, KORVANE_QR_INVALID_ARGUMENT, {}},
       {"quiet zone 101", "a", false, {KORVANE_QR_LEVEL_L, 0, 101, 1}, KORVANE_QR_INVALID_ARGUMENT, {}},
       {"minimum version 41", "a", false, {KORVANE_QR_LEVEL_L, 0, 4, 41}, KORVANE_QR_INVALID_ARGUMENT, {}},
   };

@@ -44,7 +44,9 @@ TGreyImage RenderGrey(const std::vector<std::vector<bool>>& Grid, int PixelsPerM
       size, [&Grid](int x, int y) { return static_cast<bool>(Grid[y][x]); }, PixelsPerModule);
 }
 
-std::vector<std::string> DecodeWithZbar(const std::vector<std::uint8_t>& Grey, int Width, int Height) {
+namespace {
+
+std::vector<std::string> Scan(const std::vector<std::uint8_t>& Grey, int Width, int Height, bool Binary) {
   using namespace zbar;
   if (Width <= 0 || Height <= 0 || Grey.size() != static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height)) {
     throw std::invalid_argument("DecodeWithZbar: pixel count does not match the size");
@@ -57,7 +59,7 @@ std::vector<std::string> DecodeWithZbar(const std::vector<std::uint8_t>& Grey, i
   // are instead of guessing a text encoding and converting to UTF-8.
   if (zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0) != 0 ||
       zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1) != 0 ||
-      zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_BINARY, 1) != 0) {
+      zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_BINARY, Binary ? 1 : 0) != 0) {
     throw std::runtime_error("zbar: cannot configure the scanner");
   }
 
@@ -81,8 +83,18 @@ std::vector<std::string> DecodeWithZbar(const std::vector<std::uint8_t>& Grey, i
   return payloads;
 }
 
+}  // namespace
+
+std::vector<std::string> DecodeWithZbar(const std::vector<std::uint8_t>& Grey, int Width, int Height) {
+  return Scan(Grey, Width, Height, true);
+}
+
 std::vector<std::string> DecodeWithZbar(const TGreyImage& Image) {
   return DecodeWithZbar(Image.Pixels, Image.Width, Image.Height);
+}
+
+std::vector<std::string> DecodeTextWithZbar(const TGreyImage& Image) {
+  return Scan(Image.Pixels, Image.Width, Image.Height, false);
 }
 
 }  // namespace korvane::test

@@ -36,4 +36,9 @@ TGreyImage RenderGrey(const std::vector<std::vector<bool>>& Grid, int PixelsPerM
 std::vector<std::string> DecodeWithZbar(const std::vector<std::uint8_t>& Grey, int Width, int Height);
 std::vector<std::string> DecodeWithZbar(const TGreyImage& Image);
 
+// The same, with zbar converting each symbol to UTF-8 text as a reader shows
+// it: byte segments by their ECI designator (or zbar's guess without one),
+// Kanji segments from Shift JIS.
+std::vector<std::string> DecodeTextWithZbar(const TGreyImage& Image);
+
 }  // namespace korvane::test
