@@ -1,11 +1,13 @@
 // korvane-cli: encodes a text as a QR Code symbol and prints it, saves it as
-// a picture, or prints what was encoded. Exit status 0 on success, 1 when the
-// text does not fit (or input fails), 2 on wrong usage, a text that is not
-// UTF-8 or standard input over kMaxInputBytes, 3 when the output cannot be
-// written.
+// a picture, or prints what was encoded; or reads symbols back
+// (CliReadback.h). Exit status 0 on success, 1 when the text does not fit
+// (or input fails), 2 on wrong usage, a text that is not UTF-8 or standard
+// input over kMaxInputBytes, 3 when the output cannot be written, 4 when
+// --verify finds a picture unreadable.
 
 #include "CliOptions.h"
 #include "CliOutput.h"
+#include "CliReadback.h"
 
 #include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
@@ -250,19 +252,23 @@ private:
 // the first line whose picture could not be written.
 struct TBatchOutcome {
   std::vector<std::pair<std::size_t, std::string>> Failed;
+  std::vector<std::pair<std::size_t, std::string>> Unreadable;  // --verify
   std::optional<std::pair<std::size_t, std::string>> WriteError;
 };
 
 int ReportBatch(TBatchOutcome& Outcome) {
-  std::sort(Outcome.Failed.begin(), Outcome.Failed.end());
-  for (const auto& [number, reason] : Outcome.Failed) {
+  std::vector<std::pair<std::size_t, std::string>> lines = Outcome.Failed;
+  lines.insert(lines.end(), Outcome.Unreadable.begin(), Outcome.Unreadable.end());
+  std::sort(lines.begin(), lines.end());
+  for (const auto& [number, reason] : lines) {
     Error("line " + std::to_string(number) + ": " + Sentence(reason));
   }
   if (Outcome.WriteError) {
     Error(Outcome.WriteError->second);
     return kExitWrite;
   }
-  return Outcome.Failed.empty() ? kExitSuccess : kExitFailure;
+  if (!Outcome.Failed.empty()) return kExitFailure;
+  return Outcome.Unreadable.empty() ? kExitSuccess : kExitUnreadable;
 }
 
 // One symbol a line, saved by workers that take the lines in turn; the
@@ -295,8 +301,9 @@ int RunBatch(const TCliOptions& Options) {
         ++done;
         continue;
       }
+      const std::string path = BatchFileName(picture.Path, number, width);
       try {
-        SaveSymbolToFile(symbol, BatchFileName(picture.Path, number, width), picture.Format, settings);
+        SaveSymbolToFile(symbol, path, picture.Format, settings);
       } catch (const std::exception& e) {
         const auto* fileError = dynamic_cast<const EPictureFileError*>(&e);
         std::string message = fileError != nullptr ? CannotWrite(*fileError) : e.what();
@@ -306,6 +313,12 @@ int RunBatch(const TCliOptions& Options) {
         }
         stop.store(true);
         return;
+      }
+      if (Options.Verify) {
+        if (auto failure = PictureReadBackFailure(picture, path, symbol)) {
+          const std::lock_guard guard(lock);
+          outcome.Unreadable.emplace_back(number, std::move(*failure));
+        }
       }
       ++done;
     }
@@ -438,6 +451,9 @@ int Run(const std::vector<std::string>& Args) {
   const TCliOptions& options = std::get<TCliOptions>(parsed);
 
   if (options.Help || options.Version) return PrintHelpOrVersion(options);
+  if (options.Decode) {
+    return RunDecode(options, Error, [](std::string_view Text) { return WriteAll(STDOUT_FILENO, Text); });
+  }
   if (const TStop stop = RefuseBinaryPictureOnTerminal(options)) return *stop;
   if (options.BatchPath) return RunBatch(options);
 
@@ -451,9 +467,22 @@ int Run(const std::vector<std::string>& Args) {
 
   if (options.Picture) {
     if (const TStop stop = SavePicture(*options.Picture, symbol)) return *stop;
+    if (options.Verify) {
+      if (const auto failure = PictureReadBackFailure(*options.Picture, options.Picture->Path, symbol)) {
+        Error(Sentence(*failure));
+        return kExitUnreadable;
+      }
+    }
     if (!options.Info) return kExitSuccess;
   }
-  return PrintSymbol(options, symbol);
+  const int status = PrintSymbol(options, symbol);
+  if (status == kExitSuccess && options.Verify && !options.Picture) {
+    if (const auto failure = PrintedSymbolReadBackFailure(symbol)) {
+      Error(Sentence(*failure));
+      return kExitUnreadable;
+    }
+  }
+  return status;
 }
 
 }  // namespace

@@ -12,10 +12,11 @@ PACKAGES=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
-  libzbar-dev          # decoder used by the tests
+  libzbar-dev          # the QR Code reader: the programs' --verify, --decode and readability mark
+  libzbar0             # ... which they load at run time
   libqrencode-dev      # benchmark peer
   libqrcodegencpp-dev  # benchmark peer
-  qrencode             # benchmark peer, whole process: bench/process.py
+  qrencode             # benchmark peer, whole process: bench/process.py; tests: --decode of its pictures
   zbar-tools           # zbarimg: bench/batch.py reads every file of a batch back
   time                 # bench/process.py: peak memory of one process
   qt6-base-dev         # the window (widgets, test library, uic and moc)
