@@ -344,8 +344,9 @@ private slots:
         if (!action->isSeparator()) entries << action->text();
       }
     }));
-    QCOMPARE(entries, (QStringList{"Копировать", "Сохранить...", "Печать...", "Предварительный просмотр...",
-                                   "Восстановить настройки по умолчанию", "О программе Korvane"}));
+    QCOMPARE(entries,
+             (QStringList{"Копировать", "Сохранить...", "Открыть картинку…", "Печать...", "Предварительный просмотр...",
+                          "Восстановить настройки по умолчанию", "О программе Korvane"}));
   }
 
   // Run on its own under QT_SCALE_FACTOR too: every preview pixel is black
