@@ -47,7 +47,6 @@ struct TJpegReader {
   char Message[JMSG_LENGTH_MAX]{};
   std::int64_t Width = 0;
   std::int64_t Height = 0;
-  bool TooLarge = false;
   TGreyImage Image;
 };
 
@@ -61,9 +60,9 @@ struct TJpegReader {
 // libjpeg makes them, as a viewer shows them.
 void JpegQuiet(j_common_ptr, int) {}
 
-// Decodes into Reader.Image, which the caller has sized once the header is
-// read (through ReadJpegHeader); false on failure, Message set. Nothing with
-// a destructor lives in here: longjmp skips destructors.
+// Reads the header: Reader.Width and Height; false on failure, Message set.
+// Nothing with a destructor lives in here or in ReadJpegRows: longjmp skips
+// destructors.
 bool ReadJpegHeader(TJpegReader& Reader, const std::vector<std::uint8_t>& File) {
   if (setjmp(Reader.Jump)) return false;
   Reader.Info.err = jpeg_std_error(&Reader.Errors);
@@ -83,6 +82,7 @@ bool ReadJpegHeader(TJpegReader& Reader, const std::vector<std::uint8_t>& File) 
   return true;
 }
 
+// Decodes the rows into Reader.Image, which the caller has sized.
 bool ReadJpegRows(TJpegReader& Reader) {
   if (setjmp(Reader.Jump)) return false;
   jpeg_start_decompress(&Reader.Info);
@@ -176,11 +176,12 @@ TGreyImage ReadJpeg(const std::vector<std::uint8_t>& File) {
   auto reader = std::make_unique<TJpegReader>();
   bool ok = ReadJpegHeader(*reader, File);
   if (ok) {
-    if (reader->Width <= 0 || reader->Height <= 0 || TooLarge(reader->Width, reader->Height)) {
+    try {
+      reader->Image = NewImage(reader->Width, reader->Height);
+    } catch (...) {
       jpeg_destroy_decompress(&reader->Info);
-      (void)NewImage(reader->Width, reader->Height);  // raises the error that says why
+      throw;
     }
-    reader->Image = NewImage(reader->Width, reader->Height);
     ok = ReadJpegRows(*reader);
   }
   jpeg_destroy_decompress(&reader->Info);

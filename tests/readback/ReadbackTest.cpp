@@ -191,6 +191,14 @@ TEST(PictureReader, RefusesWhatItCannotRead) {
   std::vector<std::uint8_t> hugePng = png;
   hugePng[16] = hugePng[20] = 0x00;
   hugePng[17] = hugePng[21] = 0x01;  // 65536 x 65536
+  std::vector<std::uint8_t> hugeJpeg = jpeg;
+  for (std::size_t at = 2; at + 9 < hugeJpeg.size(); ++at) {
+    if (hugeJpeg[at] == 0xFF && hugeJpeg[at + 1] == 0xC0) {  // SOF0: height and width after the precision
+      std::fill(hugeJpeg.begin() + static_cast<std::ptrdiff_t>(at) + 5,
+                hugeJpeg.begin() + static_cast<std::ptrdiff_t>(at) + 9, std::uint8_t{0xFF});
+      break;
+    }
+  }
   const std::vector<std::vector<std::uint8_t>> files = {
       {},
       {'G', 'I', 'F', '8', '9', 'a'},
@@ -199,6 +207,7 @@ TEST(PictureReader, RefusesWhatItCannotRead) {
       std::vector<std::uint8_t>(bmp.begin(), bmp.begin() + bmp.size() - 8),
       huge,
       hugePng,
+      hugeJpeg,
   };
   for (std::size_t i = 0; i < files.size(); ++i) {
     EXPECT_THROW(ReadPicture(files[i]), EPictureReadError) << "file " << i;
