@@ -181,7 +181,7 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   FSettings = std::make_unique<QSettings>(SettingsFileName(), QSettings::IniFormat);
   LoadSettings();
   ShowColours();
-  FReadability = std::make_unique<TReadabilityMark>(ui->lblStatus, [this] {
+  FReadability = std::make_unique<TReadabilityMark>(ui->lblStatus, ui->btnSaveToFile, [this] {
     return TReadabilityJob{
         {.Data = MemoText(),
          .Encoding = ui->cbxEncoding->currentIndex(),

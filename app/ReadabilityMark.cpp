@@ -11,22 +11,21 @@
 
 namespace korvane {
 
-TReadabilityMark::TReadabilityMark(QLabel* Status, std::function<TReadabilityJob()> Job) : FJob(std::move(Job)) {
+TReadabilityMark::TReadabilityMark(QLabel* Status, QWidget* Beside, std::function<TReadabilityJob()> Job)
+    : FJob(std::move(Job)) {
   QWidget* parent = Status->parentWidget();
   FLabel = new QLabel(parent);
   FLabel->setObjectName(QStringLiteral("lblReadable"));
   FLabel->setToolTip(tr("Whether a QR Code reader reads the symbol as it would be saved"));
   FLabel->setAccessibleName(tr("Readability"));
-  FLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
   if (auto* box = parent != nullptr ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr;
       box != nullptr && box->indexOf(Status) >= 0) {
     box->insertWidget(box->indexOf(Status) + 1, FLabel);
   } else {
-    // Placed by hand: the right end of the status line's own space.
     const int width = FLabel->fontMetrics().horizontalAdvance(tr("not readable")) + 8;
-    const QRect status = Status->geometry();
-    FLabel->setGeometry(status.right() + 1 - width, status.top(), width, status.height());
-    Status->resize(std::max(0, status.width() - width), status.height());
+    const QRect beside = Beside->geometry();
+    FLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FLabel->setGeometry(beside.left() - 4 - width, beside.top(), width, beside.height());
   }
   FLabel->show();
   FTimer.setSingleShot(true);

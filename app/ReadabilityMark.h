@@ -1,6 +1,6 @@
 #pragma once
 
-// The status line's readability mark: «читается» when a QR Code reader
+// The window's readability mark: «читается» when a QR Code reader
 // (zbar, readback/) reads the picture the window would save, with its
 // colours (transparency over white), quiet zone, dot size and corner line,
 // as the symbol's very data; «не читается» when it does not; nothing while
@@ -37,9 +37,10 @@ class TReadabilityMark final : public QObject {
 public:
   enum class TState : std::uint8_t { Unknown, Readable, Unreadable };
 
-  // The mark is a label placed beside Status (in its layout, if it has one,
-  // else at its right end); Job gives the settings when a check starts.
-  TReadabilityMark(QLabel* Status, std::function<TReadabilityJob()> Job);
+  // The mark is a label placed after Status in its layout; in a window
+  // placed by hand, where the status line has no room to spare, it goes just
+  // left of Beside, on its line. Job gives the settings when a check starts.
+  TReadabilityMark(QLabel* Status, QWidget* Beside, std::function<TReadabilityJob()> Job);
   ~TReadabilityMark() override;
 
   // The settings changed: a check follows once they keep still.
