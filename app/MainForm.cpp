@@ -3,7 +3,9 @@
 #include "Accessibility.h"
 #include "Checkerboard.h"
 #include "ErrorBox.h"
+#include "PictureText.h"
 #include "Printing.h"
+#include "ReadabilityMark.h"
 #include "SymbolStatus.h"
 #include "Templates.h"
 #include "ui_MainForm.h"
@@ -19,9 +21,11 @@
 #include <QContextMenuEvent>
 #include <QDoubleSpinBox>
 #include <QDrag>
+#include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -51,6 +55,7 @@
 #include <atomic>
 #include <cstring>
 #include <optional>
+#include <stdexcept>
 #include <thread>
 
 namespace korvane {
@@ -226,6 +231,27 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   FSettings = std::make_unique<QSettings>(SettingsFileName(), QSettings::IniFormat);
   LoadSettings();
   ShowColours();
+  FReadability = std::make_unique<TReadabilityMark>(ui->lblStatus, ui->btnSaveToFile, [this] {
+    return TReadabilityJob{
+        {.Data = MemoText(),
+         .Encoding = ui->cbxEncoding->currentIndex(),
+         .ErrorCorrectionLevel = static_cast<std::uint8_t>(ui->cbxErrorCorrectionLevel->currentIndex()),
+         .QuietZone = QuietZoneSetting()},
+        PictureSettings(ScaleToSave(), CornerThickness(), FForeground, FBackground, true)};
+  });
+  connect(ui->edtScaleToSave, &QSpinBox::valueChanged, this, [this] { FReadability->Changed(); });
+  // Pictures pasted into the memo or dropped on it go in as their text.
+  ui->mmoText->SetPictureReader([](const QMimeData& offer) -> std::optional<QString> {
+    const auto read = TPictureReading::FromMimeData(offer);
+    if (!read) return std::nullopt;
+    if (!read->Error.isEmpty() || read->Text.isEmpty()) {
+      ShowException(
+          std::runtime_error((read->Error.isEmpty() ? TPictureReading::NoneFound() : read->Error).toStdString()));
+      return QString();
+    }
+    return read->Text;
+  });
+  setAcceptDrops(true);
 
   ui->pbPreview->SetOnPaint([this](QPainter& painter) { pbPreviewPaint(painter); });
   connect(ui->mmoText, &QPlainTextEdit::textChanged, this, [this] { Guarded([this] { mmoTextChange(); }); });
@@ -270,6 +296,7 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   // preview's context menu lists them all in this order.
   AddCommand(tr("Copy"), QKeySequence::Copy, &TfrmMain::pbPreviewCopy, ui->pbPreview);
   AddCommand(tr("Save..."), QKeySequence::Save, &TfrmMain::btnSaveToFileClick);
+  AddCommand(tr("Open Picture..."), QKeySequence::Open, &TfrmMain::OpenPicture);
   FCommands.push_back(nullptr);
   AddCommand(tr("Print..."), QKeySequence::Print, &TfrmMain::PrintSymbolDialog);
   AddCommand(tr("Print Preview..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TfrmMain::PrintPreviewDialog);
@@ -328,7 +355,10 @@ void TfrmMain::edtQuietZoneChange() {
   RegenerateSymbol();
 }
 
-void TfrmMain::edtCornerThicknessChange() { ui->pbPreview->repaint(); }
+void TfrmMain::edtCornerThicknessChange() {
+  ui->pbPreview->repaint();
+  FReadability->Changed();
+}
 
 std::int32_t TfrmMain::QuietZoneSetting() const {
   // The text as it stands, so that an emptied box counts as 4 at once.
@@ -349,6 +379,7 @@ void TfrmMain::RegenerateSymbol() {
     return;
   }
   FEncodedOnce = true;
+  FReadability->Changed();
   try {
     FSymbol.Apply({.Data = MemoText(),
                    .Encoding = ui->cbxEncoding->currentIndex(),
@@ -492,6 +523,7 @@ void TfrmMain::SetColours(const QColor& Foreground, const QColor& Background) {
   Keep(kKeyBackground, FBackground.name(QColor::HexArgb));
   ShowColours();
   ui->pbPreview->repaint();
+  FReadability->Changed();
 }
 
 void TfrmMain::ShowColours() {
@@ -834,6 +866,43 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
     return;
   }
   QWidget::closeEvent(event);
+}
+
+void TfrmMain::OpenPicture() {
+  const QString name =
+      QFileDialog::getOpenFileName(this, tr("Open Picture"), QString(), TPictureReading::DialogFilter());
+  if (!name.isEmpty()) OpenPictureFile(name);
+}
+
+void TfrmMain::OpenPictureFile(const QString& Name) {
+  const TPictureText read = TPictureReading::FromFile(Name);
+  if (!read.Error.isEmpty()) throw std::runtime_error(read.Error.toStdString());
+  if (read.Text.isEmpty()) throw std::runtime_error(TPictureReading::NoneFound().toStdString());
+  ui->mmoText->InsertAsPaste(read.Text, true);
+}
+
+void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
+  // Picture files only: the memo takes text itself.
+  for (const QUrl& url : event->mimeData()->urls()) {
+    if (url.isLocalFile()) {
+      event->acceptProposedAction();
+      return;
+    }
+  }
+}
+
+void TfrmMain::dropEvent(QDropEvent* event) {
+  if (OpenDroppedPicture(*event->mimeData())) event->acceptProposedAction();
+}
+
+bool TfrmMain::OpenDroppedPicture(const QMimeData& Offer) {
+  for (const QUrl& url : Offer.urls()) {
+    if (!url.isLocalFile()) continue;
+    const QString name = url.toLocalFile();
+    Guarded([this, &name] { OpenPictureFile(name); });
+    return true;
+  }
+  return false;
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

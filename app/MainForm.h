@@ -10,6 +10,8 @@
 //   FSymbol --PNG (4 pixels a module or more, at most 4096 a side) and SVG--> clipboard
 //   FSymbol --exact modules at a size in millimetres--> printer
 //   FSymbol --the clipboard's PNG, and a file of it--> drag and drop
+//   the settings --a worker thread, after typing stops--> readability mark
+//   a picture opened, dropped or pasted --its symbols' text--> mmoText
 //
 // While the text and settings fit no symbol, FSymbol keeps the last one: the
 // preview greys it, and the saves, the copy, the drag and printing refuse
@@ -44,6 +46,8 @@
 class QAction;
 class QKeySequence;
 class QMimeData;
+class QDragEnterEvent;
+class QDropEvent;
 class QPainter;
 class QPrinter;
 class QSettings;
@@ -53,6 +57,7 @@ namespace korvane {
 namespace Ui {
 class TfrmMain;
 }
+class TReadabilityMark;
 
 class TfrmMain final : public QWidget {
   Q_OBJECT
@@ -101,10 +106,25 @@ public:
   // The program's icon, in the sizes a desktop asks for.
   static QIcon ProgramIcon();
 
+  // The status line's mark of whether the symbol reads back (ReadabilityMark.h).
+  TReadabilityMark& ReadabilityMark() { return *FReadability; }
+
+  // The text of the QR symbols in a picture file into the memo, in place of
+  // its text, as one edit (undone at once) cut to kMaxMemoLength like a
+  // paste; a message when there is none or the file cannot be read.
+  void OpenPictureFile(const QString& Name);
+  // A drop on the window: the first local file it offers is opened (with a
+  // message in the error box when it holds no symbol); false when it offers
+  // none.
+  bool OpenDroppedPicture(const QMimeData& Offer);
+
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void showEvent(QShowEvent* event) override;
   void closeEvent(QCloseEvent* event) override;
+  // A picture file dropped on the window is opened.
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
 
 private:
   // The handlers, named after control and event. Each is connected to its
@@ -128,6 +148,8 @@ private:
   // own) and its print preview.
   void PrintSymbolDialog();
   void PrintPreviewDialog();
+  // «Открыть картинку…»: the file dialog, then OpenPictureFile.
+  void OpenPicture();
   // The About box: version, licence, libraries.
   void ShowAbout();
   // Every kept setting back to its default, and nothing stored.
@@ -178,6 +200,7 @@ private:
   std::unique_ptr<QTemporaryDir> FDragFolder;  // the dragged picture's file
   QColor FForeground = Qt::black;
   QColor FBackground = Qt::white;
+  std::unique_ptr<TReadabilityMark> FReadability;  // last: its thread ends first
 };
 
 }  // namespace korvane

@@ -94,12 +94,31 @@ int TMemo::SymbolLength(QStringView Text) {
   return length;
 }
 
+bool TMemo::canInsertFromMimeData(const QMimeData* source) const {
+  if (source == nullptr) return false;
+  if (FPictureReader && (source->hasUrls() || source->hasImage() || source->hasFormat(QStringLiteral("image/png")))) {
+    return true;
+  }
+  return QPlainTextEdit::canInsertFromMimeData(source);
+}
+
 void TMemo::insertFromMimeData(const QMimeData* source) {
-  // The memo takes plain text only. The text is asked for once: with an
-  // X clipboard every question is a round trip to its owner, who may have
-  // gone in between.
-  const QString text = source != nullptr && !isReadOnly() ? source->text() : QString();
+  if (source == nullptr || isReadOnly()) return;
+  if (FPictureReader) {
+    if (const std::optional<QString> text = FPictureReader(*source)) {
+      if (!text->isEmpty()) InsertAsPaste(*text);
+      return;
+    }
+  }
+  // Otherwise the memo takes plain text only. The text is asked for once:
+  // with an X clipboard every question is a round trip to its owner, who
+  // may have gone in between.
+  InsertAsPaste(source->text());
+}
+
+void TMemo::InsertAsPaste(const QString& text, bool Whole) {
   if (text.isEmpty()) return;
+  if (Whole) selectAll();
   // At most MaxLength characters of it can stay, and a line break is at
   // most two characters before it goes in (CR LF): a longer paste is
   // looked at no further.

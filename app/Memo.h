@@ -10,9 +10,15 @@
 // one step of undo brings back the text from before it. Anything else that
 // makes the text too long (typing into a full memo, an input method) is cut
 // back just before the cursor, joined to the edit that caused it.
+//
+// A pasted or dropped picture goes in as the text of the QR symbols in it,
+// through the window's picture reader, as one edit like a paste.
 
 #include <QPlainTextEdit>
 #include <QStringView>
+
+#include <functional>
+#include <optional>
 
 namespace korvane {
 
@@ -28,7 +34,18 @@ public:
   // The length of Text as the symbol gets it: every line break counts two.
   static int SymbolLength(QStringView Text);
 
+  // Puts Text in as a paste does (one edit, cut to fit), in place of the
+  // selection, or of the whole text when Whole.
+  void InsertAsPaste(const QString& Text, bool Whole = false);
+
+  // Reads the pictures that are pasted or dropped: given what is offered,
+  // nothing when it holds no picture (the text, if any, goes in as usual),
+  // else the text to put in its place (nothing goes in when it is empty).
+  using TPictureReader = std::function<std::optional<QString>(const QMimeData& Offer)>;
+  void SetPictureReader(TPictureReader Reader) { FPictureReader = std::move(Reader); }
+
 protected:
+  bool canInsertFromMimeData(const QMimeData* source) const override;
   void insertFromMimeData(const QMimeData* source) override;
 
 private:
@@ -36,6 +53,7 @@ private:
   void KeepShapedText(int From, int CharsRemoved, int CharsAdded);
 
   int FMaxLength = 1500;
+  TPictureReader FPictureReader;
 };
 
 }  // namespace korvane

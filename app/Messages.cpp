@@ -126,6 +126,8 @@ QString TMessages::Text(const std::exception& Error) {
   return FromUtf8(what);
 }
 
+QString TMessages::Reason(const std::error_code& Code) { return korvane::Reason(Code); }
+
 bool InstallTranslations(const QLocale& Preferred) {
   // Translators are owned by the application, which outlives every window.
   auto* own = new QTranslator(qApp);

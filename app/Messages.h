@@ -12,6 +12,7 @@
 #include <QString>
 
 #include <exception>
+#include <system_error>
 
 namespace korvane {
 
@@ -21,6 +22,8 @@ class TMessages final {
 public:
   // The text for Error, before the error box adds its full stop.
   static QString Text(const std::exception& Error);
+  // The system's reason for a failed file operation, in the window's words.
+  static QString Reason(const std::error_code& Code);
 };
 
 // Installs the program's own texts and Qt's in the language of Preferred

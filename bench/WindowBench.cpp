@@ -18,6 +18,7 @@
 // bench/ratios.py runs both in one process, interleaved.
 
 #include "MainForm.h"
+#include "ReadabilityMark.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -127,9 +128,12 @@ struct TPaintCounter : QObject {
 };
 
 // One keystroke an iteration, the typed letter and Backspace in turn, each
-// followed by the event loop until it is idle.
+// followed by the event loop until it is idle. Range 1: the readability
+// mark off (0, a keystroke as it was before the window had one) or on (1):
+// the two in one run show what the mark adds to a keystroke.
 void BM_WindowTyping(benchmark::State& State) {
   TWindow window;
+  window.Form.ReadabilityMark().SetEnabled(State.range(1) != 0);
   const TTypingCase typing = TypingCase(State.range(0));
   window.Memo->setPlainText(typing.Before);
   window.Memo->moveCursor(QTextCursor::End);
@@ -153,9 +157,10 @@ void BM_WindowTyping(benchmark::State& State) {
   }
   State.counters["paints_per_key"] =
       State.iterations() > 0 ? static_cast<double>(counter.Paints) / static_cast<double>(State.iterations()) : 0;
-  State.SetLabel(State.range(0) == 0 ? "1500 ASCII" : "1475 Cyrillic");
+  State.SetLabel(std::string(State.range(0) == 0 ? "1500 ASCII" : "1475 Cyrillic") +
+                 (State.range(1) != 0 ? ", mark" : ", no mark"));
 }
-BENCHMARK(BM_WindowTyping)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_WindowTyping)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 #if KORVANE_WINDOW_BENCH_LIBQRENCODE
 // One libqrencode encode of the memo's full text (after the keystroke), as

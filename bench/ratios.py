@@ -236,17 +236,20 @@ def encoder_section(binary, repetitions, time_key):
 def keystroke_section(binary, repetitions, time_key):
     found, _ = medians(run_benchmarks(binary, "^(BM_WindowTyping|BM_LibqrencodeOfMemo)/",
                                       repetitions, {"QT_QPA_PLATFORM": "offscreen"}), time_key)
-    print("One keystroke in the real window (offscreen) against one libqrencode encode: median, us\n")
-    rows = [("memo", "keystroke", "libqrencode", "ratio", "paints a key", "target")]
+    print("One keystroke in the real window (offscreen) against one libqrencode encode, and with the readability "
+          "mark against without it: median, us\n")
+    rows = [("memo", "keystroke", "no mark", "mark / none", "libqrencode", "ratio", "paints a key", "target")]
     for arg, label in (("0", "1500 ASCII"), ("1", "1475 Cyrillic")):
-        ours = found.get("BM_WindowTyping/" + arg)
+        ours = found.get("BM_WindowTyping/%s/1" % arg)
+        before = found.get("BM_WindowTyping/%s/0" % arg)
         peer = found.get("BM_LibqrencodeOfMemo/" + arg)
-        if ours is None or peer is None:
-            rows.append((label, "-", "-", "-", "-", "ERROR or no libqrencode"))
+        if ours is None or peer is None or before is None:
+            rows.append((label, "-", "-", "-", "-", "-", "-", "ERROR or no libqrencode"))
             continue
         ratio = ours["us"] / peer["us"]
-        rows.append((label, "%.1f" % ours["us"], "%.1f" % peer["us"], "%.2f" % ratio,
-                     "%.1f" % ours.get("paints_per_key", 0), verdict(ratio, KEYSTROKE_TARGET)))
+        rows.append((label, "%.1f" % ours["us"], "%.1f" % before["us"], "%.3f" % (ours["us"] / before["us"]),
+                     "%.1f" % peer["us"], "%.2f" % ratio, "%.1f" % ours.get("paints_per_key", 0),
+                     verdict(ratio, KEYSTROKE_TARGET)))
     print_table(rows)
 
 
@@ -353,12 +356,12 @@ def batch_section(cli, qrencode, folder, peer_lines):
     with open(source, "w", encoding="utf-8") as file:
         file.write("\n".join(lines) + "\n")
 
-    def ours(workers):
+    def ours(workers, verify=False):
         out = os.path.join(folder, "ours-%d" % workers)
         shutil.rmtree(out, ignore_errors=True)
         os.makedirs(out)
         cpu, wall, _ = run_measured([cli, "--batch", source, "-j", str(workers),
-                                       "-o", os.path.join(out, "label-{n}.png")])
+                                       "-o", os.path.join(out, "label-{n}.png")] + (["--verify"] if verify else []))
         shutil.rmtree(out, ignore_errors=True)
         # Lines a second (throughput is wall time), and the CPU time the
         # workers took: two workers that take no more CPU than one scale to
@@ -376,6 +379,7 @@ def batch_section(cli, qrencode, folder, peer_lines):
         return peer_lines / elapsed
 
     (one, one_cpu), peer_rate, (two, two_cpu) = ours(1), peer(), ours(2)
+    verify_one, verify_one_cpu = ours(1, verify=True)
     print("Batches of %d lines to PNG files: lines a second (wall time); CPU seconds (user + system)\n"
           % BATCH_LINES)
     rows = [("contender", "lines/s", "CPU s", "ratio", "target"),
@@ -384,7 +388,10 @@ def batch_section(cli, qrencode, folder, peer_lines):
             ("korvane-cli --batch -j 2", "%.0f" % two, "%.2f" % two_cpu, "%.1f" % (two / peer_rate),
              verdict(two / peer_rate, BATCH_TARGET, at_most=False)),
             ("two workers / one", "", "%.2f" % (two_cpu / one_cpu), "%.2f" % (two / one),
-             verdict(two / one, BATCH_SCALING_TARGET, at_most=False))]
+             verdict(two / one, BATCH_SCALING_TARGET, at_most=False)),
+            ("korvane-cli --batch -j 1 --verify", "%.0f" % verify_one, "%.2f" % verify_one_cpu,
+             "%.1f" % (verify_one / peer_rate), ""),
+            ("--verify / without, CPU a picture", "", "%.2f" % (verify_one_cpu / one_cpu), "", "")]
     print_table(rows)
 
 

@@ -1,6 +1,7 @@
 #include "Batch.h"
 
 #include "CliOptions.h"
+#include "CliReadback.h"
 #include "InputText.h"
 
 #include "encoders/TextEncoders.h"
@@ -240,6 +241,18 @@ public:
     }
   }
 
+  // A line whose picture was written but does not read back (--verify):
+  // reported like a failed line; the batch goes on.
+  void LineUnreadable(std::size_t Number, const std::string& Reason) {
+    FAnyUnreadable.store(true);
+    const std::lock_guard guard(FLock);
+    if (FStreamed) {
+      Say("line " + std::to_string(Number) + ": " + Sentence(Reason));
+    } else {
+      FUnreadable.emplace_back(Number, Reason);
+    }
+  }
+
   // Something that ends the batch: the first by line number is reported.
   void Stop(std::size_t Number, int ExitCode, std::string Message) {
     {
@@ -253,16 +266,20 @@ public:
   bool Stopping() const { return FStopping.load(); }
 
   // What the batch ends with, once every thread has finished.
+  // Of several outcomes, 3 (or 2) comes before 1, and 1 before 4.
   int Report() {
-    std::sort(FFailed.begin(), FFailed.end());
-    for (const auto& [number, reason] : FFailed) Say("line " + std::to_string(number) + ": " + Sentence(reason));
+    std::vector<std::pair<std::size_t, std::string>> lines = FFailed;
+    lines.insert(lines.end(), FUnreadable.begin(), FUnreadable.end());
+    std::sort(lines.begin(), lines.end());
+    for (const auto& [number, reason] : lines) Say("line " + std::to_string(number) + ": " + Sentence(reason));
     if (FStop) {
       Say(FStop->Message);
       if (FStop->ExitCode == kExitUsage)
         WriteAll(STDERR_FILENO, "Try '" + std::string(kProgramName) + " --help' for more information.\n");
       return FStop->ExitCode;
     }
-    return FAnyFailed.load() ? kExitFailure : kExitSuccess;
+    if (FAnyFailed.load()) return kExitFailure;
+    return FAnyUnreadable.load() ? kExitUnreadable : kExitSuccess;
   }
 
   // Takes lines off Queue until there are none: the body of a worker.
@@ -329,6 +346,9 @@ private:
       } catch (const EPictureFileError& e) {
         return Stop(number, kExitWrite, "cannot write " + e.Target() + ": " + e.code().message());
       }
+      if (FOptions.Verify) {
+        if (auto failure = PictureReadBackFailure(FPicture, name, Symbol)) LineUnreadable(number, *failure);
+      }
       ++Done;
     } catch (const std::bad_alloc&) {
       LineFailed(number, kNoMemory);
@@ -352,6 +372,8 @@ private:
   std::mutex FLock;
   std::vector<std::pair<std::size_t, std::string>> FFailed;
   std::atomic<bool> FAnyFailed{false};
+  std::vector<std::pair<std::size_t, std::string>> FUnreadable;
+  std::atomic<bool> FAnyUnreadable{false};
   std::optional<TStopReason> FStop;
   std::atomic<bool> FStopping{false};
 };

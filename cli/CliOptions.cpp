@@ -257,6 +257,16 @@ const TOptionSpec kOptions[] = {
        o.Info = true;
        return std::nullopt;
      }},
+    {0, "verify", false,
+     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+       o.Verify = true;
+       return std::nullopt;
+     }},
+    {0, "decode", false,
+     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+       o.Decode = true;
+       return std::nullopt;
+     }},
     {'h', "help", false,
      [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
        o.Help = true;
@@ -324,6 +334,17 @@ std::string Described(const std::string& Lead, const std::string& Text) {
     lineEmpty = false;
   }
   return lines + '\n';
+}
+
+// --decode reads pictures and makes none: the options of making one do not
+// go with it.
+std::optional<std::string> SettleDecode(const TCliOptions& Options) {
+  if (Options.DecodePaths.empty()) return "--decode needs the pictures to read: --decode FILE...";
+  const bool making = Options.OutputPath || Options.BatchPath || Options.ReadPath || Options.Info || Options.Verify ||
+                      Options.Type || Options.PictureType || Options.Scale || Options.Corner || Options.Dpi ||
+                      Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven;
+  if (making) return "--decode reads pictures and makes none: leave out the options of making a symbol";
+  return std::nullopt;
 }
 
 // Settles -o, -t, -s and -c into Options.Picture; gives a message when they
@@ -410,6 +431,7 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
 
 TParseResult ParseArguments(const std::vector<std::string>& Args) {
   TCliOptions options;
+  std::vector<std::string> positional;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < Args.size(); ++i) {
     const std::string_view arg = Args[i];
@@ -449,13 +471,22 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
         }
         if (auto error = entry->Apply(options, value, option)) return TUsageError{std::move(*error)};
       }
-    } else if (options.Text) {
-      return TUsageError{Quoted("too many arguments: ", arg, " (the text is one argument; quote a text with spaces)")};
     } else {
-      options.Text = std::string(arg);
-      options.TextAfterOptionsEnd = optionsEnded;
+      // The text, or with --decode (anywhere) the pictures.
+      if (positional.empty()) options.TextAfterOptionsEnd = optionsEnded;
+      positional.emplace_back(arg);
     }
   }
+  if (options.Decode) {
+    options.DecodePaths = std::move(positional);
+    if (auto error = SettleDecode(options)) return TUsageError{std::move(*error)};
+    return options;
+  }
+  if (positional.size() > 1) {
+    return TUsageError{
+        Quoted("too many arguments: ", positional[1], " (the text is one argument; quote a text with spaces)")};
+  }
+  if (!positional.empty()) options.Text = std::move(positional.front());
   if (auto error = SettlePayload(options)) return TUsageError{std::move(*error)};
   if (auto error = SettlePicture(options)) return TUsageError{std::move(*error)};
   return options;
@@ -501,6 +532,7 @@ std::string HelpText() {
   }
   const std::string indent(kDescriptionColumn, ' ');
   std::string help = R"(Usage: korvane-cli [OPTIONS] [TEXT]
+  or:  korvane-cli --decode FILE...
 Encode TEXT (UTF-8) as a QR Code symbol and print it, or save it as a picture.
 Without TEXT, or with TEXT "-", the text is read from standard input,
 every byte of it, a final newline included; more than 16 MiB is refused.
@@ -597,6 +629,18 @@ Options:
                        version's capacity, filtered text) instead of the
                        symbol; with -o FILE the picture is saved as well
                        (not with -o -, which needs standard output)
+      --verify         read every picture back when it is written (bmp, jpg
+                       and png from the file, emf and svg from the raster
+                       they describe at the scale) with a QR Code reader
+                       and check that it gives the symbol's data; without
+                       -o the symbol as printed is checked. Exit 4 when one
+                       does not read back (the file stays; with --batch the
+                       lines are listed and the others are written)
+      --decode FILE... print the text of every QR Code symbol in each
+                       picture (png, bmp or jpg; - for standard input), one
+                       line a symbol, escaped as --info escapes; with more
+                       than one FILE each line starts with "FILE: ". Exit 1
+                       when a picture holds none or cannot be read
 
 Payloads (instead of TEXT; a text that is not ASCII goes in as UTF-8,
 encoding 5, unless -e says otherwise):
@@ -640,11 +684,16 @@ Examples:
   korvane-cli -o place.png --geo 55.7558,37.6173
   korvane-cli -o event.png --event "Meeting" --start "2026-12-16 10:00"
 
+  korvane-cli --verify -o qr.jpg --fg 777777 "Hello"
+  korvane-cli --decode photo.jpg
+
 Exit status: 0 success, 1 the text does not fit into a symbol (or reading
 the input, -r FILE or the batch failed; with --batch: some lines could not
 be encoded), 2 wrong usage, a text that is not valid UTF-8, input over
 16 MiB or a binary picture for a terminal, 3 the output could not be
-written (the picture file, refused or failing, or standard output).
+written (the picture file, refused or failing, or standard output), 4 with
+--verify: a picture does not read back. When a batch has more than one,
+3 comes before 1 and 1 before 4.
 )";
   return help;
 }

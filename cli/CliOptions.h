@@ -95,6 +95,9 @@ struct TCliOptions {
   // Set when -o was given: the picture to write instead of the text output.
   std::optional<TPictureOutput> Picture;
   bool Info = false;
+  bool Verify = false;                   // --verify: read every picture back
+  bool Decode = false;                   // --decode: read pictures instead
+  std::vector<std::string> DecodePaths;  // the pictures of --decode
   bool Help = false;
   bool Version = false;
   // The text as given on the command line; none (or "-") reads standard input.

@@ -1,12 +1,14 @@
 // korvane-cli: encodes a text as a QR Code symbol and prints it, saves it as
-// a picture, or prints what was encoded. Exit status 0 on success, 1 when the
-// text does not fit (or input fails), 2 on wrong usage, a text that is not
-// UTF-8 or standard input over kMaxInputBytes, 3 when the output cannot be
-// written.
+// a picture, or prints what was encoded; or reads symbols back
+// (CliReadback.h). Exit status 0 on success, 1 when the text does not fit
+// (or input fails), 2 on wrong usage, a text that is not UTF-8 or standard
+// input over kMaxInputBytes, 3 when the output cannot be written, 4 when
+// --verify finds a picture unreadable.
 
 #include "Batch.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
+#include "CliReadback.h"
 #include "InputText.h"
 
 #include "encoders/TextEncoders.h"
@@ -280,6 +282,9 @@ int Run(const std::vector<std::string>& Args) {
   const TCliOptions& options = std::get<TCliOptions>(parsed);
 
   if (options.Help || options.Version) return PrintHelpOrVersion(options);
+  if (options.Decode) {
+    return RunDecode(options, Error, [](std::string_view Text) { return WriteAll(STDOUT_FILENO, Text); });
+  }
   if (const TStop stop = RefuseBinaryPictureOnTerminal(options)) return *stop;
   if (options.BatchPath) return RunBatch(options);
 
@@ -293,9 +298,22 @@ int Run(const std::vector<std::string>& Args) {
 
   if (options.Picture) {
     if (const TStop stop = SavePicture(*options.Picture, symbol)) return *stop;
+    if (options.Verify) {
+      if (const auto failure = PictureReadBackFailure(*options.Picture, options.Picture->Path, symbol)) {
+        Error(Sentence(*failure));
+        return kExitUnreadable;
+      }
+    }
     if (!options.Info) return kExitSuccess;
   }
-  return PrintSymbol(options, symbol);
+  const int status = PrintSymbol(options, symbol);
+  if (status == kExitSuccess && options.Verify && !options.Picture) {
+    if (const auto failure = PrintedSymbolReadBackFailure(symbol)) {
+      Error(Sentence(*failure));
+      return kExitUnreadable;
+    }
+  }
+  return status;
 }
 
 }  // namespace

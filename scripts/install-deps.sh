@@ -28,6 +28,8 @@ RUN_PACKAGES=(
   libjpeg62-turbo-dev    # JPEG pictures (libjpeg interface 62)
   zlib1g-dev             # PNG pictures (their deflate streams)
   libpng-dev             # reading PNG pictures back
+  libzbar-dev            # the QR Code reader: the programs' --verify, --decode and readability mark
+  libzbar0               # ... which they load at run time
 )
 
 # What the tests, the benchmarks, the fuzzers and the packages add. Append here.
@@ -36,10 +38,9 @@ TEST_PACKAGES=(
   libgtest-dev
   libgmock-dev
   libbenchmark-dev
-  libzbar-dev          # decoder used by the tests
   libqrencode-dev      # benchmark peer
   libqrcodegencpp-dev  # benchmark peer
-  qrencode             # benchmark peer, whole process: bench/process.py
+  qrencode             # benchmark peer, whole process: bench/process.py; tests: --decode of its pictures
   zint                 # benchmark peer, file sizes: bench/ratios.py
   python3-segno        # benchmark peer, file sizes: bench/ratios.py
   zbar-tools           # zbarimg: bench/batch.py reads every file of a batch back

@@ -159,6 +159,29 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>TPictureReading</name>
+    <message>
+        <source>No QR Code was found in the picture.</source>
+        <translation>В картинке не найден QR-код.</translation>
+    </message>
+    <message>
+        <source>Pictures (*.png *.bmp *.jpg *.jpeg)</source>
+        <translation>Картинки (*.png *.bmp *.jpg *.jpeg)</translation>
+    </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: %2</source>
+        <translation>Не удалось открыть «%1»: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read &quot;%1&quot;: it is not a PNG, BMP or JPEG picture, or it is damaged or too large</source>
+        <translation>Не удалось прочитать «%1»: это не картинка PNG, BMP или JPEG, либо она повреждена или слишком велика</translation>
+    </message>
+    <message>
+        <source>The QR Code reader (libzbar0) is not installed</source>
+        <translation>Считыватель QR-кодов (libzbar0) не установлен</translation>
+    </message>
+</context>
+<context>
     <name>TSymbolStatus</name>
     <message>
         <source>digits</source>
@@ -401,6 +424,25 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>korvane::TReadabilityMark</name>
+    <message>
+        <source>Whether a QR Code reader reads the symbol as it would be saved</source>
+        <translation>Читает ли считыватель QR-кодов символ таким, каким он будет сохранён</translation>
+    </message>
+    <message>
+        <source>Readability</source>
+        <translation>Читаемость</translation>
+    </message>
+    <message>
+        <source>not readable</source>
+        <translation>не читается</translation>
+    </message>
+    <message>
+        <source>readable</source>
+        <translation>читается</translation>
+    </message>
+</context>
+<context>
     <name>korvane::TfrmMain</name>
     <message>
         <source>&amp;Сохранить...</source>
@@ -597,6 +639,14 @@ Do you want to replace it?</source>
     <message>
         <source>Save over White</source>
         <translation>Сохранить поверх белого</translation>
+    </message>
+    <message>
+        <source>Open Picture...</source>
+        <translation>Открыть картинку…</translation>
+    </message>
+    <message>
+        <source>Open Picture</source>
+        <translation>Открыть картинку</translation>
     </message>
 </context>
 </TS>

@@ -5,12 +5,14 @@
 #include "Messages.h"
 #include "PreviewBox.h"
 #include "Printing.h"
+#include "ReadabilityMark.h"
 #include "SaveDialog.h"
 #include "SymbolStatus.h"
 #include "WindowTestSupport.h"
 
 #include "qrcode/Exceptions.h"
 #include "qrcode/Utf8.h"
+#include "render/PictureFile.h"
 
 #include <QAccessible>
 #include <QClipboard>
@@ -373,8 +375,9 @@ private slots:
         if (!action->isSeparator()) entries << action->text();
       }
     }));
-    QCOMPARE(entries, (QStringList{"Копировать", "Сохранить...", "Печать...", "Предварительный просмотр...",
-                                   "Восстановить настройки по умолчанию", "О программе Korvane"}));
+    QCOMPARE(entries,
+             (QStringList{"Копировать", "Сохранить...", "Открыть картинку…", "Печать...", "Предварительный просмотр...",
+                          "Восстановить настройки по умолчанию", "О программе Korvane"}));
   }
 
   // Run on its own under QT_SCALE_FACTOR too: every preview pixel is black
@@ -1705,6 +1708,89 @@ private slots:
     QVERIFY2(warning.contains("мало контраста"), qPrintable(warning));
     QCOMPARE(Window->Background(), QColor(0, 0, 60));  // warned, not refused
   }
+  // The readability mark: the picture as it would be saved, read by zbar
+  // once the settings keep still; it follows the colour buttons.
+  void readabilityMarkFollowsTheColours() {
+    Window->ReadabilityMark().SetDelay(std::chrono::milliseconds(0));
+    auto* mark = Window->findChild<QLabel*>("lblReadable");
+    QVERIFY(mark != nullptr);
+    QTRY_COMPARE(mark->text(), QStringLiteral("читается"));
+    const auto choose = [this](const char* button, QColor colour) {
+      QTimer::singleShot(0, this, [this, colour] {
+        auto* dialog = qobject_cast<QColorDialog*>(QApplication::activeModalWidget());
+        QVERIFY(dialog != nullptr);
+        dialog->setCurrentColor(colour);
+        // The contrast warning, if any, comes once the dialog is closed.
+        QTimer::singleShot(0, this, [] {
+          if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) box->accept();
+        });
+        dialog->accept();
+      });
+      QTest::mouseClick(Window->findChild<QPushButton*>(button), Qt::LeftButton);
+    };
+    choose("btnForeground", QColor(255, 255, 255));
+    choose("btnBackground", QColor(0, 0, 0));
+    QTRY_COMPARE(mark->text(), QStringLiteral("не читается"));
+    choose("btnForeground", QColor(0, 0, 96));
+    choose("btnBackground", QColor(255, 255, 255, 0));  // transparent: over white
+    QTRY_COMPARE(mark->text(), QStringLiteral("читается"));
+    // The dot size counts too; and a text that fits no symbol has no mark.
+    Box("edtScaleToSave")->setValue(3);
+    QTRY_COMPARE(mark->text(), QStringLiteral("читается"));
+    Memo()->setPlainText(QString(1500, u'ж'));
+    Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->setCurrentIndex(3);
+    QTRY_COMPARE(mark->text(), QString());
+  }
+
+  // A picture opened, pasted or dropped: the text of its symbols into the
+  // memo as one edit, cut like a paste; a message when there is none.
+  void openingAPictureFillsTheMemo() {
+    QTemporaryDir dir;
+    const auto picture = [&dir](const QString& name, const std::u16string& text, korvane::TRgbaColor fg) {
+      korvane::TQuillexQRCode symbol;
+      symbol.Apply({.Data = text, .Encoding = 5});
+      const QString path = dir.filePath(name);
+      korvane::SaveSymbolToFile(symbol, path.toStdString(), korvane::TPictureSettings{2, 1, fg});
+      return path;
+    };
+    const QString before = Memo()->toPlainText();
+    Window->OpenPictureFile(picture("hello.png", u"Привет из картинки", korvane::kBlackRgba));
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("Привет из картинки"));
+    QTRY_COMPARE(Window->Symbol().Data(), u"Привет из картинки");
+    Memo()->undo();
+    QCOMPARE(Memo()->toPlainText(), before);
+
+    Window->OpenPictureFile(picture("long.jpg", std::u16string(2000, u'7'), korvane::kBlackRgba));
+    QCOMPARE(Memo()->toPlainText(), QString(TfrmMain::kMaxMemoLength, u'7'));
+
+    QVERIFY(Errors.isEmpty());
+    const auto opened = [this](const QString& path) { Guarded([this, &path] { Window->OpenPictureFile(path); }); };
+    opened(picture("blank.bmp", u"x", korvane::kWhiteRgba));
+    QCOMPARE(Errors.value(0), QStringLiteral("В картинке не найден QR-код."));
+    opened(dir.filePath("missing.png"));
+    QVERIFY2(Errors.value(1).startsWith(QStringLiteral("Не удалось открыть «missing.png»")),
+             qPrintable(Errors.value(1)));
+    QCOMPARE(Memo()->toPlainText(), QString(TfrmMain::kMaxMemoLength, u'7'));
+
+    // Pasted: the picture's bytes from the clipboard, at the cursor.
+    Memo()->setPlainText(QStringLiteral("до "));
+    Memo()->moveCursor(QTextCursor::End);
+    QFile png(picture("paste.png", u"вставка", korvane::kBlackRgba));
+    QVERIFY(png.open(QIODevice::ReadOnly));
+    auto* offer = new QMimeData;
+    offer->setData(QStringLiteral("image/png"), png.readAll());
+    QGuiApplication::clipboard()->setMimeData(offer);
+    Memo()->paste();
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("до вставка"));
+
+    // Dropped on the window: the file's symbol in place of the text.
+    QMimeData files;
+    files.setUrls({QUrl::fromLocalFile(picture("drop.bmp", u"брошено", korvane::kBlackRgba))});
+    QVERIFY(Window->acceptDrops());
+    QVERIFY(Window->OpenDroppedPicture(files));
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("брошено"));
+  }
+
   // Saves in the chosen colours, each format read back: the 1-bit BMP's
   // palette, the PNG's pixels with the background's opacity, the JPEG's
   // pixels, the SVG's fills; zbar reads the raster pictures.

@@ -2,6 +2,8 @@
 
 #include "Process.h"
 
+#include "readback/PictureReader.h"
+
 #include <jpeglib.h>
 #include <png.h>
 #include <unistd.h>
@@ -20,16 +22,6 @@
 namespace korvane::test {
 
 namespace {
-
-std::uint32_t U16(const std::vector<std::uint8_t>& b, std::size_t at) {
-  return static_cast<std::uint32_t>(b.at(at) | b.at(at + 1) << 8);
-}
-std::uint32_t U32(const std::vector<std::uint8_t>& b, std::size_t at) { return U16(b, at) | U16(b, at + 2) << 16; }
-std::int32_t I32(const std::vector<std::uint8_t>& b, std::size_t at) { return static_cast<std::int32_t>(U32(b, at)); }
-
-std::uint8_t Grey(std::uint8_t Red, std::uint8_t Green, std::uint8_t Blue) {
-  return static_cast<std::uint8_t>((299 * Red + 587 * Green + 114 * Blue + 500) / 1000);
-}
 
 // libjpeg's state for one decoding; its failures longjmp back to Decode.
 struct TJpegReader {
@@ -108,40 +100,7 @@ std::string ReadFileText(const std::filesystem::path& Path) {
   return std::string(bytes.begin(), bytes.end());
 }
 
-TGreyImage ReadBmp(const std::vector<std::uint8_t>& File) {
-  if (File.size() < 54 || File[0] != 'B' || File[1] != 'M') throw std::runtime_error("not a BMP file");
-  const std::uint32_t offBits = U32(File, 10);
-  const std::uint32_t infoSize = U32(File, 14);
-  const std::int32_t width = I32(File, 18);
-  const std::int32_t height = I32(File, 22);
-  const std::uint32_t bitCount = U16(File, 28);
-  if (infoSize < 40 || U16(File, 26) != 1 || U32(File, 30) != 0 || width < 0 || (bitCount != 1 && bitCount != 24)) {
-    throw std::runtime_error("unsupported BMP");
-  }
-  const int rows = std::abs(height);
-  const std::size_t stride = (static_cast<std::size_t>(width) * bitCount + 31) / 32 * 4;
-  if (offBits + stride * rows > File.size()) throw std::runtime_error("BMP file cut short");
-  std::uint8_t palette[2] = {0, 0};
-  if (bitCount == 1) {
-    const std::size_t at = 14 + infoSize;
-    for (std::size_t i = 0; i < 2; ++i)
-      palette[i] = Grey(File.at(at + 4 * i + 2), File.at(at + 4 * i + 1), File.at(at + 4 * i));
-  }
-  TGreyImage image;
-  image.Width = width;
-  image.Height = rows;
-  image.Pixels.resize(static_cast<std::size_t>(width) * rows);
-  for (int y = 0; y < rows; ++y) {
-    // A positive height stores the bottom row first.
-    const std::size_t fileRow = height > 0 ? static_cast<std::size_t>(rows - 1 - y) : static_cast<std::size_t>(y);
-    const std::uint8_t* line = File.data() + offBits + fileRow * stride;
-    for (int x = 0; x < width; ++x) {
-      image.Pixels[static_cast<std::size_t>(y) * width + x] =
-          bitCount == 1 ? palette[line[x / 8] >> (7 - x % 8) & 1] : Grey(line[3 * x + 2], line[3 * x + 1], line[3 * x]);
-    }
-  }
-  return image;
-}
+TGreyImage ReadBmp(const std::vector<std::uint8_t>& File) { return korvane::ReadBmp(File); }
 
 TGreyImage ReadJpeg(const std::vector<std::uint8_t>& File, TJpegFacts* Facts) {
   auto reader = std::make_unique<TJpegReader>();
@@ -192,7 +151,7 @@ TGreyImage ReadPng(const std::vector<std::uint8_t>& File, TPngFacts* Facts) {
     Facts->BitDepth = File[24];  // IHDR follows the 8-byte signature
     Facts->ColorType = File[25];
   }
-  return ReadPngAs<TGreyImage>(File, PNG_FORMAT_GRAY);
+  return korvane::ReadPng(File);
 }
 
 TGreyImage RenderEmf(const std::filesystem::path& Emf, int Width, int Height) {

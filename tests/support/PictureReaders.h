@@ -1,7 +1,8 @@
 #pragma once
 
-// Test support for the picture tests: reading the files back (BMP by hand,
-// JPEG through libjpeg, PNG through libpng) into grey pictures for zbar,
+// Test support for the picture tests: reading the files back into grey
+// pictures for zbar (BMP and PNG through the programs' own readers,
+// readback/PictureReader.h; JPEG here, with the facts of its header),
 // running the outside converters, and a scratch folder.
 
 #include "support/ZbarDecode.h"
@@ -17,8 +18,8 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& Path);
 void WriteFileBytes(const std::filesystem::path& Path, const std::vector<std::uint8_t>& Bytes);
 std::string ReadFileText(const std::filesystem::path& Path);
 
-// A BMP of 1 or 24 bits a pixel, BI_RGB, either row order. Raises
-// std::runtime_error on anything else or on a file cut short.
+// A BMP as korvane::ReadBmp reads it. Raises std::runtime_error on anything
+// else or on a file cut short.
 TGreyImage ReadBmp(const std::vector<std::uint8_t>& File);
 
 struct TJpegFacts {
@@ -48,7 +49,8 @@ TRgbaImage ReadPngRgba(const std::vector<std::uint8_t>& File);
 // Decodes to 8-bit RGB; raises std::runtime_error with libjpeg's message.
 TRgbaImage ReadJpegRgb(const std::vector<std::uint8_t>& File);
 
-// Decodes to 8-bit grey; raises std::runtime_error with libpng's message.
+// Decodes to 8-bit grey, transparency over white; raises std::runtime_error
+// with libpng's message.
 TGreyImage ReadPng(const std::vector<std::uint8_t>& File, TPngFacts* Facts = nullptr);
 
 // Draws a picture file with real outside readers and gives it in grey:

@@ -1,11 +1,9 @@
 #include "ZbarDecode.h"
 
-// zbar.h declares its C interface inside namespace zbar when compiled as C++.
-#include <zbar.h>
+#include "readback/QrDecoder.h"
 
 #include <algorithm>
 #include <cstddef>
-#include <memory>
 #include <stdexcept>
 
 namespace korvane::test {
@@ -44,57 +42,15 @@ TGreyImage RenderGrey(const std::vector<std::vector<bool>>& Grid, int PixelsPerM
       size, [&Grid](int x, int y) { return static_cast<bool>(Grid[y][x]); }, PixelsPerModule);
 }
 
-namespace {
-
-std::vector<std::string> Scan(const std::vector<std::uint8_t>& Grey, int Width, int Height, bool Binary) {
-  using namespace zbar;
+std::vector<std::string> DecodeWithZbar(const std::vector<std::uint8_t>& Grey, int Width, int Height) {
   if (Width <= 0 || Height <= 0 || Grey.size() != static_cast<std::size_t>(Width) * static_cast<std::size_t>(Height)) {
     throw std::invalid_argument("DecodeWithZbar: pixel count does not match the size");
   }
-
-  std::unique_ptr<zbar_image_scanner_t, decltype(&zbar_image_scanner_destroy)> scanner(zbar_image_scanner_create(),
-                                                                                       &zbar_image_scanner_destroy);
-  if (!scanner) throw std::runtime_error("zbar: cannot create a scanner");
-  // QR Code only; with the binary flag zbar copies the segments' bytes as they
-  // are instead of guessing a text encoding and converting to UTF-8.
-  if (zbar_image_scanner_set_config(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0) != 0 ||
-      zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1) != 0 ||
-      zbar_image_scanner_set_config(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_BINARY, Binary ? 1 : 0) != 0) {
-    throw std::runtime_error("zbar: cannot configure the scanner");
-  }
-
-  std::unique_ptr<zbar_image_t, decltype(&zbar_image_destroy)> image(zbar_image_create(), &zbar_image_destroy);
-  if (!image) throw std::runtime_error("zbar: cannot create an image");
-  zbar_image_set_format(image.get(), zbar_fourcc('Y', '8', '0', '0'));
-  zbar_image_set_size(image.get(), static_cast<unsigned>(Width), static_cast<unsigned>(Height));
-  // No cleanup handler: zbar only borrows the caller's pixels.
-  zbar_image_set_data(image.get(), Grey.data(), Grey.size(), nullptr);
-
-  if (zbar_scan_image(scanner.get(), image.get()) < 0) {
-    throw std::runtime_error("zbar: scan failed");
-  }
-
-  std::vector<std::string> payloads;
-  for (const zbar_symbol_t* symbol = zbar_image_first_symbol(image.get()); symbol != nullptr;
-       symbol = zbar_symbol_next(symbol)) {
-    if (zbar_symbol_get_type(symbol) != ZBAR_QRCODE) continue;
-    payloads.emplace_back(zbar_symbol_get_data(symbol), zbar_symbol_get_data_length(symbol));
-  }
-  return payloads;
+  return DecodeQrSymbols(TGreyImage{Grey, Width, Height}, TQrPayload::Bytes);
 }
 
-}  // namespace
+std::vector<std::string> DecodeWithZbar(const TGreyImage& Image) { return DecodeQrSymbols(Image, TQrPayload::Bytes); }
 
-std::vector<std::string> DecodeWithZbar(const std::vector<std::uint8_t>& Grey, int Width, int Height) {
-  return Scan(Grey, Width, Height, true);
-}
-
-std::vector<std::string> DecodeWithZbar(const TGreyImage& Image) {
-  return DecodeWithZbar(Image.Pixels, Image.Width, Image.Height);
-}
-
-std::vector<std::string> DecodeTextWithZbar(const TGreyImage& Image) {
-  return Scan(Image.Pixels, Image.Width, Image.Height, false);
-}
+std::vector<std::string> DecodeTextWithZbar(const TGreyImage& Image) { return DecodeQrSymbols(Image, TQrPayload::Text); }
 
 }  // namespace korvane::test

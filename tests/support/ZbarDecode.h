@@ -1,7 +1,10 @@
 #pragma once
 
 // Test support: turning a module grid into a grey picture and reading QR
-// symbols back out of a picture with zbar.
+// symbols back out of a picture with zbar (through the programs' own reader,
+// readback/QrDecoder.h).
+
+#include "readback/GreyImage.h"
 
 #include <cstdint>
 #include <functional>
@@ -10,12 +13,9 @@
 
 namespace korvane::test {
 
-// An 8-bit grey picture, row by row, one byte a pixel: 0 is black, 255 white.
-struct TGreyImage {
-  std::vector<std::uint8_t> Pixels;
-  int Width = 0;
-  int Height = 0;
-};
+// An 8-bit grey picture, row by row, one byte a pixel: 0 is black, 255 white
+// (the programs' own, readback/GreyImage.h).
+using korvane::TGreyImage;
 
 // Light modules drawn around the grid by RenderGrey.
 inline constexpr int kQuietZoneModules = 4;

@@ -1,0 +1,98 @@
+#include "ReadabilityMark.h"
+
+#include "encoders/TextEncoders.h"
+#include "readback/Readback.h"
+
+#include <QBoxLayout>
+#include <QMetaObject>
+
+#include <algorithm>
+#include <exception>
+
+namespace korvane {
+
+TReadabilityMark::TReadabilityMark(QLabel* Status, QWidget* Beside, std::function<TReadabilityJob()> Job)
+    : FJob(std::move(Job)) {
+  QWidget* parent = Status->parentWidget();
+  FLabel = new QLabel(parent);
+  FLabel->setObjectName(QStringLiteral("lblReadable"));
+  FLabel->setToolTip(tr("Whether a QR Code reader reads the symbol as it would be saved"));
+  FLabel->setAccessibleName(tr("Readability"));
+  if (auto* box = parent != nullptr ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr;
+      box != nullptr && box->indexOf(Status) >= 0) {
+    box->insertWidget(box->indexOf(Status) + 1, FLabel);
+  } else {
+    const int width = FLabel->fontMetrics().horizontalAdvance(tr("not readable")) + 8;
+    const QRect beside = Beside->geometry();
+    FLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    FLabel->setGeometry(beside.left() - 4 - width, beside.top(), width, beside.height());
+  }
+  FLabel->show();
+  FTimer.setSingleShot(true);
+  FTimer.setInterval(kDelay);
+  connect(&FTimer, &QTimer::timeout, this, &TReadabilityMark::Start);
+}
+
+TReadabilityMark::~TReadabilityMark() {
+  // A result that arrives now is dropped with this object's posted events.
+  if (FWorker.joinable()) FWorker.join();
+}
+
+void TReadabilityMark::Changed() {
+  if (!FEnabled) return;
+  ++FGeneration;
+  FTimer.start();
+}
+
+void TReadabilityMark::Start() {
+  if (FRunning) return;  // Finished starts the next one
+  if (FWorker.joinable()) FWorker.join();
+  FRunning = true;
+  const std::uint64_t generation = FGeneration;
+  FWorker = std::thread([this, generation, job = FJob()] {
+    const TState state = Check(job);
+    QMetaObject::invokeMethod(
+        this, [this, generation, state] { Finished(generation, state); }, Qt::QueuedConnection);
+  });
+}
+
+void TReadabilityMark::Finished(std::uint64_t Generation, TState State) {
+  FRunning = false;
+  if (Generation != FGeneration) {
+    // Changed meanwhile: checked again, unless the timer is still waiting.
+    if (!FTimer.isActive()) Start();
+    return;
+  }
+  FState = State;
+  Show();
+}
+
+void TReadabilityMark::Show() {
+  switch (FState) {
+    case TState::Unknown: FLabel->clear(); break;
+    case TState::Readable: FLabel->setText(tr("readable")); break;
+    case TState::Unreadable: FLabel->setText(tr("not readable")); break;
+  }
+}
+
+TReadabilityMark::TState TReadabilityMark::Check(const TReadabilityJob& Job) {
+  try {
+    TQuillexQRCode symbol;
+    RegisterTextEncoders(symbol);
+    symbol.Apply(Job.Symbol);
+    if (symbol.Rows() == 0) return TState::Unknown;
+    TPictureSettings picture = Job.Picture;
+    const std::int32_t modules = std::max(symbol.Rows(), symbol.Columns());
+    const std::int32_t corner = picture.CornerThickness;
+    while (picture.Scale > 1 && modules * picture.Scale + 2 * picture.CornerThickness > kMaxCheckedSide) {
+      --picture.Scale;
+      picture.CornerThickness = corner == 0 ? 0 : std::max(1, corner * picture.Scale / Job.Picture.Scale);
+    }
+    return CheckSymbolPicture(symbol, picture).Readable ? TState::Readable : TState::Unreadable;
+  } catch (const std::exception&) {
+    // A text that fits no symbol, or no reader at hand: nothing to say.
+    return TState::Unknown;
+  }
+}
+
+}  // namespace korvane

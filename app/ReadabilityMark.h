@@ -1,0 +1,81 @@
+#pragma once
+
+// The window's readability mark: «читается» when a QR Code reader
+// (zbar, readback/) reads the picture the window would save, with its
+// colours (transparency over white), quiet zone, dot size and corner line,
+// as the symbol's very data; «не читается» when it does not; nothing while
+// there is no symbol.
+//
+// The check stays off the keystroke path: a change only restarts a timer
+// (Changed), and once the settings have kept still for kDelay the check runs
+// on a thread of its own, from a copy of the settings, and the mark follows
+// when it is done. Changes that come meanwhile are checked after it.
+
+#include "qrcode/QuillexQRCode.h"
+#include "render/PictureSettings.h"
+
+#include <QLabel>
+#include <QObject>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <thread>
+
+namespace korvane {
+
+// What a check needs: the symbol's settings and the picture's.
+struct TReadabilityJob {
+  TSymbolSettings Symbol;
+  TPictureSettings Picture;
+};
+
+class TReadabilityMark final : public QObject {
+  Q_OBJECT
+
+public:
+  enum class TState : std::uint8_t { Unknown, Readable, Unreadable };
+
+  // The mark is a label placed after Status in its layout; in a window
+  // placed by hand, where the status line has no room to spare, it goes just
+  // left of Beside, on its line. Job gives the settings when a check starts.
+  TReadabilityMark(QLabel* Status, QWidget* Beside, std::function<TReadabilityJob()> Job);
+  ~TReadabilityMark() override;
+
+  // The settings changed: a check follows once they keep still.
+  void Changed();
+
+  TState State() const { return FState; }
+  QLabel* Label() const { return FLabel; }
+
+  void SetDelay(std::chrono::milliseconds Delay) { FTimer.setInterval(Delay); }
+  // Off, changes are not followed and the mark keeps what it shows (the
+  // keystroke benchmark's "before").
+  void SetEnabled(bool On) { FEnabled = On; }
+  static constexpr std::chrono::milliseconds kDelay{300};
+
+  // The largest side, in pixels, of the picture that is checked: a larger
+  // dot size is checked at the largest that keeps the picture within it
+  // (and the corner line in proportion), which reads the same.
+  static constexpr std::int32_t kMaxCheckedSide = 2048;
+
+  // The check itself, on the caller's thread.
+  static TState Check(const TReadabilityJob& Job);
+
+private:
+  void Start();
+  void Finished(std::uint64_t Generation, TState State);
+  void Show();
+
+  QLabel* FLabel = nullptr;
+  std::function<TReadabilityJob()> FJob;
+  QTimer FTimer;
+  std::thread FWorker;
+  bool FRunning = false;
+  bool FEnabled = true;
+  std::uint64_t FGeneration = 0;  // counts the changes
+  TState FState = TState::Unknown;
+};
+
+}  // namespace korvane

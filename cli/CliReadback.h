@@ -1,0 +1,52 @@
+#pragma once
+
+// korvane-cli reading symbols back: --verify, which reads every picture it
+// writes (or the symbol it prints) with a real reader and fails with exit
+// status 4 when that does not give back the symbol's data, and --decode,
+// which prints the text of every symbol found in pictures.
+//
+// main.cpp calls these with its own ways of reporting: Error writes a
+// message on standard error, Out writes to standard output (false when
+// that fails, errno set).
+
+#include "CliOptions.h"
+
+#include "qrcode/QuillexQRCode.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace korvane::cli {
+
+// A picture (or printed symbol) that --verify found unreadable. Below 1 and
+// 3 in precedence: a batch with a line that did not fit exits 1, one with a
+// file that could not be written 3, whatever else was unreadable.
+inline constexpr int kExitUnreadable = 4;
+
+using TErrorSink = std::function<void(std::string_view Message)>;
+using TOutputSink = std::function<bool(std::string_view Text)>;
+
+// Reads back the picture of Symbol just saved as Picture (to the file at
+// Path: a batch gives each line's name). A regular file in BMP, JPEG or PNG
+// is read from the disk; a picture that went to standard output, a device or
+// a pipe is checked in the bytes it was written as; EMF and SVG in the
+// raster they describe. Nothing when it reads back; else why not, as a
+// message that names the file.
+std::optional<std::string> PictureReadBackFailure(const TPictureOutput& Picture, const std::string& Path,
+                                                  const TQuillexQRCode& Symbol);
+
+// The same for the symbol printed on the terminal (or described by --info):
+// its modules as drawn, 4 pixels a module, dark on light.
+std::optional<std::string> PrintedSymbolReadBackFailure(const TQuillexQRCode& Symbol);
+
+// --decode: the text of every QR symbol in each of Options.DecodePaths ("-"
+// standard input), one line a symbol, escaped as EscapeForLine escapes;
+// with more than one picture each line starts with the picture's name and
+// ": ". Exit 0 when every picture holds a symbol, 1 when one holds none or
+// cannot be read (each said on standard error), 3 when standard output
+// fails.
+int RunDecode(const TCliOptions& Options, const TErrorSink& Error, const TOutputSink& Out);
+
+}  // namespace korvane::cli

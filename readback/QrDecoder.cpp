@@ -1,0 +1,109 @@
+#include "QrDecoder.h"
+
+#include <dlfcn.h>
+// zbar.h declares its C interface inside namespace zbar when compiled as C++.
+#include <zbar.h>
+
+#include <memory>
+
+namespace korvane {
+
+namespace {
+
+// The functions of libzbar this reader calls, loaded once a process.
+struct TZbar {
+  decltype(&zbar::zbar_image_scanner_create) ScannerCreate = nullptr;
+  decltype(&zbar::zbar_image_scanner_destroy) ScannerDestroy = nullptr;
+  decltype(&zbar::zbar_image_scanner_set_config) ScannerSetConfig = nullptr;
+  decltype(&zbar::zbar_image_create) ImageCreate = nullptr;
+  decltype(&zbar::zbar_image_destroy) ImageDestroy = nullptr;
+  decltype(&zbar::zbar_image_set_format) ImageSetFormat = nullptr;
+  decltype(&zbar::zbar_image_set_size) ImageSetSize = nullptr;
+  decltype(&zbar::zbar_image_set_data) ImageSetData = nullptr;
+  decltype(&zbar::zbar_scan_image) ScanImage = nullptr;
+  decltype(&zbar::zbar_image_first_symbol) FirstSymbol = nullptr;
+  decltype(&zbar::zbar_symbol_next) NextSymbol = nullptr;
+  decltype(&zbar::zbar_symbol_get_type) SymbolType = nullptr;
+  decltype(&zbar::zbar_symbol_get_data) SymbolData = nullptr;
+  decltype(&zbar::zbar_symbol_get_data_length) SymbolDataLength = nullptr;
+  std::string Error;  // why it could not be loaded; empty when it was
+};
+
+constexpr const char* kZbarLibrary = "libzbar.so.0";
+
+template <class TFunction>
+bool Resolve(void* Library, const char* Name, TFunction& Function, std::string& Error) {
+  Function = reinterpret_cast<TFunction>(::dlsym(Library, Name));
+  if (Function == nullptr && Error.empty()) Error = std::string(kZbarLibrary) + " has no " + Name;
+  return Function != nullptr;
+}
+
+TZbar LoadZbar() {
+  TZbar z;
+  // Kept loaded for the life of the process.
+  void* library = ::dlopen(kZbarLibrary, RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    const char* reason = ::dlerror();
+    z.Error = std::string("cannot load the QR Code reader ") + kZbarLibrary + " (install libzbar0)" +
+              (reason != nullptr ? std::string(": ") + reason : std::string());
+    return z;
+  }
+  std::string& e = z.Error;
+  Resolve(library, "zbar_image_scanner_create", z.ScannerCreate, e);
+  Resolve(library, "zbar_image_scanner_destroy", z.ScannerDestroy, e);
+  Resolve(library, "zbar_image_scanner_set_config", z.ScannerSetConfig, e);
+  Resolve(library, "zbar_image_create", z.ImageCreate, e);
+  Resolve(library, "zbar_image_destroy", z.ImageDestroy, e);
+  Resolve(library, "zbar_image_set_format", z.ImageSetFormat, e);
+  Resolve(library, "zbar_image_set_size", z.ImageSetSize, e);
+  Resolve(library, "zbar_image_set_data", z.ImageSetData, e);
+  Resolve(library, "zbar_scan_image", z.ScanImage, e);
+  Resolve(library, "zbar_image_first_symbol", z.FirstSymbol, e);
+  Resolve(library, "zbar_symbol_next", z.NextSymbol, e);
+  Resolve(library, "zbar_symbol_get_type", z.SymbolType, e);
+  Resolve(library, "zbar_symbol_get_data", z.SymbolData, e);
+  Resolve(library, "zbar_symbol_get_data_length", z.SymbolDataLength, e);
+  return z;
+}
+
+const TZbar& Zbar() {
+  static const TZbar zbar = LoadZbar();
+  if (!zbar.Error.empty()) throw EQrDecoderMissing(zbar.Error);
+  return zbar;
+}
+
+}  // namespace
+
+std::vector<std::string> DecodeQrSymbols(const TGreyImage& Image, TQrPayload Payload) {
+  using namespace zbar;
+  if (Image.Width <= 0 || Image.Height <= 0 ||
+      Image.Pixels.size() != static_cast<std::size_t>(Image.Width) * static_cast<std::size_t>(Image.Height)) {
+    throw std::invalid_argument("DecodeQrSymbols: the pixels do not match the size");
+  }
+  const TZbar& z = Zbar();
+  std::unique_ptr<zbar_image_scanner_t, decltype(z.ScannerDestroy)> scanner(z.ScannerCreate(), z.ScannerDestroy);
+  if (!scanner) throw std::bad_alloc();
+  // QR Code only; with the binary flag zbar copies the segments' bytes as they
+  // are instead of turning them into UTF-8.
+  if (z.ScannerSetConfig(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0) != 0 ||
+      z.ScannerSetConfig(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1) != 0 ||
+      z.ScannerSetConfig(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_BINARY, Payload == TQrPayload::Bytes ? 1 : 0) != 0) {
+    throw std::runtime_error("zbar: cannot configure the scanner");
+  }
+  std::unique_ptr<zbar_image_t, decltype(z.ImageDestroy)> image(z.ImageCreate(), z.ImageDestroy);
+  if (!image) throw std::bad_alloc();
+  z.ImageSetFormat(image.get(), zbar_fourcc('Y', '8', '0', '0'));
+  z.ImageSetSize(image.get(), static_cast<unsigned>(Image.Width), static_cast<unsigned>(Image.Height));
+  // No cleanup handler: zbar only borrows the caller's pixels.
+  z.ImageSetData(image.get(), Image.Pixels.data(), Image.Pixels.size(), nullptr);
+  if (z.ScanImage(scanner.get(), image.get()) < 0) throw std::runtime_error("zbar: the scan failed");
+
+  std::vector<std::string> payloads;
+  for (const zbar_symbol_t* symbol = z.FirstSymbol(image.get()); symbol != nullptr; symbol = z.NextSymbol(symbol)) {
+    if (z.SymbolType(symbol) != ZBAR_QRCODE) continue;
+    payloads.emplace_back(z.SymbolData(symbol), z.SymbolDataLength(symbol));
+  }
+  return payloads;
+}
+
+}  // namespace korvane

@@ -1,0 +1,194 @@
+// korvane-cli reading symbols back, as a user runs it: --verify on single
+// pictures, batches and the terminal, with its exit status 4 and its place
+// among the others; --decode of pictures made by qrencode and by korvane-cli.
+
+#include "encoders/TextEncoders.h"
+#include "qrcode/QuillexQRCode.h"
+#include "render/Bitmap.h"
+#include "render/BmpWriter.h"
+#include "render/QRGraphics.h"
+
+#include "support/PictureReaders.h"
+#include "support/Process.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace korvane {
+namespace {
+
+test::TRun RunCli(const std::vector<std::string>& Args, const std::optional<std::string>& Input = std::nullopt) {
+  test::TRun run = test::RunProcess(KORVANE_CLI_PATH, Args, Input);
+  EXPECT_FALSE(run.Hung) << "korvane-cli hangs";
+  return run;
+}
+
+// A text of 300 letters: at 1 pixel a module in a pale JPEG too fine to read.
+const std::string kLong(300, 'x');
+
+TEST(CliVerify, PassesAndFailsAsTheReaderReads) {
+  const test::TScratchFolder folder;
+  struct TCase {
+    std::vector<std::string> Args;
+    int Exit;
+  };
+  const std::string png = (folder / "qr.png").string();
+  const TCase cases[] = {
+      {{"--verify", "-o", png, "Hello"}, 0},
+      {{"--verify", "-o", (folder / "qr.jpg").string(), "-s", "1", "Hello"}, 0},
+      {{"--verify", "-o", (folder / "qr.svg").string(), "--bg", "FFFFFF00", "Hello"}, 0},
+      {{"--verify", "-o", (folder / "qr.emf").string(), "-s", "2", "Hello"}, 0},
+      {{"--verify", "-o", png, "--fg", "FFFFFF", "--bg", "000000", "Hello"}, 4},
+      {{"--verify", "-o", (folder / "qr.svg").string(), "--fg", "F8F8F8", "-s", "4", "Hello"}, 4},
+      {{"--verify", "-o", (folder / "pale.jpg").string(), "-s", "1", "--fg", "E0E0E0", kLong}, 4},
+      {{"--verify", "-o", "-", "-t", "png", "--fg", "FFFFFF", "--bg", "000000", "Hello"}, 4},
+      {{"--verify", "-o", "-", "-t", "bmp", "Hello"}, 0},
+      {{"--verify", "-t", "txt", "Hello"}, 0},  // the symbol as printed
+      {{"--verify", "--info", "Hello"}, 0},
+  };
+  for (const TCase& c : cases) {
+    const test::TRun run = RunCli(c.Args);
+    std::string shown;
+    for (const std::string& arg : c.Args) shown += arg + " ";
+    EXPECT_EQ(run.ExitCode, c.Exit) << shown << run.Err;
+    if (c.Exit == 4) {
+      EXPECT_NE(run.Err.find("does not read back"), std::string::npos) << run.Err;
+    }
+    if (c.Exit == 0) {
+      EXPECT_EQ(run.Err, "") << shown;
+    }
+  }
+}
+
+TEST(CliVerify, AnUnreadablePictureStaysAndIsNamed) {
+  const test::TScratchFolder folder;
+  const std::string path = (folder / "dark.png").string();
+  const test::TRun run = RunCli({"--verify", "-o", path, "--fg", "FFFFFF", "--bg", "000000", "Hello"});
+  EXPECT_EQ(run.ExitCode, 4);
+  EXPECT_EQ(run.Err, "korvane-cli: \"" + path + "\" does not read back: the reader finds no QR Code symbol in it.\n");
+  EXPECT_TRUE(std::filesystem::exists(path));
+  // Without --verify the same command succeeds, as it always has.
+  EXPECT_EQ(RunCli({"-o", path, "--fg", "FFFFFF", "--bg", "000000", "Hello"}).ExitCode, 0);
+}
+
+// A batch writes every line, lists the lines that do not read back, and
+// exits 4; a line that does not fit takes precedence with 1.
+TEST(CliVerify, BatchListsTheLinesThatDoNotReadBack) {
+  const test::TScratchFolder folder;
+  const std::string pattern = (folder / "label-{n}.jpg").string();
+  const std::vector<std::string> args = {"--verify", "--batch", "-", "-o", pattern, "-s", "1", "--fg", "E0E0E0"};
+  const test::TRun run = RunCli(args, "Hi\n" + kLong + "\nHello, world\n");
+  EXPECT_EQ(run.ExitCode, 4) << run.Err;
+  EXPECT_EQ(run.Err, "korvane-cli: line 2: \"" + (folder / "label-2.jpg").string() +
+                         "\" does not read back: the reader finds no QR Code symbol in it.\n");
+  EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"label-1.jpg", "label-2.jpg", "label-3.jpg"}));
+
+  const test::TRun both = RunCli(args, kLong + "\n" + std::string(8000, '7') + "\n");
+  EXPECT_EQ(both.ExitCode, 1) << both.Err;
+  EXPECT_NE(both.Err.find("line 1: "), std::string::npos) << both.Err;
+  EXPECT_NE(both.Err.find("line 2: "), std::string::npos) << both.Err;
+}
+
+// A picture of two symbols side by side, as a BMP file.
+std::vector<std::uint8_t> TwoSymbols(const std::u16string& Left, const std::u16string& Right) {
+  TQuillexQRCode a, b;
+  RegisterTextEncoders(a);
+  RegisterTextEncoders(b);
+  a.Apply({.Data = Left});
+  b.Apply({.Data = Right});
+  TBitmap left, right;
+  SymbolToBitmap(left, 3, a, clWhite, clBlack, 0);
+  SymbolToBitmap(right, 3, b, clWhite, clBlack, 0);
+  TBitmap both;
+  both.SetMonochrome(true);
+  both.SetSize(left.Width() + right.Width(), std::max(left.Height(), right.Height()));
+  for (std::int32_t y = 0; y < both.Height(); ++y) {
+    for (std::int32_t x = 0; x < both.Width(); ++x) {
+      const TColor pixel = x < left.Width() ? left.Pixel(x, y) : right.Pixel(x - left.Width(), y);
+      if (pixel == clBlack) both.SetPixel(x, y, clBlack);
+    }
+  }
+  std::vector<std::uint8_t> file;
+  WriteBmp(file, both);
+  return file;
+}
+
+TEST(CliDecode, ReadsPicturesOfQrencodeAndOfKorvane) {
+  const test::TScratchFolder folder;
+  const std::string text = "Привет, мир! 123";
+  const auto path = [&folder](const char* name) { return (folder / name).string(); };
+  ASSERT_EQ(test::RunProgram({"qrencode", "-o", path("qrencode.png"), text}), 0);
+  ASSERT_EQ(test::RunProgram({"qrencode", "-s", "2", "-o", path("qrencode-small.png"), "small"}), 0);
+  ASSERT_EQ(RunCli({"-o", path("korvane.jpg"), "-s", "2", text}).ExitCode, 0);
+  ASSERT_EQ(RunCli({"-o", path("korvane.bmp"), "-e", "5", text}).ExitCode, 0);
+  test::WriteFileBytes(folder / "two.bmp", TwoSymbols(u"left", u"right\nside"));
+
+  test::TRun one = RunCli({"--decode", path("qrencode.png")});
+  EXPECT_EQ(one.ExitCode, 0) << one.Err;
+  EXPECT_EQ(one.Out, text + "\n");
+  one = RunCli({"--decode", "-"}, test::ReadFileText(folder / "korvane.jpg"));
+  EXPECT_EQ(one.Out, text + "\n");
+
+  // Several pictures: each line named; a symbol's line break escaped.
+  const test::TRun several = RunCli({"--decode", path("qrencode-small.png"), path("korvane.bmp"), path("two.bmp")});
+  EXPECT_EQ(several.ExitCode, 0) << several.Err;
+  const std::vector<std::string> lines = [&several] {
+    std::vector<std::string> out;
+    std::size_t at = 0;
+    for (std::size_t end; (end = several.Out.find('\n', at)) != std::string::npos; at = end + 1) {
+      out.push_back(several.Out.substr(at, end - at));
+    }
+    return out;
+  }();
+  ASSERT_EQ(lines.size(), 4u) << several.Out;
+  EXPECT_EQ(lines[0], path("qrencode-small.png") + ": small");
+  EXPECT_EQ(lines[1], path("korvane.bmp") + ": " + text);
+  std::vector<std::string> two = {lines[2], lines[3]};
+  std::sort(two.begin(), two.end());
+  EXPECT_EQ(two, (std::vector<std::string>{path("two.bmp") + ": left", path("two.bmp") + ": right\\nside"}));
+}
+
+TEST(CliDecode, SaysWhatItCannotRead) {
+  const test::TScratchFolder folder;
+  ASSERT_EQ(RunCli({"-o", (folder / "blank.png").string(), "--fg", "FFFFFF", "x"}).ExitCode, 0);
+  test::WriteFileBytes(folder / "text.png", {'h', 'e', 'l', 'l', 'o'});
+  ASSERT_EQ(RunCli({"-o", (folder / "qr.png").string(), "fine"}).ExitCode, 0);
+  struct TCase {
+    std::vector<std::string> Args;
+    int Exit;
+    std::string Err;
+  };
+  const std::string blank = (folder / "blank.png").string();
+  const std::string missing = (folder / "missing.png").string();
+  const std::string notPicture = (folder / "text.png").string();
+  const TCase cases[] = {
+      {{"--decode", blank}, 1, "korvane-cli: no QR Code symbol found in \"" + blank + "\"\n"},
+      {{"--decode", missing}, 1, "korvane-cli: cannot read \"" + missing + "\": No such file or directory\n"},
+      {{"--decode", notPicture},
+       1,
+       "korvane-cli: cannot read \"" + notPicture + "\": not a PNG, BMP or JPEG picture\n"},
+      {{"--decode"},
+       2,
+       "korvane-cli: --decode needs the pictures to read: --decode FILE...\nTry 'korvane-cli --help' for more "
+       "information.\n"},
+      {{"--decode", blank, "-o", "x.png"}, 2, ""},
+      {{"--decode", blank, "--verify"}, 2, ""},
+  };
+  for (const TCase& c : cases) {
+    const test::TRun run = RunCli(c.Args);
+    EXPECT_EQ(run.ExitCode, c.Exit) << c.Args.back();
+    if (!c.Err.empty()) {
+      EXPECT_EQ(run.Err, c.Err);
+    }
+  }
+  // The pictures that can be read still are, and the exit says one failed.
+  const test::TRun mixed = RunCli({"--decode", (folder / "qr.png").string(), blank});
+  EXPECT_EQ(mixed.ExitCode, 1);
+  EXPECT_EQ(mixed.Out, (folder / "qr.png").string() + ": fine\n");
+}
+
+}  // namespace
+}  // namespace korvane
