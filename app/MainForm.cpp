@@ -419,9 +419,9 @@ void TfrmMain::ShowStatus() {
   }
   // The characters the encoding could not carry, in the colour of a warning.
   ui->lblStatus->setTextFormat(Qt::RichText);
-  ui->lblStatus->setText(text.toHtmlEscaped() + QStringLiteral(" · <span style=\"color:%1\">%2</span>")
-                                                    .arg(QColor(TSymbolStatus::kWarningColour).name(), lost.toHtmlEscaped()));
-}
+  ui->lblStatus->setText(text.toHtmlEscaped() +
+                         QStringLiteral(" · <span style=\"color:%1\">%2</span>")
+                             .arg(QColor(TSymbolStatus::kWarningColour).name(), lost.toHtmlEscaped()));
 }
 
 void TfrmMain::cbxErrorCorrectionLevelChange() {

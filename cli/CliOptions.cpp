@@ -273,10 +273,11 @@ const TOptionSpec kOptions[] = {
        return std::nullopt;
      }},
     {0, "version", false,
-     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-       o.Version = true;
-       return std::nullopt;
-     }},
+     [](TCliOptions& o, std::string_view, std::string_view) -> std::
+                                                                optional<std::string> {
+                                                                  o.Version = true;
+                                                                  return std::nullopt;
+                                                                }},
 };
 
 const TOptionSpec* FindLong(std::string_view Name) {

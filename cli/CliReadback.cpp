@@ -123,7 +123,7 @@ int RunDecode(const TCliOptions& Options, const TErrorSink& Error, const TOutput
     std::string lines;
     for (const std::string& text : texts) {
       if (named) lines += EscapeNonPrintable(path) + ": ";
-      lines += EscapeForLine(text);
+      lines += EscapeNonPrintable(text);
       lines += '\n';
     }
     if (!Out(lines)) {

@@ -42,7 +42,7 @@ std::optional<std::string> PictureReadBackFailure(const TPictureOutput& Picture,
 std::optional<std::string> PrintedSymbolReadBackFailure(const TQuillexQRCode& Symbol);
 
 // --decode: the text of every QR symbol in each of Options.DecodePaths ("-"
-// standard input), one line a symbol, escaped as EscapeForLine escapes;
+// standard input), one line a symbol, escaped as EscapeNonPrintable escapes;
 // with more than one picture each line starts with the picture's name and
 // ": ". Exit 0 when every picture holds a symbol, 1 when one holds none or
 // cannot be read (each said on standard error), 3 when standard output

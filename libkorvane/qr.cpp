@@ -109,12 +109,7 @@ Symbol EncodeText(std::u16string Text, std::int32_t Encoding, const Options& Set
                   .QuietZone = Settings.QuietZone,
                   .MinVersion = Settings.MinVersion});
   } catch (const EQRMatrixTooLarge&) {
-    // The object measured what it could not fit, unless the data passed the
-    // most any symbol holds before they were all counted.
-    const auto& unfitted = object.Unfitted();
-    const std::int64_t needed =
-        unfitted && unfitted->DataBits >= 0 ? std::int64_t{unfitted->DataBits} : SegmentBits(object, object.Data());
-    throw DataTooLong(needed, DataBitsOfLargest(Level));
+    throw DataTooLong(SegmentBits(object, object.Data()), DataBitsOfLargest(Level));
   }
   return SymbolAccess::From(object);
 }

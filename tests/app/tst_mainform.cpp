@@ -1304,8 +1304,9 @@ private slots:
       menu->close();
     });
     QTest::keyClick(preview, Qt::Key_F10, Qt::ShiftModifier);
-    QCOMPARE(entries, (QStringList{"Копировать", "Сохранить...", "Печать...", "Предварительный просмотр...",
-                                   "Восстановить настройки по умолчанию", "О программе Korvane"}));
+    QCOMPARE(entries,
+             (QStringList{"Копировать", "Сохранить...", "Открыть картинку…", "Печать...", "Предварительный просмотр...",
+                          "Восстановить настройки по умолчанию", "О программе Korvane"}));
     // The memo's own menu, on the memo.
     Memo()->setFocus();
     bool memoMenu = false;

@@ -38,7 +38,7 @@ TEST(CliVerify, PassesAndFailsAsTheReaderReads) {
   const std::string png = (folder / "qr.png").string();
   const TCase cases[] = {
       {{"--verify", "-o", png, "Hello"}, 0},
-      {{"--verify", "-o", (folder / "qr.jpg").string(), "-s", "1", "Hello"}, 0},
+      {{"--verify", "-o", (folder / "qr.jpg").string(), "-s", "1", "-c", "1", "Hello"}, 0},
       {{"--verify", "-o", (folder / "qr.svg").string(), "--bg", "FFFFFF00", "Hello"}, 0},
       {{"--verify", "-o", (folder / "qr.emf").string(), "-s", "2", "Hello"}, 0},
       {{"--verify", "-o", png, "--fg", "FFFFFF", "--bg", "000000", "Hello"}, 4},
@@ -79,7 +79,8 @@ TEST(CliVerify, AnUnreadablePictureStaysAndIsNamed) {
 TEST(CliVerify, BatchListsTheLinesThatDoNotReadBack) {
   const test::TScratchFolder folder;
   const std::string pattern = (folder / "label-{n}.jpg").string();
-  const std::vector<std::string> args = {"--verify", "--batch", "-", "-o", pattern, "-s", "1", "--fg", "E0E0E0"};
+  const std::vector<std::string> args = {"--verify", "--batch", "-", "-o",   pattern, "-s",
+                                         "1",        "-c",      "1", "--fg", "E0E0E0"};
   const test::TRun run = RunCli(args, "Hi\n" + kLong + "\nHello, world\n");
   EXPECT_EQ(run.ExitCode, 4) << run.Err;
   EXPECT_EQ(run.Err, "korvane-cli: line 2: \"" + (folder / "label-2.jpg").string() +

@@ -51,6 +51,8 @@ std::vector<std::string> DecodeWithZbar(const std::vector<std::uint8_t>& Grey, i
 
 std::vector<std::string> DecodeWithZbar(const TGreyImage& Image) { return DecodeQrSymbols(Image, TQrPayload::Bytes); }
 
-std::vector<std::string> DecodeTextWithZbar(const TGreyImage& Image) { return DecodeQrSymbols(Image, TQrPayload::Text); }
+std::vector<std::string> DecodeTextWithZbar(const TGreyImage& Image) {
+  return DecodeQrSymbols(Image, TQrPayload::Text);
+}
 
 }  // namespace korvane::test
