@@ -695,10 +695,15 @@ void TfrmMain::btnSaveToFileClick() {
   }
   const auto format = korvane::PictureFormatForExtension(korvane::PictureExtension(name.toStdString()));
   if (format && !korvane::PictureFormatHasAlpha(*format) && FBackground.alpha() < 255) {
+    // The formats that keep it, from the formats table: "PNG, SVG, PDF".
+    QStringList keeping;
+    for (const std::string& formatName : korvane::PictureFormatNames(&korvane::TPictureFormatInfo::HasAlpha)) {
+      keeping << QString::fromStdString(formatName).toUpper();
+    }
     QMessageBox notice(QMessageBox::Information, QGuiApplication::applicationDisplayName(),
-                       tr("%1 cannot keep a transparent background: the file gets the background over white. PNG "
-                          "and SVG keep it.")
-                           .arg(FormatLabel(*format)),
+                       tr("%1 cannot keep a transparent background: the file gets the background over white. %2 "
+                          "keep it.")
+                           .arg(FormatLabel(*format), keeping.join(QStringLiteral(", "))),
                        QMessageBox::NoButton, this);
     QPushButton* save = notice.addButton(tr("Save over White"), QMessageBox::AcceptRole);
     notice.addButton(QMessageBox::Cancel);

@@ -633,8 +633,8 @@ Do you want to replace it?</source>
         <translation>Напечатать размером %1 мм</translation>
     </message>
     <message>
-        <source>%1 cannot keep a transparent background: the file gets the background over white. PNG and SVG keep it.</source>
-        <translation>%1 не сохраняет прозрачный фон: в файле фон будет наложен на белый. Прозрачность сохраняют PNG и SVG.</translation>
+        <source>%1 cannot keep a transparent background: the file gets the background over white. %2 keep it.</source>
+        <translation>%1 не сохраняет прозрачный фон: в файле фон будет наложен на белый. Прозрачность сохраняют %2.</translation>
     </message>
     <message>
         <source>Save over White</source>
