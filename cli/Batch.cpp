@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 #include "CliReadback.h"
+#include "ExitStatus.h"
 #include "InputText.h"
 
 #include "encoders/TextEncoders.h"
@@ -33,11 +34,6 @@
 namespace korvane::cli {
 
 namespace {
-
-constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitWrite = 3;
 
 constexpr const char* kNoMemory = "not enough memory to make its symbol";
 
@@ -233,24 +229,14 @@ public:
   // the order of the lines.
   void LineFailed(std::size_t Number, const std::string& Reason) {
     FAnyFailed.store(true);
-    const std::lock_guard guard(FLock);
-    if (FStreamed) {
-      Say("line " + std::to_string(Number) + ": " + Sentence(Reason));
-    } else {
-      FFailed.emplace_back(Number, Reason);
-    }
+    Note(Number, Reason, FFailed);
   }
 
   // A line whose picture was written but does not read back (--verify):
   // reported like a failed line; the batch goes on.
   void LineUnreadable(std::size_t Number, const std::string& Reason) {
     FAnyUnreadable.store(true);
-    const std::lock_guard guard(FLock);
-    if (FStreamed) {
-      Say("line " + std::to_string(Number) + ": " + Sentence(Reason));
-    } else {
-      FUnreadable.emplace_back(Number, Reason);
-    }
+    Note(Number, Reason, FUnreadable);
   }
 
   // Something that ends the batch: the first by line number is reported.
@@ -317,6 +303,17 @@ public:
   std::atomic<std::size_t> Done{0};
 
 private:
+  // A line's reason: said at once for a stream, else kept in Lines for the
+  // report at the end.
+  void Note(std::size_t Number, const std::string& Reason, std::vector<std::pair<std::size_t, std::string>>& Lines) {
+    const std::lock_guard guard(FLock);
+    if (FStreamed) {
+      Say("line " + std::to_string(Number) + ": " + Sentence(Reason));
+    } else {
+      Lines.emplace_back(Number, Reason);
+    }
+  }
+
   void Process(TQuillexQRCode& Symbol, const TLine& Line) {
     const std::size_t number = Line.Number;
     try {

@@ -10,6 +10,7 @@
 // that fails, errno set).
 
 #include "CliOptions.h"
+#include "ExitStatus.h"
 
 #include "qrcode/QuillexQRCode.h"
 
@@ -19,11 +20,6 @@
 #include <string_view>
 
 namespace korvane::cli {
-
-// A picture (or printed symbol) that --verify found unreadable. Below 1 and
-// 3 in precedence: a batch with a line that did not fit exits 1, one with a
-// file that could not be written 3, whatever else was unreadable.
-inline constexpr int kExitUnreadable = 4;
 
 using TErrorSink = std::function<void(std::string_view Message)>;
 using TOutputSink = std::function<bool(std::string_view Text)>;

@@ -9,6 +9,7 @@
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CliReadback.h"
+#include "ExitStatus.h"
 #include "InputText.h"
 
 #include "encoders/TextEncoders.h"
@@ -44,11 +45,6 @@
 
 namespace korvane::cli {
 namespace {
-
-constexpr int kExitSuccess = 0;
-constexpr int kExitFailure = 1;
-constexpr int kExitUsage = 2;
-constexpr int kExitWrite = 3;
 
 constexpr std::string_view kStandardOutput = "standard output";
 

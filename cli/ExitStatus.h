@@ -1,0 +1,18 @@
+#pragma once
+
+// The exit statuses of korvane-cli. When a batch meets several, the
+// larger concern wins: 3 (or 2) before 1, and 1 before 4.
+
+namespace korvane::cli {
+
+inline constexpr int kExitSuccess = 0;
+// The text does not fit into a symbol, or reading the input failed.
+inline constexpr int kExitFailure = 1;
+// Wrong usage, a text that is not UTF-8, input over the size limit.
+inline constexpr int kExitUsage = 2;
+// The output could not be written.
+inline constexpr int kExitWrite = 3;
+// With --verify: a picture does not read back.
+inline constexpr int kExitUnreadable = 4;
+
+}  // namespace korvane::cli
