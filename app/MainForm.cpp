@@ -231,7 +231,7 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   FSettings = std::make_unique<QSettings>(SettingsFileName(), QSettings::IniFormat);
   LoadSettings();
   ShowColours();
-  FReadability = std::make_unique<TReadabilityMark>(ui->lblStatus, ui->btnSaveToFile, [this] {
+  FReadability = std::make_unique<TReadabilityMark>(ui->lblStatus, [this] {
     return TReadabilityJob{
         {.Data = MemoText(),
          .Encoding = ui->cbxEncoding->currentIndex(),
@@ -239,6 +239,7 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
          .QuietZone = QuietZoneSetting()},
         PictureSettings(ScaleToSave(), CornerThickness(), FForeground, FBackground, true)};
   });
+  FReadability->SetOnShow([this] { ShowStatus(); });
   connect(ui->edtScaleToSave, &QSpinBox::valueChanged, this, [this] { FReadability->Changed(); });
   // Pictures pasted into the memo or dropped on it go in as their text.
   ui->mmoText->SetPictureReader([](const QMimeData& offer) -> std::optional<QString> {
@@ -408,20 +409,25 @@ void TfrmMain::RefuseWhileOutOfDate() const {
 void TfrmMain::ShowStatus() {
   const QString text = TSymbolStatus::Text(FSymbol);
   const QString lost = TSymbolStatus::LostWarning(FSymbol);
+  // The readability mark, once a check has given one, ends the line.
+  const QString mark = FReadability ? FReadability->Label()->text() : QString();
+  const QString separator = QStringLiteral(" · ");
+  const QString ending = mark.isEmpty() ? QString() : separator + mark;
   // The whole line is also the tooltip and the accessible name.
-  const QString whole = lost.isEmpty() ? text : text + QStringLiteral(" · ") + lost;
+  const QString whole = (lost.isEmpty() ? text : text + separator + lost) + ending;
   ui->lblStatus->setToolTip(whole);
   ui->lblStatus->setAccessibleName(whole);
   if (lost.isEmpty()) {
     ui->lblStatus->setTextFormat(Qt::PlainText);
-    ui->lblStatus->setText(text);
+    ui->lblStatus->setText(whole);
     return;
   }
   // The characters the encoding could not carry, in the colour of a warning.
   ui->lblStatus->setTextFormat(Qt::RichText);
-  ui->lblStatus->setText(text.toHtmlEscaped() +
-                         QStringLiteral(" · <span style=\"color:%1\">%2</span>")
-                             .arg(QColor(TSymbolStatus::kWarningColour).name(), lost.toHtmlEscaped()));
+  ui->lblStatus->setText(text.toHtmlEscaped() + separator +
+                         QStringLiteral("<span style=\"color:%1\">%2</span>")
+                             .arg(QColor(TSymbolStatus::kWarningColour).name(), lost.toHtmlEscaped()) +
+                         ending.toHtmlEscaped());
 }
 
 void TfrmMain::cbxErrorCorrectionLevelChange() {

@@ -11,8 +11,7 @@
 
 namespace korvane {
 
-TReadabilityMark::TReadabilityMark(QLabel* Status, QWidget* Beside, std::function<TReadabilityJob()> Job)
-    : FJob(std::move(Job)) {
+TReadabilityMark::TReadabilityMark(QLabel* Status, std::function<TReadabilityJob()> Job) : FJob(std::move(Job)) {
   QWidget* parent = Status->parentWidget();
   FLabel = new QLabel(parent);
   FLabel->setObjectName(QStringLiteral("lblReadable"));
@@ -21,13 +20,12 @@ TReadabilityMark::TReadabilityMark(QLabel* Status, QWidget* Beside, std::functio
   if (auto* box = parent != nullptr ? qobject_cast<QBoxLayout*>(parent->layout()) : nullptr;
       box != nullptr && box->indexOf(Status) >= 0) {
     box->insertWidget(box->indexOf(Status) + 1, FLabel);
+    FLabel->show();
   } else {
-    const int width = FLabel->fontMetrics().horizontalAdvance(tr("not readable")) + 8;
-    const QRect beside = Beside->geometry();
-    FLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    FLabel->setGeometry(beside.left() - 4 - width, beside.top(), width, beside.height());
+    // A window placed by hand shows the mark in its status line's own text
+    // (OnShow); the label only holds it.
+    FLabel->hide();
   }
-  FLabel->show();
   FTimer.setSingleShot(true);
   FTimer.setInterval(kDelay);
   connect(&FTimer, &QTimer::timeout, this, &TReadabilityMark::Start);
@@ -73,6 +71,7 @@ void TReadabilityMark::Show() {
     case TState::Readable: FLabel->setText(tr("readable")); break;
     case TState::Unreadable: FLabel->setText(tr("not readable")); break;
   }
+  if (FOnShow) FOnShow();
 }
 
 TReadabilityMark::TState TReadabilityMark::Check(const TReadabilityJob& Job) {

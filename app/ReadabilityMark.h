@@ -38,15 +38,18 @@ public:
   enum class TState : std::uint8_t { Unknown, Readable, Unreadable };
 
   // The mark is a label placed after Status in its layout; in a window
-  // placed by hand, where the status line has no room to spare, it goes just
-  // left of Beside, on its line. Job gives the settings when a check starts.
-  TReadabilityMark(QLabel* Status, QWidget* Beside, std::function<TReadabilityJob()> Job);
+  // placed by hand the label stays hidden and the window puts its text at
+  // the end of the status line (SetOnShow). Job gives the settings when a
+  // check starts.
+  TReadabilityMark(QLabel* Status, std::function<TReadabilityJob()> Job);
   ~TReadabilityMark() override;
 
   // The settings changed: a check follows once they keep still.
   void Changed();
 
   TState State() const { return FState; }
+  // Called whenever the mark's text changes.
+  void SetOnShow(std::function<void()> Handler) { FOnShow = std::move(Handler); }
   QLabel* Label() const { return FLabel; }
 
   void SetDelay(std::chrono::milliseconds Delay) { FTimer.setInterval(Delay); }
@@ -70,6 +73,7 @@ private:
 
   QLabel* FLabel = nullptr;
   std::function<TReadabilityJob()> FJob;
+  std::function<void()> FOnShow;
   QTimer FTimer;
   std::thread FWorker;
   bool FRunning = false;
