@@ -1319,6 +1319,9 @@ TEST(CliTest, StreamedBatchWritesEachLineAsItArrives) {
 // memory is reported for its line, the others written (before, the
 // exception ended the whole process with "terminate called").
 TEST(CliTest, MemoryLimitFailsOnlyTheLineItHits) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "AddressSanitizer reserves more address space than the limit";
+#endif
   const std::string prlimit = ProgramInPath("prlimit");
   if (prlimit.empty()) GTEST_SKIP() << "no prlimit";
   constexpr std::size_t kMiB = 1024 * 1024;
