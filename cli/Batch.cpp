@@ -74,17 +74,6 @@ void Say(std::string_view Message) {
   WriteAll(STDERR_FILENO, line);
 }
 
-// Whether Path leads to a terminal (through any links).
-bool IsTerminal(const std::string& Path) {
-  struct stat status {};
-  if (::stat(Path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
-  const int fd = ::open(Path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool terminal = ::isatty(fd) == 1;
-  ::close(fd);
-  return terminal;
-}
-
 // A descriptor that closes itself.
 class TFd final {
 public:
@@ -500,6 +489,16 @@ TLineReader::TResult TLineReader::Next(std::string& Line, bool& TooLong) {
       return TResult::Line;
     }
   }
+}
+
+bool IsTerminal(const std::string& Path) {
+  struct stat status {};
+  if (::stat(Path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
+  const int fd = ::open(Path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool terminal = ::isatty(fd) == 1;
+  ::close(fd);
+  return terminal;
 }
 
 int RunBatch(const TCliOptions& Options) {

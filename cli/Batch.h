@@ -65,6 +65,10 @@ private:
   int FError = 0;
 };
 
+// Whether Path leads to a terminal (through any links): binary pictures are
+// not written to one, by -o or by a batch's file names.
+bool IsTerminal(const std::string& Path);
+
 // Runs the batch that Options describe; the exit status.
 int RunBatch(const TCliOptions& Options);
 

@@ -100,17 +100,6 @@ TReadResult ReadAll(int Fd, std::size_t Limit, std::string& Text) {
   }
 }
 
-// Whether Path leads to a terminal (through any links).
-bool IsTerminal(const std::string& Path) {
-  struct stat status {};
-  if (::stat(Path.c_str(), &status) != 0 || !S_ISCHR(status.st_mode)) return false;
-  const int fd = ::open(Path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return false;
-  const bool terminal = ::isatty(fd) == 1;
-  ::close(fd);
-  return terminal;
-}
-
 // Characters, not code units: a surrogate pair counts once.
 std::size_t CharacterCount(const std::u16string& Text) {
   const auto characters = std::count_if(Text.begin(), Text.end(), [](char16_t C) { return !IsLowSurrogate(C); });

@@ -35,7 +35,7 @@ namespace korvane {
 // The encoding indices this class serves beyond 0 to 5.
 inline constexpr std::int32_t kSmallestEncoding = 8;
 inline constexpr std::int32_t kUtf8ECIEncoding = 9;
-// ECI assignment numbers (ISO/IEC 18004, 7.4.2; AIM ECI specification).
+// ECI assignment numbers (ISO/IEC 18004, 7.4.2; the AIM table of ECI assignments).
 inline constexpr std::int32_t kECILatin1 = 3;
 inline constexpr std::int32_t kECIUtf8 = 26;
 inline constexpr std::int32_t kECIWindows1251 = 22;
