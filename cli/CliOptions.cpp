@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 
 #include "Batch.h"
+#include "CsvBatch.h"
 
 #include "render/PrintableText.h"
 
@@ -279,6 +280,21 @@ std::span<const TOptionSpec> OptionTable() {
          o.BatchPath = std::string(v);
          return std::nullopt;
        }},
+      {0, "csv", "", None, "", Options,
+       "with --batch: FILE is CSV (fields in double quotes may hold commas, line breaks and doubled quotes; UTF-8; "
+       "line ends LF or CR LF) whose first line names the columns. Every line after it (a record) is a symbol of "
+       "the text in the first column, or in --data-column's, saved to -o PATTERN where {COLUMN} is the record's "
+       "field in that column, made safe as a file name ('/' and control characters become '_', and so does a "
+       "leading '-' or '.'; an empty field gives the line number), and {n} the number of the line the record "
+       "starts on (the header is line 1). The whole FILE is read first (16 MiB at most), and a column that the "
+       "header lacks or two records that make one file name are refused (exit 2) before any picture is written",
+       TakeFlag<&TCliOptions::Csv>},
+      {0, "data-column", "NAME", Text, "", Options,
+       "the column of a --csv batch whose text is encoded (default: the first)",
+       [](TCliOptions& o, std::string_view v, std::string_view) -> std::optional<std::string> {
+         o.DataColumn = std::string(v);
+         return std::nullopt;
+       }},
       {'j', "jobs", "N", Number, "", Options, "workers of a batch, 1 to 256 (default: the number of processors)",
        TakeNumber<&TCliOptions::Jobs, 1, kMaxJobs>},
       {0, "info", "", None, "", Options,
@@ -374,7 +390,7 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options) {
   if (Options.DecodePaths.empty()) return "--decode needs the pictures to read: --decode FILE...";
   const bool making = Options.OutputPath || Options.BatchPath || Options.ReadPath || Options.Info || Options.Verify ||
                       Options.Type || Options.PictureType || Options.Scale || Options.Corner || Options.Dpi ||
-                      Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven;
+                      Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven || Options.Csv || Options.DataColumn;
   if (making) return "--decode reads pictures and makes none: leave out the options of making a symbol";
   return std::nullopt;
 }
@@ -382,11 +398,20 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options) {
 // Settles -o, -t, -s and -c into Options.Picture; gives a message when they
 // do not go together.
 std::optional<std::string> SettlePicture(TCliOptions& Options) {
-  if (Options.BatchPath) {
+  if (Options.Csv && !Options.BatchPath) return "--csv reads a batch as CSV: add --batch FILE";
+  if (Options.DataColumn && !Options.Csv) return "--data-column names a column of a CSV batch: add --csv";
+  if (Options.Csv) {
+    if (!Options.OutputPath || !HasNameField(*Options.OutputPath)) {
+      return "--batch --csv writes one picture a record: add -o PATTERN with {n} or a {COLUMN}, such as -o "
+             "{name}.png";
+    }
+  } else if (Options.BatchPath) {
     if (!Options.OutputPath || !HasLineNumber(*Options.OutputPath)) {
       return "--batch writes one picture a line: add -o PATTERN with {n} for the line number, such as -o "
              "label-{n}.png";
     }
+  }
+  if (Options.BatchPath) {
     if (Options.Text || Options.ReadPath) return "--batch takes its texts from its file: leave out TEXT and -r";
     if (Options.Info) return "--info prints one symbol: leave it out with --batch";
   } else if (Options.Jobs != 0) {
