@@ -144,6 +144,19 @@ std::optional<std::string> TakePayloadField(TCliOptions& Options, std::string_vi
   return std::nullopt;
 }
 
+constexpr char kFileName[] = "a file name";
+constexpr char kOutputName[] = "a file name, or - for standard output";
+constexpr char kInputName[] = "a file name, or - for standard input";
+
+// The TApply of an option that takes a file name into Field; Expected says
+// what it is when the value is empty.
+template <auto Field, const char* Expected>
+std::optional<std::string> TakeName(TCliOptions& Options, std::string_view Value, std::string_view Option) {
+  if (Value.empty()) return InvalidValue(Value, Option, Expected);
+  Options.*Field = std::string(Value);
+  return std::nullopt;
+}
+
 // The TApply of an option without a value that sets Field.
 template <auto Field>
 std::optional<std::string> TakeFlag(TCliOptions& Options, std::string_view, std::string_view) {
@@ -218,11 +231,7 @@ std::span<const TOptionSpec> OptionTable() {
        "such as /tmp only a link or file of the user's own or of the folder's owner is used; a device or a pipe is "
        "written in place; a descriptor already open (/dev/stdout, /proc/self/fd/N) is written through as it is "
        "open, never truncated, and refused when open only for reading",
-       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-         if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard output");
-         o.OutputPath = std::string(v);
-         return std::nullopt;
-       }},
+       TakeName<&TCliOptions::OutputPath, kOutputName>},
       {'s', "scale", "N", Number, "", Options,
        "pixels a module in the picture, 1 to 100 (default 4; the window saves at 1 with -c 1: -s 1 -c 1 gives its "
        "picture)",
@@ -255,11 +264,7 @@ std::span<const TOptionSpec> OptionTable() {
        "included)",
        TakeNumber<&TCliOptions::Corner, kMinCornerThickness, kMaxCornerThickness>},
       {'r', "read", "FILE", File, "", Options, "take the text from FILE, read whole (16 MiB at most)",
-       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-         if (v.empty()) return InvalidValue(v, opt, "a file name");
-         o.ReadPath = std::string(v);
-         return std::nullopt;
-       }},
+       TakeName<&TCliOptions::ReadPath, kFileName>},
       {'8', "bytes", "", None, "", Options,
        "take the text (argument, -r FILE or standard input) as raw bytes, not UTF-8: each byte is written as it is "
        "in byte mode (encoding 3 unless -e says otherwise)",
@@ -275,11 +280,7 @@ std::span<const TOptionSpec> OptionTable() {
        "line end, and {n} is not padded (label-1.png; {n:4} gives label-0001.png). Exit 1 when some lines could not "
        "be encoded (their numbers on standard error; the others are written), 3 at the first file that cannot be "
        "written (the batch stops; files written stay)",
-       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-         if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard input");
-         o.BatchPath = std::string(v);
-         return std::nullopt;
-       }},
+       TakeName<&TCliOptions::BatchPath, kInputName>},
       {0, "csv", "", None, "", Options,
        "with --batch: FILE is CSV (fields in double quotes may hold commas, line breaks and doubled quotes; UTF-8; "
        "line ends LF or CR LF) whose first line names the columns. Every line after it (a record) is a symbol of "
