@@ -1,6 +1,7 @@
 #include "Batch.h"
 
 #include "CliOptions.h"
+#include "CliOutput.h"
 #include "CliReadback.h"
 #include "ExitStatus.h"
 #include "InputText.h"
@@ -8,8 +9,8 @@
 #include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
-#include "render/PictureFile.h"
-#include "render/PrintableText.h"
+#include "render/writers/PictureFile.h"
+#include "render/files/PrintableText.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -329,8 +330,9 @@ private:
       }
       try {
         SaveSymbolToFile(Symbol, name, FPicture.Format, FSettings);
-      } catch (const EPictureFileError& e) {
-        return Stop(number, kExitWrite, "cannot write " + e.Target() + ": " + e.code().message());
+      } catch (const ESaveError& e) {
+        if (e.Kind() != TSaveErrorKind::CannotWrite) throw;
+        return Stop(number, kExitWrite, CannotWrite(e));
       }
       if (FOptions.Verify) {
         if (auto failure = PictureReadBackFailure(FPicture, name, Symbol)) LineUnreadable(number, *failure);

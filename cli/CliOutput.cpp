@@ -2,7 +2,7 @@
 
 #include "CliOptions.h"
 #include "qrcode/Utf8.h"
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
 
 namespace korvane::cli {
 
@@ -92,6 +92,10 @@ std::string FormatInfo(const TQuillexQRCode& Symbol) {
   line("bits", std::to_string(info.DataBits) + " of " + std::to_string(info.CapacityBits));
   line("filtered", EscapeNonPrintable(ToUtf8(Symbol.FilteredText())));
   return out;
+}
+
+std::string CannotWrite(const ESaveError& Error) {
+  return "cannot write " + Error.Target() + ": " + Error.Code().message();
 }
 
 }  // namespace korvane::cli

@@ -16,8 +16,8 @@
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
-#include "render/PictureFile.h"
-#include "render/PrintableText.h"
+#include "render/writers/PictureFile.h"
+#include "render/files/PrintableText.h"
 
 #include <fcntl.h>
 #ifdef __GLIBC__
@@ -128,11 +128,6 @@ std::optional<std::string> ReadStandardInput(std::string& Text, bool& TooLarge) 
   return std::nullopt;
 }
 
-// The message of a picture that could not be written.
-std::string CannotWrite(const EPictureFileError& Error) {
-  return "cannot write " + Error.Target() + ": " + Error.code().message();
-}
-
 // The exit status when the run ends at a step; nothing when it goes on.
 using TStop = std::optional<int>;
 
@@ -235,7 +230,8 @@ TStop SavePicture(const TPictureOutput& Picture, const TQuillexQRCode& Symbol) {
     } else {
       SaveSymbolToFile(Symbol, Picture.Path, Picture.Format, Picture.Settings());
     }
-  } catch (const EPictureFileError& e) {
+  } catch (const ESaveError& e) {
+    if (e.Kind() != TSaveErrorKind::CannotWrite) throw;
     Error(CannotWrite(e));
     return kExitWrite;
   } catch (const std::out_of_range& e) {

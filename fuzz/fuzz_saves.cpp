@@ -10,7 +10,7 @@
 
 #include "FuzzInput.h"
 
-#include "render/PictureFile.h"
+#include "render/writers/PictureFile.h"
 
 #include "qrcode/QuillexQRCode.h"
 

@@ -3,7 +3,7 @@
 
 #include "support/PictureReaders.h"
 
-#include "render/BmpWriter.h"
+#include "render/writers/BmpWriter.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 
 #include "SymbolFixtures.h"
 
-#include "render/Bitmap.h"
-#include "render/QRGraphics.h"
+#include "render/drawing/Bitmap.h"
+#include "render/drawing/QRGraphics.h"
 
 #include <gtest/gtest.h>
 

@@ -4,8 +4,8 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/EmfWriter.h"
-#include "render/QRGraphics.h"
+#include "render/writers/EmfWriter.h"
+#include "render/drawing/QRGraphics.h"
 
 #include <gtest/gtest.h>
 

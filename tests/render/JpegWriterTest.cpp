@@ -5,8 +5,8 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/JpegWriter.h"
-#include "render/QRGraphics.h"
+#include "render/writers/JpegWriter.h"
+#include "render/drawing/QRGraphics.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/PictureFile.h"
+#include "render/writers/PictureFile.h"
 
 #include "qrcode/Exceptions.h"
 

@@ -5,8 +5,8 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/QRGraphics.h"
-#include "render/SvgWriter.h"
+#include "render/drawing/QRGraphics.h"
+#include "render/writers/SvgWriter.h"
 
 #include <gtest/gtest.h>
 

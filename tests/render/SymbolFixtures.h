@@ -2,9 +2,9 @@
 
 // Symbols and a logging canvas shared by the drawing and picture tests.
 
-#include "render/Bitmap.h"
-#include "render/Canvas.h"
-#include "render/PictureSink.h"
+#include "render/drawing/Bitmap.h"
+#include "render/drawing/Canvas.h"
+#include "render/files/ByteSink.h"
 
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"

@@ -5,7 +5,7 @@
 
 #include "SymbolFixtures.h"
 
-#include "render/PictureFile.h"
+#include "render/writers/PictureFile.h"
 
 #include <gtest/gtest.h>
 
