@@ -3,6 +3,7 @@
 // both sides, growing and shrinking, with a canvas origin and clipping.
 
 #include "render/drawing/Bitmap.h"
+#include "render/drawing/BitmapCanvas.h"
 
 #include <gtest/gtest.h>
 

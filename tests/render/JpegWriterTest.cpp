@@ -6,6 +6,7 @@
 #include "support/PictureReaders.h"
 
 #include "render/writers/JpegWriter.h"
+#include "render/drawing/BitmapCanvas.h"
 #include "render/drawing/QRGraphics.h"
 
 #include <gtest/gtest.h>
