@@ -11,9 +11,9 @@
 // the one source pixel it falls on, so whole pixels are replicated and
 // nothing is smoothed.
 //
-// Two canvases exist: TBitmapCanvas (BitmapCanvas.h) draws into a raster bitmap, and
-// TMetafileCanvas records a metafile. A canvas keeps no drawing state other
-// than its pen and brush.
+// Two canvases exist: TBitmapCanvas (BitmapCanvas.h) draws into a raster
+// bitmap, and TMetafileCanvas records a metafile. A canvas keeps no drawing
+// state other than its pen and brush.
 
 #include "Bitmap.h"
 #include "Geometry.h"

@@ -23,8 +23,8 @@ inline constexpr std::int32_t kMaxDpi = 10000;
 
 // Everything a save is told about its picture: Scale, the dot size (pixels
 // a module, kMinDotSize to kMaxDotSize), CornerThickness (pixels,
-// kMinCornerThickness to kMaxCornerThickness; see PictureFile.h), the
-// colours, Dpi from kMinDpi to kMaxDpi, and FitSide.
+// kMinCornerThickness to kMaxCornerThickness; see the writers'
+// PictureFile.h), the colours, Dpi from kMinDpi to kMaxDpi, and FitSide.
 struct TPictureSettings {
   std::int32_t Scale = 1;
   std::int32_t CornerThickness = 0;
@@ -32,8 +32,8 @@ struct TPictureSettings {
   TColor Background = clWhite;
   std::int32_t Dpi = kDefaultDpi;
   // When above 0: the picture's side in pixels at most; the dot size is then
-  // the largest that fits (FittedPictureSettings in PictureFile.h), and
-  // Scale is not used. The tool's --size sets it.
+  // the largest that fits (FittedPictureSettings, the writers'
+  // PictureFile.h), and Scale is not used. The tool's --size sets it.
   std::int32_t FitSide = 0;
 
   friend bool operator==(const TPictureSettings&, const TPictureSettings&) = default;

@@ -35,9 +35,10 @@
 // even SIGKILL can leave it behind; elsewhere it is created exclusively as
 // ".<name>.<8 random letters and digits>.tmp" (another name tried while one
 // is taken), and SIGINT, SIGTERM and SIGHUP remove it before they end the
-// process (see RemoveOnSignal.h). On any failure the temporary file is
-// removed and a file that was there keeps its content. What is at the path
-// decides the rest (SaveTarget.h tells, ReplacingFile.h does it):
+// process (see render/files/RemoveOnSignal.h). On any failure the temporary
+// file is removed and a file that was there keeps its content. What is at
+// the path decides the rest (render/files/SaveTarget.h tells,
+// ReplacingFile.h there does it):
 //
 //   at the path                          a save
 //   nothing                              creates the file
