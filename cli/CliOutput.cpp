@@ -94,8 +94,4 @@ std::string FormatInfo(const TQuillexQRCode& Symbol) {
   return out;
 }
 
-std::string CannotWrite(const ESaveError& Error) {
-  return "cannot write " + Error.Target() + ": " + Error.Code().message();
-}
-
 }  // namespace korvane::cli

@@ -4,7 +4,6 @@
 // Unicode half blocks, or a short account of what was encoded.
 
 #include "qrcode/QuillexQRCode.h"
-#include "render/files/SaveError.h"
 
 #include <string>
 #include <string_view>
@@ -31,10 +30,6 @@ std::string FormatInfo(const TQuillexQRCode& Symbol);
 // The segments in order, each as its mode and count: "ECI 26, byte 14,
 // numeric 40" ("none" for a symbol with no segment).
 std::string SegmentList(const std::vector<TSegment>& Segments);
-
-// The message of a picture that could not be written (an ESaveError of
-// kind CannotWrite): "cannot write <target>: <reason>".
-std::string CannotWrite(const ESaveError& Error);
 
 // The name of a data mode in lower case: numeric, alphanumeric, byte, ...
 std::string_view ModeName(TDataMode Mode);
