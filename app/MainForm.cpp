@@ -13,8 +13,8 @@
 
 #include "encoders/TextEncoders.h"
 #include "render/drawing/BandProgress.h"
-#include "render/writers/PictureFile.h"
 #include "render/drawing/QRGraphics.h"
+#include "render/writers/PictureFile.h"
 
 #include <QClipboard>
 #include <QCloseEvent>

@@ -80,8 +80,10 @@ QString SaveErrorText(const ESaveError& error) {
       break;
     case TSaveErrorKind::WriterFailed:
       if (error.Detail().empty()) break;
-      if (error.Format() == "jpg") return TMessages::tr("Cannot make the JPEG picture: %1").arg(FromUtf8(error.Detail()));
-      if (error.Format() == "png") return TMessages::tr("Cannot make the PNG picture: %1").arg(FromUtf8(error.Detail()));
+      if (error.Format() == "jpg")
+        return TMessages::tr("Cannot make the JPEG picture: %1").arg(FromUtf8(error.Detail()));
+      if (error.Format() == "png")
+        return TMessages::tr("Cannot make the PNG picture: %1").arg(FromUtf8(error.Detail()));
       break;
   }
   return FromUtf8(error.what());

@@ -9,8 +9,8 @@
 #include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
-#include "render/writers/PictureFile.h"
 #include "render/files/PrintableText.h"
+#include "render/writers/PictureFile.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -18,8 +18,8 @@
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
-#include "render/writers/PictureFile.h"
 #include "render/files/PrintableText.h"
+#include "render/writers/PictureFile.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -54,7 +54,6 @@ std::size_t CharacterCount(const std::u16string& Text) {
   const auto characters = std::count_if(Text.begin(), Text.end(), [](char16_t C) { return !IsLowSurrogate(C); });
   return static_cast<std::size_t>(characters);
 }
-
 
 // The exit status when the run ends at a step; nothing when it goes on.
 using TStop = std::optional<int>;

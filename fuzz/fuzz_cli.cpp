@@ -17,8 +17,8 @@
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
-#include "render/writers/PictureFile.h"
 #include "render/files/PrintableText.h"
+#include "render/writers/PictureFile.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -24,8 +24,7 @@ constexpr int kAttempts = 100;
 
 }  // namespace
 
-TReplacingFile::TReplacingFile(const std::filesystem::path& Path)
-    : FPath(Path), FTarget(ResolveSaveTarget(Path)) {
+TReplacingFile::TReplacingFile(const std::filesystem::path& Path) : FPath(Path), FTarget(ResolveSaveTarget(Path)) {
   if (FTarget.Kind == TSaveTarget::TKind::OpenDescriptor) {
     // Its own descriptor, so that committing closes only this one.
     FDescriptor = ::fcntl(FTarget.Descriptor, F_DUPFD_CLOEXEC, 0);

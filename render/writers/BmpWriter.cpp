@@ -24,7 +24,8 @@ void WriteBmp(TByteSink& Sink, const TRasterPicture& Picture) {
   const std::uint64_t fileSize = kFileHeaderSize + kInfoHeaderSize + paletteSize + imageSize;
   if (fileSize > 0xFFFFFFFFu) {
     throw ESaveError(TSaveErrorKind::TooLarge, "A picture of " + std::to_string(Picture.Width) + " x " +
-                                                   std::to_string(Picture.Height) + " pixels is too large for a BMP file")
+                                                   std::to_string(Picture.Height) +
+                                                   " pixels is too large for a BMP file")
         .WithFormat("bmp");
   }
 

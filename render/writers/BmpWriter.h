@@ -9,8 +9,8 @@
 // alpha: the colours' alphas are not written.
 
 #include "render/drawing/Bitmap.h"
-#include "render/files/ByteSink.h"
 #include "render/drawing/RasterPicture.h"
+#include "render/files/ByteSink.h"
 
 #include <cstdint>
 #include <vector>

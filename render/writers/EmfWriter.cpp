@@ -15,6 +15,11 @@ namespace korvane {
 
 namespace {
 
+// A COLORREF: red in the lowest byte, then green and blue, the top byte 0.
+std::uint32_t ColorRef(TColor Color) {
+  return std::uint32_t{Color.Red} | std::uint32_t{Color.Green} << 8 | std::uint32_t{Color.Blue} << 16;
+}
+
 static_assert(std::numeric_limits<float>::is_iec559, "EMF stores IEEE 754 single-precision floats");
 
 constexpr std::uint32_t kSignature = 0x464D4520;  // " EMF"
@@ -107,8 +112,7 @@ private:
     PutRecordStart(FRecord, EMR_CREATEBRUSHINDIRECT, 24);
     PutLE32(FRecord, brush);             // ihBrush
     PutLE32(FRecord, std::uint32_t{0});  // BS_SOLID
-    PutLE32(FRecord, std::uint32_t{Color.Red} | std::uint32_t{Color.Green} << 8 |
-                         std::uint32_t{Color.Blue} << 16);  // COLORREF: red, green, blue, 0
+    PutLE32(FRecord, ColorRef(Color));   // COLORREF
     PutLE32(FRecord, std::uint32_t{0});  // hatch
     Emit();
     SelectObject(brush);

@@ -140,8 +140,8 @@ struct TCompressorGuard {
 
 // One monochrome row as RGB samples: bit 1 the background, bit 0 the
 // foreground.
-void ExpandMonochrome(const std::uint8_t* Bits, std::int32_t Width, const TColor& Foreground,
-                      const TColor& Background, JSAMPLE* Rgb) {
+void ExpandMonochrome(const std::uint8_t* Bits, std::int32_t Width, const TColor& Foreground, const TColor& Background,
+                      JSAMPLE* Rgb) {
   for (std::int32_t x = 0; x < Width; ++x) {
     const TColor& c = (Bits[x / 8] >> (7 - x % 8) & 1) != 0 ? Background : Foreground;
     Rgb[0] = c.Red;

@@ -10,8 +10,8 @@
 // written.
 
 #include "render/drawing/Bitmap.h"
-#include "render/files/ByteSink.h"
 #include "render/drawing/RasterPicture.h"
+#include "render/files/ByteSink.h"
 
 #include <cstdint>
 #include <vector>

@@ -72,12 +72,12 @@ std::vector<std::string> PictureFormatNames(bool TPictureFormatInfo::*Property) 
 std::string PictureExtensionList() { return WordList(PictureExtensions(), " or "); }
 
 ESaveError UnsupportedExtensionError(const std::filesystem::path& Path, const std::string& Extension) {
-  ESaveError error(TSaveErrorKind::UnsupportedExtension,
-                   "Cannot save " + QuotedPath(Path) + ": " +
-                       (Extension.empty()
-                            ? std::string("the file name has no extension")
-                            : "unsupported file extension \"" + EscapeNonPrintable(Extension, '"') + "\"") +
-                       "; use " + PictureExtensionList());
+  ESaveError error(
+      TSaveErrorKind::UnsupportedExtension,
+      "Cannot save " + QuotedPath(Path) + ": " +
+          (Extension.empty() ? std::string("the file name has no extension")
+                             : "unsupported file extension \"" + EscapeNonPrintable(Extension, '"') + "\"") +
+          "; use " + PictureExtensionList());
   error.WithPath(Path).WithDetail(Extension);
   return error;
 }

@@ -16,8 +16,8 @@
 // picture.
 
 #include "render/drawing/Bitmap.h"
-#include "render/files/ByteSink.h"
 #include "render/drawing/RasterPicture.h"
+#include "render/files/ByteSink.h"
 
 #include <cstdint>
 #include <vector>

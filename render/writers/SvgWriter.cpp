@@ -235,8 +235,7 @@ void WriteSvg(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
       << "\" shape-rendering=\"crispEdges\">";
   // The opacity of a colour, from its alpha.
   const auto opacity = [](TColor Color, const char* Attribute) -> std::string {
-    return Color.Opaque() ? std::string()
-                          : " " + std::string(Attribute) + "=\"" + Decimal(Color.Alpha / 255.0) + "\"";
+    return Color.Opaque() ? std::string() : " " + std::string(Attribute) + "=\"" + Decimal(Color.Alpha / 255.0) + "\"";
   };
   for (const auto& [colour, shapes] : colours) {
     if (!shapes.Runs.empty()) {

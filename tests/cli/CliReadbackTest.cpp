@@ -5,8 +5,8 @@
 #include "encoders/TextEncoders.h"
 #include "qrcode/QuillexQRCode.h"
 #include "render/drawing/Bitmap.h"
-#include "render/writers/BmpWriter.h"
 #include "render/drawing/QRGraphics.h"
+#include "render/writers/BmpWriter.h"
 
 #include "support/PictureReaders.h"
 #include "support/Process.h"

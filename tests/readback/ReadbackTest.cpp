@@ -9,9 +9,9 @@
 #include "readback/QrDecoder.h"
 #include "readback/Readback.h"
 #include "render/drawing/Bitmap.h"
+#include "render/drawing/QRGraphics.h"
 #include "render/writers/BmpWriter.h"
 #include "render/writers/PictureFile.h"
-#include "render/drawing/QRGraphics.h"
 
 #include "support/PictureReaders.h"
 

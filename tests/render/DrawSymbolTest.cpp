@@ -220,7 +220,8 @@ TEST_F(DrawSymbolTest, IntermediateBitmapIsMonochromeOnlyForBlackCopyOnSolidWhit
 
 TEST_F(DrawSymbolTest, BrushIsRestoredAndPenUntouchedByEveryMethod) {
   for (std::uint8_t method : {kDrawStretchedBitmap, kDrawRectangles, kDrawRegion, std::uint8_t{7}}) {
-    for (const TBrush& brush : {TBrush{kBlue, TBrushStyle::bsSolid}, TBrush{RGB(0x56, 0x34, 0x12), TBrushStyle::bsClear}}) {
+    for (const TBrush& brush :
+         {TBrush{kBlue, TBrushStyle::bsSolid}, TBrush{RGB(0x56, 0x34, 0x12), TBrushStyle::bsClear}}) {
       SCOPED_TRACE("method " + std::to_string(method));
       TLogCanvas canvas;
       canvas.Pen() = TPen{kRed, TPenMode::pmXor};

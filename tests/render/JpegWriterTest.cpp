@@ -5,9 +5,9 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/writers/JpegWriter.h"
 #include "render/drawing/BitmapCanvas.h"
 #include "render/drawing/QRGraphics.h"
+#include "render/writers/JpegWriter.h"
 
 #include <gtest/gtest.h>
 

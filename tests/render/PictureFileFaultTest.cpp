@@ -8,9 +8,9 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/writers/PictureFile.h"
 #include "render/files/ReplacingFile.h"
 #include "render/files/TemporaryNames.h"
+#include "render/writers/PictureFile.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 
 #include "SymbolFixtures.h"
 
+#include "render/files/PrintableText.h"
 #include "render/writers/PictureFile.h"
 #include "render/writers/PictureFormats.h"
-#include "render/files/PrintableText.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/writers/PngWriter.h"
 #include "render/drawing/QRGraphics.h"
+#include "render/writers/PngWriter.h"
 
 #include <png.h>
 

@@ -6,9 +6,9 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
+#include "render/drawing/QRGraphics.h"
 #include "render/writers/PdfWriter.h"
 #include "render/writers/PictureFile.h"
-#include "render/drawing/QRGraphics.h"
 
 #include <gtest/gtest.h>
 
