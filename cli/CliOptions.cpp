@@ -154,130 +154,165 @@ struct TOptionSpec {
   TApply Apply;
 };
 
-const TOptionSpec kOptions[] = {
-    {'e', "encoding", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) {
-       auto error = TakeNumber<&TCliOptions::Encoding, 0, 10>(o, v, opt);
-       if (!error) o.EncodingGiven = true;
-       return error;
-     }},
-    {'l', "level", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       // Either case: "LMQHlmqh" holds each level at its index and index + 4.
-       static constexpr std::string_view letters = "LMQHlmqh";
-       const auto i = v.size() == 1 ? letters.find(v[0]) : std::string_view::npos;
-       if (i == std::string_view::npos) return InvalidValue(v, opt, "L, M, Q or H");
-       o.Level = static_cast<std::uint8_t>(i % 4);
-       return std::nullopt;
-     }},
-    {'q', "quiet-zone", true, TakeNumber<&TCliOptions::QuietZone, 0, 100>},
-    {'t', "type", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       // The last -t counts, whichever kind it names.
-       if (const auto type = OutputTypeByName(v)) {
-         o.Type = *type;
-         o.PictureType.reset();
-       } else if (const auto format = PictureFormatByName(v)) {
-         o.PictureType = *format;
-         o.Type.reset();
-       } else {
-         std::string names;
-         for (const auto& [outputType, name] : kOutputTypes) {
-           names += name;
-           names += ", ";
-         }
-         return InvalidValue(v, opt, names + PictureTypeNames());
-       }
-       return std::nullopt;
-     }},
-    {'o', "output", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard output");
-       o.OutputPath = std::string(v);
-       return std::nullopt;
-     }},
-    {'s', "scale", true, TakeNumber<&TCliOptions::Scale, kMinDotSize, kMaxDotSize>},
-    {'c', "corner", true, TakeNumber<&TCliOptions::Corner, kMinCornerThickness, kMaxCornerThickness>},
-    {0, "fg", true, TakeColour<&TCliOptions::Foreground>},
-    {0, "bg", true, TakeColour<&TCliOptions::Background>},
-    {0, "dpi", true, TakeNumber<&TCliOptions::Dpi, kMinDpi, kMaxDpi>},
-    {0, "size", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       // Checked for its form here, turned into pixels once --dpi is known.
-       if (!ParseSize(v)) return InvalidValue(v, opt, kSizeForm);
-       o.Size = std::string(v);
-       return std::nullopt;
-     }},
-    {'r', "read", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       if (v.empty()) return InvalidValue(v, opt, "a file name");
-       o.ReadPath = std::string(v);
-       return std::nullopt;
-     }},
-    {'8', "bytes", false,
-     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-       o.Bytes = true;
-       return std::nullopt;
-     }},
-    {0, "min-version", true, TakeNumber<&TCliOptions::MinVersion, 1, 40>},
-    {0, "batch", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard input");
-       o.BatchPath = std::string(v);
-       return std::nullopt;
-     }},
-    {'j', "jobs", true, TakeNumber<&TCliOptions::Jobs, 1, kMaxJobs>},
-    // The payloads (CliPayloads.h): each main option, then the options that
-    // go with them, settled once all are read.
-    {0, "wifi", true, TakePayloadKind},
-    {0, "password", true, TakePayloadField},
-    {0, "auth", true, TakePayloadField},
-    {0, "hidden", false, TakePayloadField},
-    {0, "vcard", true, TakePayloadKind},
-    {0, "mecard", true, TakePayloadKind},
-    {0, "phone", true, TakePayloadField},
-    {0, "email", true, TakePayloadField},
-    {0, "org", true, TakePayloadField},
-    {0, "title", true, TakePayloadField},
-    {0, "url", true, TakePayloadField},
-    {0, "address", true, TakePayloadField},
-    {0, "note", true, TakePayloadField},
-    {0, "mailto", true, TakePayloadKind},
-    {0, "subject", true, TakePayloadField},
-    {0, "body", true, TakePayloadField},
-    {0, "tel", true, TakePayloadKind},
-    {0, "sms", true, TakePayloadKind},
-    {0, "geo", true, TakePayloadKind},
-    {0, "event", true, TakePayloadKind},
-    {0, "start", true, TakePayloadField},
-    {0, "end", true, TakePayloadField},
-    {0, "location", true, TakePayloadField},
-    {0, "info", false,
-     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-       o.Info = true;
-       return std::nullopt;
-     }},
-    {0, "verify", false,
-     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-       o.Verify = true;
-       return std::nullopt;
-     }},
-    {0, "decode", false,
-     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-       o.Decode = true;
-       return std::nullopt;
-     }},
-    {'h', "help", false,
-     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-       o.Help = true;
-       return std::nullopt;
-     }},
-    {0, "version", false,
-     [](TCliOptions& o, std::string_view, std::string_view) -> std::
-                                                                optional<std::string> {
-                                                                  o.Version = true;
-                                                                  return std::nullopt;
-                                                                }},
+const TOptionSpec
+    kOptions
+        [] =
+            {
+                {'e', "encoding", true,
+                 [](TCliOptions& o, std::string_view v, std::string_view opt) {
+                   auto error = TakeNumber<&TCliOptions::Encoding, 0, 10>(o, v, opt);
+                   if (!error) o.EncodingGiven = true;
+                   return error;
+                 }},
+                {'l', "level", true,
+                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+                   // Either case: "LMQHlmqh" holds each level at its index and index + 4.
+                   static constexpr std::string_view letters = "LMQHlmqh";
+                   const auto i = v.size() == 1 ? letters.find(v[0]) : std::string_view::npos;
+                   if (i == std::string_view::npos) return InvalidValue(v, opt, "L, M, Q or H");
+                   o.Level = static_cast<std::uint8_t>(i % 4);
+                   return std::nullopt;
+                 }},
+                {'q', "quiet-zone", true, TakeNumber<&TCliOptions::QuietZone, 0, 100>},
+                {'t', "type", true,
+                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+                   // The last -t counts, whichever kind it names.
+                   if (const auto type = OutputTypeByName(v)) {
+                     o.Type = *type;
+                     o.PictureType.reset();
+                   } else if (const auto format = PictureFormatByName(v)) {
+                     o.PictureType = *format;
+                     o.Type.reset();
+                   } else {
+                     std::string names;
+                     for (const auto& [outputType, name] : kOutputTypes) {
+                       names += name;
+                       names += ", ";
+                     }
+                     return InvalidValue(v, opt, names + PictureTypeNames());
+                   }
+                   return std::nullopt;
+                 }},
+                {'o', "output", true,
+                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+                   if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard output");
+                   o.OutputPath = std::string(v);
+                   return std::nullopt;
+                 }},
+                {'s', "scale", true, TakeNumber<&TCliOptions::Scale, kMinDotSize, kMaxDotSize>},
+                {'c', "corner", true, TakeNumber<&TCliOptions::Corner, kMinCornerThickness, kMaxCornerThickness>},
+                {0, "fg", true, TakeColour<&TCliOptions::Foreground>},
+                {0, "bg", true, TakeColour<&TCliOptions::Background>},
+                {0, "dpi", true, TakeNumber<&TCliOptions::Dpi, kMinDpi, kMaxDpi>},
+                {0, "size", true,
+                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+                   // Checked for its form here, turned into pixels once --dpi is known.
+                   if (!ParseSize(v)) return InvalidValue(v, opt, kSizeForm);
+                   o.Size = std::string(v);
+                   return std::nullopt;
+                 }},
+                {'r', "read", true,
+                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+                   if (v.empty()) return InvalidValue(v, opt, "a file name");
+                   o.ReadPath = std::string(v);
+                   return std::nullopt;
+                 }},
+                {'8', "bytes", false,
+                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+                   o.Bytes = true;
+                   return std::nullopt;
+                 }},
+                {0, "min-version", true, TakeNumber<&TCliOptions::MinVersion, 1, 40>},
+                {0, "batch", true,
+                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+                   if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard input");
+                   o.BatchPath = std::string(v);
+                   return std::nullopt;
+                 }},
+                {'j', "jobs", true, TakeNumber<&TCliOptions::Jobs, 1, kMaxJobs>},
+                {0, "sheet", true,
+                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+                   const auto paper = PaperSizeByName(v);
+                   if (!paper) return InvalidValue(v, opt, "A4, Letter or a size WxHmm such as 100x150mm");
+                   o.Sheet = *paper;
+                   return std::nullopt;
+                 }},
+                {0, "grid", true,
+                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+                   const auto grid = ParseGrid(v);
+                   if (!grid) {
+                     return InvalidValue(
+                         v, opt,
+                         "COLSxROWS, each a whole number from 1 to " + std::to_string(kMaxGridCells) + ", such as 3x8");
+                   }
+                   o.Grid = *grid;
+                   return std::nullopt;
+                 }},
+                {0, "margins", true,
+                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+                   const auto margins = ParseMargins(v);
+                   if (!margins) {
+                     return InvalidValue(
+                         v, opt, "millimetres, one value or four as TOP,RIGHT,BOTTOM,LEFT, such as 10 or 8,5,8,5");
+                   }
+                   o.Margins = *margins;
+                   return std::nullopt;
+                 }},
+                {0, "caption", false,
+                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+                   o.Caption = true;
+                   return std::nullopt;
+                 }},
+                // The payloads (CliPayloads.h): each main option, then the options that
+                // go with them, settled once all are read.
+                {0, "wifi", true, TakePayloadKind},
+                {0, "password", true, TakePayloadField},
+                {0, "auth", true, TakePayloadField},
+                {0, "hidden", false, TakePayloadField},
+                {0, "vcard", true, TakePayloadKind},
+                {0, "mecard", true, TakePayloadKind},
+                {0, "phone", true, TakePayloadField},
+                {0, "email", true, TakePayloadField},
+                {0, "org", true, TakePayloadField},
+                {0, "title", true, TakePayloadField},
+                {0, "url", true, TakePayloadField},
+                {0, "address", true, TakePayloadField},
+                {0, "note", true, TakePayloadField},
+                {0, "mailto", true, TakePayloadKind},
+                {0, "subject", true, TakePayloadField},
+                {0, "body", true, TakePayloadField},
+                {0, "tel", true, TakePayloadKind},
+                {0, "sms", true, TakePayloadKind},
+                {0, "geo", true, TakePayloadKind},
+                {0, "event", true, TakePayloadKind},
+                {0, "start", true, TakePayloadField},
+                {0, "end", true, TakePayloadField},
+                {0, "location", true, TakePayloadField},
+                {0, "info", false,
+                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+                   o.Info = true;
+                   return std::nullopt;
+                 }},
+                {0, "verify", false,
+                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+                   o.Verify = true;
+                   return std::nullopt;
+                 }},
+                {0, "decode", false,
+                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+                   o.Decode = true;
+                   return std::nullopt;
+                 }},
+                {'h', "help", false,
+                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+                   o.Help = true;
+                   return std::nullopt;
+                 }},
+                {0, "version", false,
+                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+                   o.Version = true;
+                   return std::nullopt;
+                 }},
 };
 
 const TOptionSpec* FindLong(std::string_view Name) {
@@ -343,7 +378,8 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options) {
   if (Options.DecodePaths.empty()) return "--decode needs the pictures to read: --decode FILE...";
   const bool making = Options.OutputPath || Options.BatchPath || Options.ReadPath || Options.Info || Options.Verify ||
                       Options.Type || Options.PictureType || Options.Scale || Options.Corner || Options.Dpi ||
-                      Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven;
+                      Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven || Options.Sheet || Options.Grid ||
+                      Options.Margins || Options.Caption;
   if (making) return "--decode reads pictures and makes none: leave out the options of making a symbol";
   return std::nullopt;
 }
@@ -351,11 +387,25 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options) {
 // Settles -o, -t, -s and -c into Options.Picture; gives a message when they
 // do not go together.
 std::optional<std::string> SettlePicture(TCliOptions& Options) {
-  if (Options.BatchPath) {
+  if (Options.Sheet) {
+    if (!Options.BatchPath) return "--sheet lays out the symbols of a batch: add --batch FILE";
+    if (!Options.Grid) return "--sheet needs the cells of a page: add --grid COLSxROWS, such as --grid 3x8";
+    if (!Options.OutputPath) return "--sheet writes one PDF: add -o FILE.pdf";
+    if (Options.Verify) return "--verify does not read a sheet back: leave it out with --sheet";
+    if (Options.Jobs != 0) return "-j (--jobs) does not apply to --sheet: a sheet is written by one worker";
+  } else if (Options.Grid || Options.Margins || Options.Caption) {
+    return std::string(Options.Grid      ? "--grid"
+                       : Options.Margins ? "--margins"
+                                         : "--caption") +
+           " lays out a label sheet: add --sheet A4, Letter or WxHmm";
+  }
+  if (Options.BatchPath && !Options.Sheet) {
     if (!Options.OutputPath || !HasLineNumber(*Options.OutputPath)) {
       return "--batch writes one picture a line: add -o PATTERN with {n} for the line number, such as -o "
              "label-{n}.png";
     }
+  }
+  if (Options.BatchPath) {
     if (Options.Text || Options.ReadPath) return "--batch takes its texts from its file: leave out TEXT and -r";
     if (Options.Info) return "--info prints one symbol: leave it out with --batch";
   } else if (Options.Jobs != 0) {
@@ -419,7 +469,13 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
     return std::string(PictureFormatName(picture.Format)) +
            " pictures have no transparency: an alpha other than FF in --fg or --bg needs " + AlphaFormatNames();
   }
-  if (Options.BatchPath && picture.ToStandardOutput()) return "--batch writes files: -o - cannot take them";
+  if (Options.Sheet && picture.Format != TPictureFormat::pfPdf) {
+    return std::string("--sheet writes a PDF, not a ") + PictureFormatName(picture.Format) +
+           " picture: use -o FILE.pdf, or -t pdf";
+  }
+  if (Options.BatchPath && !Options.Sheet && picture.ToStandardOutput()) {
+    return "--batch writes files: -o - cannot take them";
+  }
   if (Options.Info && picture.ToStandardOutput()) {
     return "--info and -o - would both write to standard output: write the picture to a file, or leave out "
            "--info";

@@ -15,6 +15,7 @@
 // says how to put the command right.
 
 #include "CliPayloads.h"
+#include "Sheet.h"
 
 #include "qrcode/QuillexQRCode.h"
 #include "render/PictureFile.h"
@@ -88,6 +89,12 @@ struct TCliOptions {
   std::int32_t MinVersion = 1;                // --min-version 1..40
   std::optional<std::string> BatchPath;       // --batch: one text a line ("-": standard input)
   std::int32_t Jobs = 0;                      // -j: 0 the number of processors
+  // --sheet: the batch's symbols on label sheets of this paper (Sheet.h),
+  // laid out by --grid, --margins and --caption.
+  std::optional<TPaperSize> Sheet;
+  std::optional<TGrid> Grid;
+  std::optional<TSheetMargins> Margins;
+  bool Caption = false;
   // --wifi, --vcard, ...: the text made from the payload's options
   // (CliPayloads.h), which ParseArguments puts into Text.
   std::optional<TPayloadRequest> Payload;

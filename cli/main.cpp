@@ -11,6 +11,7 @@
 #include "CliReadback.h"
 #include "ExitStatus.h"
 #include "InputText.h"
+#include "Sheet.h"
 
 #include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
@@ -271,7 +272,7 @@ int Run(const std::vector<std::string>& Args) {
     return RunDecode(options, Error, [](std::string_view Text) { return WriteAll(STDOUT_FILENO, Text); });
   }
   if (const TStop stop = RefuseBinaryPictureOnTerminal(options)) return *stop;
-  if (options.BatchPath) return RunBatch(options);
+  if (options.BatchPath) return options.Sheet ? RunSheet(options) : RunBatch(options);
 
   std::string bytes;
   if (const TStop stop = ReadInput(options, bytes)) return *stop;

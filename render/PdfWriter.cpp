@@ -8,10 +8,7 @@
 
 namespace korvane {
 
-namespace {
-
-// Value with at most Decimals decimals, trailing zeros dropped: "0.24", "2".
-std::string Decimal(double Value, int Decimals = 4) {
+std::string PdfNumber(double Value, int Decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", Decimals, Value);
   std::string result = text;
@@ -23,9 +20,12 @@ std::string Decimal(double Value, int Decimals = 4) {
   return result;
 }
 
+namespace {
+
 // "r g b" as fractions of 255.
 std::string ColourComponents(TColor Color) {
-  return Decimal(RedOf(Color) / 255.0) + " " + Decimal(GreenOf(Color) / 255.0) + " " + Decimal(BlueOf(Color) / 255.0);
+  return PdfNumber(RedOf(Color) / 255.0) + " " + PdfNumber(GreenOf(Color) / 255.0) + " " +
+         PdfNumber(BlueOf(Color) / 255.0);
 }
 
 // Pixels in points at Dpi pixels per inch.
@@ -97,20 +97,30 @@ std::string Drawing(const TMetafile& Metafile, const TPictureSettings& Settings,
 
 }  // namespace
 
-void WritePdf(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings) {
-  const std::string width = Decimal(Points(Metafile.Width(), Settings.Dpi));
-  const std::string height = Decimal(Points(Metafile.Height(), Settings.Dpi));
-  const std::string unit = Decimal(72.0 / Settings.Dpi, 8);
-  const std::string content =
-      "q\n" + unit + " 0 0 -" + unit + " 0 " + height + " cm\n" + Drawing(Metafile, Settings, true) + "Q\n";
+std::string PdfDrawing(const TMetafile& Metafile, const TPictureSettings& Settings) {
+  return Drawing(Metafile, Settings, true);
+}
 
-  // The alphas the drawing names, each one graphics state.
+std::string PdfAlphaState(std::uint8_t Alpha) {
+  return "/A" + std::to_string(Alpha) + " << /Type /ExtGState /ca " + PdfNumber(Alpha / 255.0) + " >> ";
+}
+
+std::string PdfAlphaStates(const TPictureSettings& Settings) {
   std::string states;
   for (const std::uint8_t alpha : {Settings.Background.Alpha, Settings.Foreground.Alpha, std::uint8_t{255}}) {
-    const std::string name = "/A" + std::to_string(alpha);
-    if (states.find(name + " ") != std::string::npos) continue;
-    states += name + " << /Type /ExtGState /ca " + Decimal(alpha / 255.0) + " >> ";
+    if (states.find("/A" + std::to_string(alpha) + " ") != std::string::npos) continue;
+    states += PdfAlphaState(alpha);
   }
+  return states;
+}
+
+void WritePdf(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings) {
+  const std::string width = PdfNumber(Points(Metafile.Width(), Settings.Dpi));
+  const std::string height = PdfNumber(Points(Metafile.Height(), Settings.Dpi));
+  const std::string unit = PdfNumber(72.0 / Settings.Dpi, 8);
+  const std::string content =
+      "q\n" + unit + " 0 0 -" + unit + " 0 " + height + " cm\n" + PdfDrawing(Metafile, Settings) + "Q\n";
+  const std::string states = PdfAlphaStates(Settings);
 
   std::uint64_t written = 0;
   std::vector<std::uint64_t> offsets;
@@ -148,7 +158,7 @@ void WritePdf(std::vector<std::uint8_t>& Out, const TMetafile& Metafile, const T
 void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings) {
   const double width = Points(Metafile.Width(), Settings.Dpi);
   const double height = Points(Metafile.Height(), Settings.Dpi);
-  const std::string unit = Decimal(72.0 / Settings.Dpi, 8);
+  const std::string unit = PdfNumber(72.0 / Settings.Dpi, 8);
   // Whole points that hold the picture: a hair over a whole point (from the
   // decimals) does not make a point more.
   const auto whole = [](double Points) { return std::to_string(static_cast<std::int64_t>(std::ceil(Points - 1e-6))); };
@@ -158,7 +168,7 @@ void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
       whole(width) + " " + whole(height) +
       "\n"
       "%%HiResBoundingBox: 0 0 " +
-      Decimal(width) + " " + Decimal(height) +
+      PdfNumber(width) + " " + PdfNumber(height) +
       "\n"
       "%%Creator: Korvane\n"
       "%%LanguageLevel: 2\n"
@@ -170,7 +180,7 @@ void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
       "%%Page: 1 1\n"
       "gsave\n"
       "0 " +
-      Decimal(height) + " translate " + unit + " -" + unit + " scale\n";
+      PdfNumber(height) + " translate " + unit + " -" + unit + " scale\n";
   Put(Sink, out);
   Put(Sink, Drawing(Metafile, Settings, false));
   Put(Sink, "grestore\nshowpage\n%%EOF\n");

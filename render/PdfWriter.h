@@ -27,6 +27,7 @@
 #include "PictureSink.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace korvane {
@@ -36,5 +37,18 @@ void WritePdf(std::vector<std::uint8_t>& Out, const TMetafile& Metafile, const T
 
 void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings = {});
 void WriteEps(std::vector<std::uint8_t>& Out, const TMetafile& Metafile, const TPictureSettings& Settings = {});
+
+// Pieces that the label sheet's PDF writer (SheetPdfWriter.h) shares.
+//
+// Value with at most Decimals decimals, trailing zeros dropped: "0.24", "2".
+std::string PdfNumber(double Value, int Decimals = 4);
+// The content-stream operators that draw Metafile's records in its own
+// units, y downwards, as WritePdf draws them; an alpha below 255 is named
+// as the graphics state "/A<alpha>" that PdfAlphaStates defines.
+std::string PdfDrawing(const TMetafile& Metafile, const TPictureSettings& Settings);
+// The entry of an ExtGState resource dictionary for Alpha ("/A128 << ... >> "),
+// and the entries for the alphas of Settings' two colours and for 255.
+std::string PdfAlphaState(std::uint8_t Alpha);
+std::string PdfAlphaStates(const TPictureSettings& Settings);
 
 }  // namespace korvane
