@@ -147,6 +147,39 @@ std::optional<std::string> TakePayloadField(TCliOptions& Options, std::string_vi
   return std::nullopt;
 }
 
+// --sheet, --grid, --margins and --caption (Sheet.h).
+std::optional<std::string> TakeSheet(TCliOptions& Options, std::string_view Value, std::string_view Option) {
+  const auto paper = PaperSizeByName(Value);
+  if (!paper) return InvalidValue(Value, Option, "A4, Letter or a size WxHmm such as 100x150mm");
+  Options.Sheet = *paper;
+  return std::nullopt;
+}
+
+std::optional<std::string> TakeGrid(TCliOptions& Options, std::string_view Value, std::string_view Option) {
+  const auto grid = ParseGrid(Value);
+  if (!grid) {
+    return InvalidValue(Value, Option,
+                        "COLSxROWS, each a whole number from 1 to " + std::to_string(kMaxGridCells) + ", such as 3x8");
+  }
+  Options.Grid = *grid;
+  return std::nullopt;
+}
+
+std::optional<std::string> TakeMargins(TCliOptions& Options, std::string_view Value, std::string_view Option) {
+  const auto margins = ParseMargins(Value);
+  if (!margins) {
+    return InvalidValue(Value, Option,
+                        "millimetres, one value or four as TOP,RIGHT,BOTTOM,LEFT, such as 10 or 8,5,8,5");
+  }
+  Options.Margins = *margins;
+  return std::nullopt;
+}
+
+std::optional<std::string> TakeCaption(TCliOptions& Options, std::string_view, std::string_view) {
+  Options.Caption = true;
+  return std::nullopt;
+}
+
 struct TOptionSpec {
   char Short;  // 0: long form only
   std::string_view Long;
@@ -154,165 +187,134 @@ struct TOptionSpec {
   TApply Apply;
 };
 
-const TOptionSpec
-    kOptions
-        [] =
-            {
-                {'e', "encoding", true,
-                 [](TCliOptions& o, std::string_view v, std::string_view opt) {
-                   auto error = TakeNumber<&TCliOptions::Encoding, 0, 10>(o, v, opt);
-                   if (!error) o.EncodingGiven = true;
-                   return error;
-                 }},
-                {'l', "level", true,
-                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-                   // Either case: "LMQHlmqh" holds each level at its index and index + 4.
-                   static constexpr std::string_view letters = "LMQHlmqh";
-                   const auto i = v.size() == 1 ? letters.find(v[0]) : std::string_view::npos;
-                   if (i == std::string_view::npos) return InvalidValue(v, opt, "L, M, Q or H");
-                   o.Level = static_cast<std::uint8_t>(i % 4);
-                   return std::nullopt;
-                 }},
-                {'q', "quiet-zone", true, TakeNumber<&TCliOptions::QuietZone, 0, 100>},
-                {'t', "type", true,
-                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-                   // The last -t counts, whichever kind it names.
-                   if (const auto type = OutputTypeByName(v)) {
-                     o.Type = *type;
-                     o.PictureType.reset();
-                   } else if (const auto format = PictureFormatByName(v)) {
-                     o.PictureType = *format;
-                     o.Type.reset();
-                   } else {
-                     std::string names;
-                     for (const auto& [outputType, name] : kOutputTypes) {
-                       names += name;
-                       names += ", ";
-                     }
-                     return InvalidValue(v, opt, names + PictureTypeNames());
-                   }
-                   return std::nullopt;
-                 }},
-                {'o', "output", true,
-                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-                   if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard output");
-                   o.OutputPath = std::string(v);
-                   return std::nullopt;
-                 }},
-                {'s', "scale", true, TakeNumber<&TCliOptions::Scale, kMinDotSize, kMaxDotSize>},
-                {'c', "corner", true, TakeNumber<&TCliOptions::Corner, kMinCornerThickness, kMaxCornerThickness>},
-                {0, "fg", true, TakeColour<&TCliOptions::Foreground>},
-                {0, "bg", true, TakeColour<&TCliOptions::Background>},
-                {0, "dpi", true, TakeNumber<&TCliOptions::Dpi, kMinDpi, kMaxDpi>},
-                {0, "size", true,
-                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-                   // Checked for its form here, turned into pixels once --dpi is known.
-                   if (!ParseSize(v)) return InvalidValue(v, opt, kSizeForm);
-                   o.Size = std::string(v);
-                   return std::nullopt;
-                 }},
-                {'r', "read", true,
-                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-                   if (v.empty()) return InvalidValue(v, opt, "a file name");
-                   o.ReadPath = std::string(v);
-                   return std::nullopt;
-                 }},
-                {'8', "bytes", false,
-                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-                   o.Bytes = true;
-                   return std::nullopt;
-                 }},
-                {0, "min-version", true, TakeNumber<&TCliOptions::MinVersion, 1, 40>},
-                {0, "batch", true,
-                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-                   if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard input");
-                   o.BatchPath = std::string(v);
-                   return std::nullopt;
-                 }},
-                {'j', "jobs", true, TakeNumber<&TCliOptions::Jobs, 1, kMaxJobs>},
-                {0, "sheet", true,
-                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-                   const auto paper = PaperSizeByName(v);
-                   if (!paper) return InvalidValue(v, opt, "A4, Letter or a size WxHmm such as 100x150mm");
-                   o.Sheet = *paper;
-                   return std::nullopt;
-                 }},
-                {0, "grid", true,
-                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-                   const auto grid = ParseGrid(v);
-                   if (!grid) {
-                     return InvalidValue(
-                         v, opt,
-                         "COLSxROWS, each a whole number from 1 to " + std::to_string(kMaxGridCells) + ", such as 3x8");
-                   }
-                   o.Grid = *grid;
-                   return std::nullopt;
-                 }},
-                {0, "margins", true,
-                 [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-                   const auto margins = ParseMargins(v);
-                   if (!margins) {
-                     return InvalidValue(
-                         v, opt, "millimetres, one value or four as TOP,RIGHT,BOTTOM,LEFT, such as 10 or 8,5,8,5");
-                   }
-                   o.Margins = *margins;
-                   return std::nullopt;
-                 }},
-                {0, "caption", false,
-                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-                   o.Caption = true;
-                   return std::nullopt;
-                 }},
-                // The payloads (CliPayloads.h): each main option, then the options that
-                // go with them, settled once all are read.
-                {0, "wifi", true, TakePayloadKind},
-                {0, "password", true, TakePayloadField},
-                {0, "auth", true, TakePayloadField},
-                {0, "hidden", false, TakePayloadField},
-                {0, "vcard", true, TakePayloadKind},
-                {0, "mecard", true, TakePayloadKind},
-                {0, "phone", true, TakePayloadField},
-                {0, "email", true, TakePayloadField},
-                {0, "org", true, TakePayloadField},
-                {0, "title", true, TakePayloadField},
-                {0, "url", true, TakePayloadField},
-                {0, "address", true, TakePayloadField},
-                {0, "note", true, TakePayloadField},
-                {0, "mailto", true, TakePayloadKind},
-                {0, "subject", true, TakePayloadField},
-                {0, "body", true, TakePayloadField},
-                {0, "tel", true, TakePayloadKind},
-                {0, "sms", true, TakePayloadKind},
-                {0, "geo", true, TakePayloadKind},
-                {0, "event", true, TakePayloadKind},
-                {0, "start", true, TakePayloadField},
-                {0, "end", true, TakePayloadField},
-                {0, "location", true, TakePayloadField},
-                {0, "info", false,
-                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-                   o.Info = true;
-                   return std::nullopt;
-                 }},
-                {0, "verify", false,
-                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-                   o.Verify = true;
-                   return std::nullopt;
-                 }},
-                {0, "decode", false,
-                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-                   o.Decode = true;
-                   return std::nullopt;
-                 }},
-                {'h', "help", false,
-                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-                   o.Help = true;
-                   return std::nullopt;
-                 }},
-                {0, "version", false,
-                 [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-                   o.Version = true;
-                   return std::nullopt;
-                 }},
+const TOptionSpec kOptions[] = {
+    {'e', "encoding", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) {
+       auto error = TakeNumber<&TCliOptions::Encoding, 0, 10>(o, v, opt);
+       if (!error) o.EncodingGiven = true;
+       return error;
+     }},
+    {'l', "level", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       // Either case: "LMQHlmqh" holds each level at its index and index + 4.
+       static constexpr std::string_view letters = "LMQHlmqh";
+       const auto i = v.size() == 1 ? letters.find(v[0]) : std::string_view::npos;
+       if (i == std::string_view::npos) return InvalidValue(v, opt, "L, M, Q or H");
+       o.Level = static_cast<std::uint8_t>(i % 4);
+       return std::nullopt;
+     }},
+    {'q', "quiet-zone", true, TakeNumber<&TCliOptions::QuietZone, 0, 100>},
+    {'t', "type", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       // The last -t counts, whichever kind it names.
+       if (const auto type = OutputTypeByName(v)) {
+         o.Type = *type;
+         o.PictureType.reset();
+       } else if (const auto format = PictureFormatByName(v)) {
+         o.PictureType = *format;
+         o.Type.reset();
+       } else {
+         std::string names;
+         for (const auto& [outputType, name] : kOutputTypes) {
+           names += name;
+           names += ", ";
+         }
+         return InvalidValue(v, opt, names + PictureTypeNames());
+       }
+       return std::nullopt;
+     }},
+    {'o', "output", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard output");
+       o.OutputPath = std::string(v);
+       return std::nullopt;
+     }},
+    {'s', "scale", true, TakeNumber<&TCliOptions::Scale, kMinDotSize, kMaxDotSize>},
+    {'c', "corner", true, TakeNumber<&TCliOptions::Corner, kMinCornerThickness, kMaxCornerThickness>},
+    {0, "fg", true, TakeColour<&TCliOptions::Foreground>},
+    {0, "bg", true, TakeColour<&TCliOptions::Background>},
+    {0, "dpi", true, TakeNumber<&TCliOptions::Dpi, kMinDpi, kMaxDpi>},
+    {0, "size", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       // Checked for its form here, turned into pixels once --dpi is known.
+       if (!ParseSize(v)) return InvalidValue(v, opt, kSizeForm);
+       o.Size = std::string(v);
+       return std::nullopt;
+     }},
+    {'r', "read", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       if (v.empty()) return InvalidValue(v, opt, "a file name");
+       o.ReadPath = std::string(v);
+       return std::nullopt;
+     }},
+    {'8', "bytes", false,
+     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+       o.Bytes = true;
+       return std::nullopt;
+     }},
+    {0, "min-version", true, TakeNumber<&TCliOptions::MinVersion, 1, 40>},
+    {0, "batch", true,
+     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+       if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard input");
+       o.BatchPath = std::string(v);
+       return std::nullopt;
+     }},
+    {'j', "jobs", true, TakeNumber<&TCliOptions::Jobs, 1, kMaxJobs>},
+    {0, "sheet", true, TakeSheet},
+    {0, "grid", true, TakeGrid},
+    {0, "margins", true, TakeMargins},
+    {0, "caption", false, TakeCaption},
+    // The payloads (CliPayloads.h): each main option, then the options that
+    // go with them, settled once all are read.
+    {0, "wifi", true, TakePayloadKind},
+    {0, "password", true, TakePayloadField},
+    {0, "auth", true, TakePayloadField},
+    {0, "hidden", false, TakePayloadField},
+    {0, "vcard", true, TakePayloadKind},
+    {0, "mecard", true, TakePayloadKind},
+    {0, "phone", true, TakePayloadField},
+    {0, "email", true, TakePayloadField},
+    {0, "org", true, TakePayloadField},
+    {0, "title", true, TakePayloadField},
+    {0, "url", true, TakePayloadField},
+    {0, "address", true, TakePayloadField},
+    {0, "note", true, TakePayloadField},
+    {0, "mailto", true, TakePayloadKind},
+    {0, "subject", true, TakePayloadField},
+    {0, "body", true, TakePayloadField},
+    {0, "tel", true, TakePayloadKind},
+    {0, "sms", true, TakePayloadKind},
+    {0, "geo", true, TakePayloadKind},
+    {0, "event", true, TakePayloadKind},
+    {0, "start", true, TakePayloadField},
+    {0, "end", true, TakePayloadField},
+    {0, "location", true, TakePayloadField},
+    {0, "info", false,
+     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+       o.Info = true;
+       return std::nullopt;
+     }},
+    {0, "verify", false,
+     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+       o.Verify = true;
+       return std::nullopt;
+     }},
+    {0, "decode", false,
+     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+       o.Decode = true;
+       return std::nullopt;
+     }},
+    {'h', "help", false,
+     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
+       o.Help = true;
+       return std::nullopt;
+     }},
+    {0, "version", false,
+     [](TCliOptions& o, std::string_view, std::string_view) -> std::
+                                                                optional<std::string> {
+                                                                  o.Version = true;
+                                                                  return std::nullopt;
+                                                                }},
 };
 
 const TOptionSpec* FindLong(std::string_view Name) {
