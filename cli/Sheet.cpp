@@ -1,6 +1,7 @@
 #include "Sheet.h"
 
 #include "Batch.h"
+#include "CliMessages.h"
 #include "CliOptions.h"
 #include "ExitStatus.h"
 #include "InputText.h"
@@ -31,25 +32,6 @@
 namespace korvane::cli {
 
 namespace {
-
-void WriteAll(int Fd, std::string_view Text) {
-  while (!Text.empty()) {
-    const ssize_t n = ::write(Fd, Text.data(), Text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    Text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-void Say(std::string_view Message) {
-  WriteAll(STDERR_FILENO, std::string(kProgramName) + ": " + std::string(Message) + "\n");
-}
-
-int Refuse(std::string_view Message) {
-  Say(Message);
-  WriteAll(STDERR_FILENO, "Try '" + std::string(kProgramName) + " --help' for more information.\n");
-  return kExitUsage;
-}
 
 // A number of millimetres at or above 0 with nothing before or after it.
 std::optional<double> ParseMillimetres(std::string_view Text) {
@@ -102,21 +84,16 @@ std::optional<int> ReadBatch(const std::string& Path, std::string& Bytes) {
       if (Fd >= 0) ::close(Fd);
     }
   } closeAtEnd{standardInput ? -1 : fd};
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) return std::nullopt;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      Say("cannot read " + name + ": " + std::strerror(errno));
-      return kExitFailure;
-    }
-    if (static_cast<std::size_t>(n) > kMaxInputBytes - Bytes.size()) {
-      return Refuse("the batch holds more than " + std::string(kMaxInputSize) + " (" + std::to_string(kMaxInputBytes) +
-                    " bytes): split it into smaller sheets");
-    }
-    Bytes.append(buffer, static_cast<std::size_t>(n));
+  const TReadResult result = ReadAll(fd, kMaxInputBytes, Bytes);
+  if (result == TReadResult::Failed) {
+    Say("cannot read " + name + ": " + std::strerror(errno));
+    return kExitFailure;
   }
+  if (result == TReadResult::TooLarge) {
+    return UsageError("the batch holds more than " + std::string(kMaxInputSize) + " (" +
+                      std::to_string(kMaxInputBytes) + " bytes): split it into smaller sheets");
+  }
+  return std::nullopt;
 }
 
 // Encodes Line into Symbol; why it cannot be, or nothing.
@@ -204,7 +181,7 @@ int RunSheet(const TCliOptions& Options) {
   const std::string paper = Millimetres(spec.Paper.Width) + " x " + Millimetres(spec.Paper.Height) + " mm";
   const TSheetRect cell = layout.Cell(0);
   if (cell.Width <= 0 || cell.Height <= 0) {
-    return Refuse("--margins leave no room on the paper (" + paper + "): make them smaller");
+    return UsageError("--margins leave no room on the paper (" + paper + "): make them smaller");
   }
   const std::string cellSize = Millimetres(cell.Width / kPointsPerMillimetre) + " x " +
                                Millimetres(cell.Height / kPointsPerMillimetre) + " mm" +
@@ -212,10 +189,10 @@ int RunSheet(const TCliOptions& Options) {
   const std::string dots = " at one dot a module (--dpi " + std::to_string(spec.Dpi) + ")";
   const std::int32_t smallest = 17 + 4 * Options.MinVersion + 2 * Options.QuietZone;
   if (LargestFittingScale(smallest, smallest, picture.Corner, layout.RoomWidth(), layout.RoomHeight()) == 0) {
-    return Refuse("--grid " + std::to_string(spec.Columns) + "x" + std::to_string(spec.Rows) + " on " + paper +
-                  " leaves cells of " + cellSize + ", too small for the smallest symbol (" + std::to_string(smallest) +
-                  " modules a side with the quiet zone)" + dots +
-                  ": use fewer columns or rows, smaller margins or a higher --dpi");
+    return UsageError("--grid " + std::to_string(spec.Columns) + "x" + std::to_string(spec.Rows) + " on " + paper +
+                      " leaves cells of " + cellSize + ", too small for the smallest symbol (" +
+                      std::to_string(smallest) + " modules a side with the quiet zone)" + dots +
+                      ": use fewer columns or rows, smaller margins or a higher --dpi");
   }
 
   std::optional<TTrueTypeFont> font;
@@ -276,21 +253,22 @@ int RunSheet(const TCliOptions& Options) {
   std::int64_t scale =
       LargestFittingScale(largestSide, largestSide, picture.Corner, layout.RoomWidth(), layout.RoomHeight());
   if (scale == 0) {
-    return Refuse(largestLine + " is larger than a cell of " + cellSize + dots +
-                  ": use fewer columns or rows, a higher --dpi, or a lower level or shorter lines");
+    return UsageError(largestLine + " is larger than a cell of " + cellSize + dots +
+                      ": use fewer columns or rows, a higher --dpi, or a lower level or shorter lines");
   }
   if (Options.Scale) {
     if (*Options.Scale > scale) {
-      return Refuse(largestLine + " at -s " + std::to_string(*Options.Scale) + " does not fit a cell of " + cellSize +
-                    " (at most -s " + std::to_string(scale) + " at --dpi " + std::to_string(spec.Dpi) + ")");
+      return UsageError(largestLine + " at -s " + std::to_string(*Options.Scale) + " does not fit a cell of " +
+                        cellSize + " (at most -s " + std::to_string(scale) + " at --dpi " + std::to_string(spec.Dpi) +
+                        ")");
     }
     scale = *Options.Scale;
   } else if (picture.FitSide > 0) {
     const std::int64_t fitted =
         LargestFittingScale(largestSide, largestSide, picture.Corner, picture.FitSide, picture.FitSide);
     if (fitted == 0) {
-      return Refuse(largestLine + " does not fit into --size " + EscapeNonPrintable(*Options.Size, '\'') +
-                    " at one dot a module (--dpi " + std::to_string(spec.Dpi) + ")");
+      return UsageError(largestLine + " does not fit into --size " + EscapeNonPrintable(*Options.Size, '\'') +
+                        " at one dot a module (--dpi " + std::to_string(spec.Dpi) + ")");
     }
     scale = std::min(scale, fitted);
   }
