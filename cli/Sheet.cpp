@@ -282,14 +282,19 @@ int RunSheet(const TCliOptions& Options) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
       if (i > 0 && i % layout.CellsPerPage() == 0) writer.NextPage();
       if (const auto failure = Encode(Options, symbol, lines[i], text)) throw std::runtime_error(*failure);
-      SymbolToMetafile(metafile, settings.Scale, symbol, settings.Background.Rgb(), settings.Foreground.Rgb(),
+      // Without a corner line every unit of the picture can be a module: the
+      // same drawing in shorter numbers.
+      const std::int32_t unit = settings.CornerThickness == 0 ? settings.Scale : 1;
+      SymbolToMetafile(metafile, settings.Scale / unit, symbol, settings.Background.Rgb(), settings.Foreground.Rgb(),
                        kDrawStretchedBitmap, settings.CornerThickness);
-      const TDotPoint at = layout.Place(i, metafile.Width(), metafile.Height());
-      writer.AddPicture(metafile, settings, layout.Points(at.X), layout.Points(at.Y));
+      const std::int64_t width = std::int64_t{metafile.Width()} * unit;
+      const std::int64_t height = std::int64_t{metafile.Height()} * unit;
+      const TDotPoint at = layout.Place(i, width, height);
+      writer.AddPicture(metafile, settings, layout.Points(at.X), layout.Points(at.Y), layout.Points(unit));
       if (font) {
         const TSheetRect place = layout.Cell(i);
         writer.AddCaption(FittedCaption(*font, Characters(text), kCaptionSize, place.Width - 2 * kCaptionInset),
-                          place.Left + place.Width / 2, layout.CaptionBaseline(at.Y, metafile.Height()), kCaptionSize);
+                          place.Left + place.Width / 2, layout.CaptionBaseline(at.Y, height), kCaptionSize);
       }
     }
     writer.Finish();

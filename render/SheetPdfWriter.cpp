@@ -111,9 +111,10 @@ void TSheetPdfWriter::Stream(std::uint32_t Number, const std::string& Dictionary
   Put("\nendstream\nendobj\n");
 }
 
-void TSheetPdfWriter::AddPicture(const TMetafile& Picture, const TPictureSettings& Settings, double Left, double Top) {
+void TSheetPdfWriter::AddPicture(const TMetafile& Picture, const TPictureSettings& Settings, double Left, double Top,
+                                 double Unit) {
   if (FFinished) throw std::logic_error("The sheet is finished");
-  const std::string unit = PdfNumber(72.0 / Settings.Dpi, 8);
+  const std::string unit = PdfNumber(Unit, 8);
   FContent += "q\n" + unit + " 0 0 -" + unit + " " + PdfNumber(Left) + " " + PdfNumber(FPageHeight - Top) + " cm\n" +
               PdfDrawing(Picture, Settings) + "Q\n";
   FAlphas.insert({Settings.Background.Alpha, Settings.Foreground.Alpha, std::uint8_t{255}});

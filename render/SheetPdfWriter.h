@@ -47,10 +47,10 @@ public:
   // Sink must outlive the writer.
   TSheetPdfWriter(TByteSink& Sink, double Width, double Height, const TTrueTypeFont* Font = nullptr);
 
-  // Draws Picture (its units dots at Settings.Dpi, y downwards, as
-  // SymbolToMetafile records it) with its top-left corner at Left, Top
-  // points from the page's top-left corner.
-  void AddPicture(const TMetafile& Picture, const TPictureSettings& Settings, double Left, double Top);
+  // Draws Picture (y downwards, as SymbolToMetafile records it) in
+  // Settings' colours and alphas, each of its units Unit points, with its
+  // top-left corner at Left, Top points from the page's top-left corner.
+  void AddPicture(const TMetafile& Picture, const TPictureSettings& Settings, double Left, double Top, double Unit);
 
   // Text (already fitted) centred on Centre, its baseline Baseline points
   // from the top, Size points high, in black. Raises std::logic_error
