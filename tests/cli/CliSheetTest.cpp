@@ -274,11 +274,11 @@ TEST(CliSheetTest, ALineThatCannotBeEncodedWritesNoSheet) {
 }
 
 // Standard input in, standard output out; paper of any size and four
-// margins; no caption means no font in the file.
+// margins; a corner line; no caption means no font in the file.
 TEST(CliSheetTest, StandardInputAndOutput) {
   const TRun run = test::RunProcess(KORVANE_CLI_PATH,
                                     {"--batch", "-", "--sheet", "100x50mm", "--grid", "2x1", "--margins", "5,10,5,10",
-                                     "--dpi", "600", "-o", "-", "-t", "pdf"},
+                                     "-c", "2", "--dpi", "600", "-o", "-", "-t", "pdf"},
                                     std::string("one\ntwo\nthree\r\n"));
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_TRUE(run.Out.starts_with("%PDF-1.4\n"));
