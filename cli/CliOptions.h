@@ -91,6 +91,8 @@ struct TCliOptions {
   bool Bytes = false;                         // -8: the input as raw bytes
   std::int32_t MinVersion = 1;                // --min-version 1..40
   std::optional<std::string> BatchPath;       // --batch: one text a line ("-": standard input)
+  bool Csv = false;                           // --csv: the batch is CSV with a header line
+  std::optional<std::string> DataColumn;      // --data-column: the CSV column encoded
   std::int32_t Jobs = 0;                      // -j: 0 the number of processors
   // --sheet: the batch's symbols on label sheets of this paper (Sheet.h),
   // laid out by --grid, --margins and --caption.

@@ -242,6 +242,7 @@ TEST(CliSheetTest, OptionsThatDoNotGoTogether) {
       {{"--batch", lines, "--caption", "-o", "a{n}.png"}, "--caption lays out a label sheet"},
       {{"--batch", lines, "--sheet", "A4", "--grid", "3x8", "-o", "a.png"}, "--sheet writes a PDF, not a png picture"},
       {{"--batch", lines, "--sheet", "A4", "--grid", "3x8", "-o", pdf, "--verify"}, "--verify does not read a sheet"},
+      {{"--batch", lines, "--csv", "--sheet", "A4", "--grid", "3x8", "-o", pdf}, "leave out --csv"},
       {{"--batch", lines, "--sheet", "A4", "--grid", "3x8", "-o", pdf, "-j", "2"}, "-j (--jobs) does not apply"},
       {{"--sheet", "A5"}, "invalid value 'A5' for --sheet: expected A4, Letter or a size WxHmm"},
       {{"--sheet", "0x10mm"}, "invalid value '0x10mm' for --sheet"},
