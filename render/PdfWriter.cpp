@@ -114,6 +114,18 @@ std::string PdfAlphaStates(const TPictureSettings& Settings) {
   return states;
 }
 
+std::string PdfEnd(const std::vector<std::uint64_t>& Offsets, std::uint64_t XrefAt, std::uint32_t Root,
+                   std::uint32_t Info) {
+  std::string table = "xref\n0 " + std::to_string(Offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::uint64_t offset : Offsets) {
+    char entry[24];
+    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
+    table += entry;
+  }
+  return table + "trailer\n<< /Size " + std::to_string(Offsets.size() + 1) + " /Root " + std::to_string(Root) +
+         " 0 R /Info " + std::to_string(Info) + " 0 R >>\nstartxref\n" + std::to_string(XrefAt) + "\n%%EOF\n";
+}
+
 void WritePdf(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings) {
   const std::string width = PdfNumber(Points(Metafile.Width(), Settings.Dpi));
   const std::string height = PdfNumber(Points(Metafile.Height(), Settings.Dpi));
@@ -139,15 +151,7 @@ void WritePdf(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
          states + ">> >> /Contents 4 0 R >>");
   object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
   object("<< /Producer (Korvane) >>");
-  const std::uint64_t xref = written;
-  std::string table = "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-  for (const std::uint64_t offset : offsets) {
-    char entry[24];
-    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
-    table += entry;
-  }
-  put(table + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" +
-      std::to_string(xref) + "\n%%EOF\n");
+  put(PdfEnd(offsets, written, 1, 5));
 }
 
 void WritePdf(std::vector<std::uint8_t>& Out, const TMetafile& Metafile, const TPictureSettings& Settings) {

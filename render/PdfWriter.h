@@ -50,5 +50,10 @@ std::string PdfDrawing(const TMetafile& Metafile, const TPictureSettings& Settin
 // and the entries for the alphas of Settings' two colours and for 255.
 std::string PdfAlphaState(std::uint8_t Alpha);
 std::string PdfAlphaStates(const TPictureSettings& Settings);
+// The end of a PDF: the cross-reference table of objects 1 to
+// Offsets.size() (object n at Offsets[n - 1]), which starts at byte XrefAt,
+// and the trailer naming the catalog (Root) and the information (Info).
+std::string PdfEnd(const std::vector<std::uint64_t>& Offsets, std::uint64_t XrefAt, std::uint32_t Root,
+                   std::uint32_t Info);
 
 }  // namespace korvane

@@ -225,15 +225,7 @@ void TSheetPdfWriter::Finish() {
                         " /MediaBox [0 0 " + FWidth + " " + FHeight + "] >>");
   Object(kCatalog, "<< /Type /Catalog /Pages " + std::to_string(kPageTree) + " 0 R >>");
   Object(kInfo, "<< /Producer (Korvane) >>");
-  const std::uint64_t xref = FWritten;
-  std::string table = "xref\n0 " + std::to_string(FOffsets.size() + 1) + "\n0000000000 65535 f \n";
-  for (const std::uint64_t offset : FOffsets) {
-    char entry[24];
-    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
-    table += entry;
-  }
-  Put(table + "trailer\n<< /Size " + std::to_string(FOffsets.size() + 1) + " /Root " + std::to_string(kCatalog) +
-      " 0 R /Info " + std::to_string(kInfo) + " 0 R >>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n");
+  Put(PdfEnd(FOffsets, FWritten, kCatalog, kInfo));
 }
 
 }  // namespace korvane
