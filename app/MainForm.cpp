@@ -597,6 +597,9 @@ void TfrmMain::PrintSymbolDialog() {
     box->setAccessibleName(tip);
     box->setToolTip(tip);
   }
+  auto* gridLabel = new QLabel(tr("Columns × rows:"), sheet);
+  gridLabel->setBuddy(columns);
+  grid->addWidget(gridLabel);
   grid->addWidget(columns);
   grid->addWidget(new QLabel(QStringLiteral("×"), sheet));
   grid->addWidget(rows);

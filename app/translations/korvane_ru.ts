@@ -585,6 +585,10 @@ Do you want to replace it?</source>
         <translation>Лист этикеток</translation>
     </message>
     <message>
+        <source>Columns × rows:</source>
+        <translation>Столбцы × строки:</translation>
+    </message>
+    <message>
         <source>Columns</source>
         <translation>Столбцы</translation>
     </message>
