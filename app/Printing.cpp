@@ -1,6 +1,6 @@
 #include "Printing.h"
 
-#include "render/LabelSheet.h"
+#include "render/drawing/LabelSheet.h"
 
 #include <QPageLayout>
 #include <QPainter>

@@ -10,11 +10,12 @@
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
-#include "render/PrintableText.h"
-#include "render/QRGraphics.h"
-#include "render/ReplacingFile.h"
-#include "render/SheetPdfWriter.h"
-#include "render/TrueTypeFont.h"
+#include "render/drawing/QRGraphics.h"
+#include "render/files/PrintableText.h"
+#include "render/files/ReplacingFile.h"
+#include "render/files/SaveError.h"
+#include "render/writers/SheetPdfWriter.h"
+#include "render/writers/TrueTypeFont.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -285,12 +286,12 @@ int RunSheet(const TCliOptions& Options) {
       // Without a corner line every unit of the picture can be a module: the
       // same drawing in shorter numbers.
       const std::int32_t unit = settings.CornerThickness == 0 ? settings.Scale : 1;
-      SymbolToMetafile(metafile, settings.Scale / unit, symbol, settings.Background.Rgb(), settings.Foreground.Rgb(),
-                       kDrawStretchedBitmap, settings.CornerThickness);
+      SymbolToMetafile(metafile, settings.Scale / unit, symbol, settings.Background, settings.Foreground,
+                       kDrawRectangles, settings.CornerThickness);
       const std::int64_t width = std::int64_t{metafile.Width()} * unit;
       const std::int64_t height = std::int64_t{metafile.Height()} * unit;
       const TDotPoint at = layout.Place(i, width, height);
-      writer.AddPicture(metafile, settings, layout.Points(at.X), layout.Points(at.Y), layout.Points(unit));
+      writer.AddPicture(metafile, layout.Points(at.X), layout.Points(at.Y), layout.Points(unit));
       if (font) {
         const TSheetRect place = layout.Cell(i);
         writer.AddCaption(FittedCaption(*font, Characters(text), kCaptionSize, place.Width - 2 * kCaptionInset),
@@ -301,7 +302,7 @@ int RunSheet(const TCliOptions& Options) {
   };
   try {
     if (picture.ToStandardOutput()) {
-      TDescriptorSink sink(STDOUT_FILENO, "standard output");
+      TDescriptorSink sink(STDOUT_FILENO, std::string("standard output"));
       write(sink);
       sink.Flush();
     } else {
@@ -309,8 +310,9 @@ int RunSheet(const TCliOptions& Options) {
       write(file.Sink());
       file.Commit();
     }
-  } catch (const EPictureFileError& e) {
-    Say("cannot write " + e.Target() + ": " + e.code().message());
+  } catch (const ESaveError& e) {
+    if (e.Kind() != TSaveErrorKind::CannotWrite) throw;
+    Say(CannotWrite(e));
     return kExitWrite;
   }
   return kExitSuccess;

@@ -1,7 +1,7 @@
 #pragma once
 
 // --batch with --sheet: every line's symbol on one PDF of label sheets
-// (render/LabelSheet.h), in the order of the lines, as many pages as they
+// (render/drawing/LabelSheet.h), in the order of the lines, as many pages as they
 // need, instead of a picture a line.
 //
 //   --sheet A4|Letter|WxHmm  the paper (Letter is 215.9 x 279.4 mm)
@@ -19,7 +19,7 @@
 // than its cell at the size asked for, or at one dot a module, or a grid
 // that leaves no room for the smallest symbol, is refused (exit 2).
 
-#include "render/LabelSheet.h"
+#include "render/drawing/LabelSheet.h"
 
 #include <cstdint>
 #include <optional>

@@ -1,9 +1,9 @@
 // Label sheets: the layout's cells and dots, the caption font read by hand,
 // and captions shortened to their cells.
 
-#include "render/LabelSheet.h"
-#include "render/SheetPdfWriter.h"
-#include "render/TrueTypeFont.h"
+#include "render/drawing/LabelSheet.h"
+#include "render/writers/SheetPdfWriter.h"
+#include "render/writers/TrueTypeFont.h"
 
 #include <gtest/gtest.h>
 
