@@ -29,7 +29,9 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QGroupBox>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QImage>
 #include <QImageReader>
 #include <QKeyEvent>
@@ -48,6 +50,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QSpinBox>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
@@ -58,6 +61,7 @@
 #include <optional>
 #include <stdexcept>
 #include <thread>
+#include <tuple>
 
 namespace korvane {
 
@@ -567,10 +571,51 @@ void TfrmMain::PrintSymbolDialog() {
   size->setSuffix(tr(" mm"));
   size->setValue(FPrintSize);
   layout->addRow(tr("Size with the quiet zone:"), size);
+  // Or a sheet of copies: columns x rows of them on the page.
+  auto* sheet = new QGroupBox(tr("Sheet of labels"), &page);
+  sheet->setObjectName(QStringLiteral("grpLabelSheet"));
+  sheet->setCheckable(true);
+  sheet->setChecked(false);
+  auto* grid = new QHBoxLayout(sheet);
+  auto* columns = new QSpinBox(sheet);
+  auto* rows = new QSpinBox(sheet);
+  for (auto [box, name, count, tip] :
+       {std::tuple{columns, "edtSheetColumns", 3, tr("Columns")}, std::tuple{rows, "edtSheetRows", 8, tr("Rows")}}) {
+    box->setObjectName(QString::fromLatin1(name));
+    box->setRange(1, 50);
+    box->setValue(count);
+    box->setAccessibleName(tip);
+    box->setToolTip(tip);
+  }
+  auto* gridLabel = new QLabel(tr("Columns × rows:"), sheet);
+  gridLabel->setBuddy(columns);
+  grid->addWidget(gridLabel);
+  grid->addWidget(columns);
+  grid->addWidget(new QLabel(QStringLiteral("×"), sheet));
+  grid->addWidget(rows);
+  grid->addStretch();
+  layout->addRow(sheet);
   dialog.setOptionTabs({&page});
   if (dialog.exec() != QDialog::Accepted) return;
   SetPrintSize(size->value());
-  Print(printer);
+  if (sheet->isChecked()) {
+    PrintSheet(printer, columns->value(), rows->value());
+  } else {
+    Print(printer);
+  }
+}
+
+bool TfrmMain::PrintSheet(QPrinter& Printer, int Columns, int Rows) {
+  RefuseWhileOutOfDate();
+  if (SheetSymbolRects(Printer, FSymbol, FPrintSize, Columns, Rows).empty()) {
+    const QSizeF cell = SheetCellSize(Printer, Columns, Rows);
+    QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                         tr("The symbol does not fit into a cell of %1 × %2 mm even at one dot a module: choose "
+                            "fewer columns or rows.")
+                             .arg(QLocale().toString(cell.width(), 'f', 1), QLocale().toString(cell.height(), 'f', 1)));
+    return false;
+  }
+  return PrintSymbolSheet(Printer, FSymbol, FPrintSize, Columns, Rows, OverWhite(FForeground), OverWhite(FBackground));
 }
 
 bool TfrmMain::Print(QPrinter& Printer) {

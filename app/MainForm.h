@@ -92,6 +92,10 @@ public:
   // warned about first, with the largest size that fits offered instead.
   // False when nothing was printed.
   bool Print(QPrinter& Printer);
+  // Prints a sheet of Columns x Rows copies (Printing.h) at the print size,
+  // or smaller where a cell is smaller; when not one fits a cell, says so
+  // instead. False when nothing was printed.
+  bool PrintSheet(QPrinter& Printer, int Columns, int Rows);
 
   // The INI file the settings are kept in.
   static QString SettingsFileName();

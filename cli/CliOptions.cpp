@@ -144,6 +144,34 @@ std::optional<std::string> TakePayloadField(TCliOptions& Options, std::string_vi
   return std::nullopt;
 }
 
+// --sheet, --grid and --margins (Sheet.h).
+std::optional<std::string> TakeSheet(TCliOptions& Options, std::string_view Value, std::string_view Option) {
+  const auto paper = PaperSizeByName(Value);
+  if (!paper) return InvalidValue(Value, Option, "A4, Letter or a size WxHmm such as 100x150mm");
+  Options.Sheet = *paper;
+  return std::nullopt;
+}
+
+std::optional<std::string> TakeGrid(TCliOptions& Options, std::string_view Value, std::string_view Option) {
+  const auto grid = ParseGrid(Value);
+  if (!grid) {
+    return InvalidValue(Value, Option,
+                        "COLSxROWS, each a whole number from 1 to " + std::to_string(kMaxGridCells) + ", such as 3x8");
+  }
+  Options.Grid = *grid;
+  return std::nullopt;
+}
+
+std::optional<std::string> TakeMargins(TCliOptions& Options, std::string_view Value, std::string_view Option) {
+  const auto margins = ParseMargins(Value);
+  if (!margins) {
+    return InvalidValue(Value, Option,
+                        "millimetres, one value or four as TOP,RIGHT,BOTTOM,LEFT, such as 10 or 8,5,8,5");
+  }
+  Options.Margins = *margins;
+  return std::nullopt;
+}
+
 constexpr char kFileName[] = "a file name";
 constexpr char kOutputName[] = "a file name, or - for standard output";
 constexpr char kInputName[] = "a file name, or - for standard input";
@@ -298,6 +326,25 @@ std::span<const TOptionSpec> OptionTable() {
        }},
       {'j', "jobs", "N", Number, "", Options, "workers of a batch, 1 to 256 (default: the number of processors)",
        TakeNumber<&TCliOptions::Jobs, 1, kMaxJobs>},
+      {0, "sheet", "PAPER", Words, "A4 Letter", Options,
+       "with --batch: every line's symbol on label sheets instead, one PDF (-o FILE.pdf, or -o - -t pdf) of as many "
+       "pages as the lines need, in their order. PAPER is A4, Letter or WxHmm (such as 100x150mm). Every module is "
+       "the same whole number of dots at --dpi: -s N, else the largest at which the batch's largest symbol fits its "
+       "cell (and --size, when given); each symbol is centred in its cell. Exit 2 when a symbol is larger than its "
+       "cell at one dot a module (or at -s N), 1 when a line cannot be encoded: no sheet is written",
+       TakeSheet},
+      {0, "grid", "COLSxROWS", Text, "", Options,
+       "cells a page of --sheet, across and down, 1 to 1000 each, such as 3x8; exit 2 when they leave no room for "
+       "the smallest symbol",
+       TakeGrid},
+      {0, "margins", "MM", Text, "", Options,
+       "margins of --sheet in millimetres: one value for all four sides, or TOP,RIGHT,BOTTOM,LEFT (default 0: the "
+       "grid takes the whole paper, as label stock is cut)",
+       TakeMargins},
+      {0, "caption", "", None, "", Options,
+       "with --sheet: the line's text under its symbol in 8-point DejaVu Sans, shortened with an ellipsis to the "
+       "cell's width less 1 mm a side",
+       TakeFlag<&TCliOptions::Caption>},
       {0, "info", "", None, "", Options,
        "print what was encoded (version, mask, mode, level, modules, encoding, segments, data bits of the version's "
        "capacity, filtered text) instead of the symbol; with -o FILE the picture is saved as well (not with -o -, "
@@ -391,7 +438,8 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options) {
   if (Options.DecodePaths.empty()) return "--decode needs the pictures to read: --decode FILE...";
   const bool making = Options.OutputPath || Options.BatchPath || Options.ReadPath || Options.Info || Options.Verify ||
                       Options.Type || Options.PictureType || Options.Scale || Options.Corner || Options.Dpi ||
-                      Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven || Options.Csv || Options.DataColumn;
+                      Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven || Options.Csv ||
+                      Options.DataColumn || Options.Sheet || Options.Grid || Options.Margins || Options.Caption;
   if (making) return "--decode reads pictures and makes none: leave out the options of making a symbol";
   return std::nullopt;
 }
@@ -401,12 +449,25 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options) {
 std::optional<std::string> SettlePicture(TCliOptions& Options) {
   if (Options.Csv && !Options.BatchPath) return "--csv reads a batch as CSV: add --batch FILE";
   if (Options.DataColumn && !Options.Csv) return "--data-column names a column of a CSV batch: add --csv";
+  if (Options.Sheet) {
+    if (!Options.BatchPath) return "--sheet lays out the symbols of a batch: add --batch FILE";
+    if (Options.Csv) return "--sheet lays out the lines of a batch as they are: leave out --csv";
+    if (!Options.Grid) return "--sheet needs the cells of a page: add --grid COLSxROWS, such as --grid 3x8";
+    if (!Options.OutputPath) return "--sheet writes one PDF: add -o FILE.pdf";
+    if (Options.Verify) return "--verify does not read a sheet back: leave it out with --sheet";
+    if (Options.Jobs != 0) return "-j (--jobs) does not apply to --sheet: a sheet is written by one worker";
+  } else if (Options.Grid || Options.Margins || Options.Caption) {
+    return std::string(Options.Grid      ? "--grid"
+                       : Options.Margins ? "--margins"
+                                         : "--caption") +
+           " lays out a label sheet: add --sheet A4, Letter or WxHmm";
+  }
   if (Options.Csv) {
     if (!Options.OutputPath || !HasNameField(*Options.OutputPath)) {
       return "--batch --csv writes one picture a record: add -o PATTERN with {n} or a {COLUMN}, such as -o "
              "{name}.png";
     }
-  } else if (Options.BatchPath) {
+  } else if (Options.BatchPath && !Options.Sheet) {
     if (!Options.OutputPath || !HasLineNumber(*Options.OutputPath)) {
       return "--batch writes one picture a line: add -o PATTERN with {n} for the line number, such as -o "
              "label-{n}.png";
@@ -476,7 +537,13 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
     return std::string(PictureFormatName(picture.Format)) +
            " pictures have no transparency: an alpha other than FF in --fg or --bg needs " + AlphaFormatNames();
   }
-  if (Options.BatchPath && picture.ToStandardOutput()) return "--batch writes files: -o - cannot take them";
+  if (Options.Sheet && picture.Format != TPictureFormat::pfPdf) {
+    return std::string("--sheet writes a PDF, not a ") + PictureFormatName(picture.Format) +
+           " picture: use -o FILE.pdf, or -t pdf";
+  }
+  if (Options.BatchPath && !Options.Sheet && picture.ToStandardOutput()) {
+    return "--batch writes files: -o - cannot take them";
+  }
   if (Options.Info && picture.ToStandardOutput()) {
     return "--info and -o - would both write to standard output: write the picture to a file, or leave out "
            "--info";

@@ -17,6 +17,7 @@
 // says how to put the command right.
 
 #include "CliPayloads.h"
+#include "Sheet.h"
 
 #include "qrcode/QuillexQRCode.h"
 #include "render/writers/PictureFile.h"
@@ -93,6 +94,12 @@ struct TCliOptions {
   bool Csv = false;                           // --csv: the batch is CSV with a header line
   std::optional<std::string> DataColumn;      // --data-column: the CSV column encoded
   std::int32_t Jobs = 0;                      // -j: 0 the number of processors
+  // --sheet: the batch's symbols on label sheets of this paper (Sheet.h),
+  // laid out by --grid, --margins and --caption.
+  std::optional<TPaperSize> Sheet;
+  std::optional<TGrid> Grid;
+  std::optional<TSheetMargins> Margins;
+  bool Caption = false;
   // --wifi, --vcard, ...: the text made from the payload's options
   // (CliPayloads.h), which ParseArguments puts into Text.
   std::optional<TPayloadRequest> Payload;

@@ -13,6 +13,7 @@
 #include "CliReadback.h"
 #include "ExitStatus.h"
 #include "InputText.h"
+#include "Sheet.h"
 
 #include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
@@ -156,7 +157,7 @@ int Run(const std::vector<std::string>& Args) {
     return RunDecode(options, Say, [](std::string_view Text) { return WriteAll(STDOUT_FILENO, Text); });
   }
   if (const TStop stop = RefuseBinaryPictureOnTerminal(options)) return *stop;
-  if (options.BatchPath) return RunBatch(options);
+  if (options.BatchPath) return options.Sheet ? RunSheet(options) : RunBatch(options);
 
   std::u16string text;
   if (const TStop stop = ReadInputText(options, text)) return *stop;

@@ -30,6 +30,7 @@ RUN_PACKAGES=(
   libpng-dev             # reading PNG pictures back
   libzbar-dev            # the QR Code reader: the programs' --verify, --decode and readability mark
   libzbar0               # ... which they load at run time
+  fonts-dejavu-core      # the captions of korvane-cli's label sheets (DejaVu Sans)
 )
 
 # What the tests, the benchmarks, the fuzzers and the packages add. Append here.

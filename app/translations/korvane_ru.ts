@@ -581,6 +581,26 @@ Do you want to replace it?</source>
         <translation>Размер с тихой зоной:</translation>
     </message>
     <message>
+        <source>Sheet of labels</source>
+        <translation>Лист этикеток</translation>
+    </message>
+    <message>
+        <source>Columns × rows:</source>
+        <translation>Столбцы × строки:</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Столбцы</translation>
+    </message>
+    <message>
+        <source>Rows</source>
+        <translation>Строки</translation>
+    </message>
+    <message>
+        <source>The symbol does not fit into a cell of %1 × %2 mm even at one dot a module: choose fewer columns or rows.</source>
+        <translation>Символ не помещается в ячейку %1 × %2 мм даже по одной точке на модуль: выберите меньше столбцов или строк.</translation>
+    </message>
+    <message>
         <source>&lt;h3&gt;Korvane %1&lt;/h3&gt;&lt;p&gt;A QR Code generator: type a text, see its symbol, save it as a picture, copy, drag or print it.&lt;/p&gt;&lt;p&gt;Released under the MIT licence.&lt;/p&gt;&lt;p&gt;Built with Qt %2 (running with Qt %3), libpng, libjpeg (interface 62) and zlib.&lt;/p&gt;</source>
         <translation>&lt;h3&gt;Korvane %1&lt;/h3&gt;&lt;p&gt;Генератор QR-кодов: введите текст, посмотрите его символ, сохраните его как картинку, скопируйте, перетащите или напечатайте.&lt;/p&gt;&lt;p&gt;Распространяется по лицензии MIT.&lt;/p&gt;&lt;p&gt;Собрано с Qt %2 (работает с Qt %3), libpng, libjpeg (интерфейс 62) и zlib.&lt;/p&gt;</translation>
     </message>

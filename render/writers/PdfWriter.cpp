@@ -9,10 +9,7 @@
 
 namespace korvane {
 
-namespace {
-
-// Value with at most Decimals decimals, trailing zeros dropped: "0.24", "2".
-std::string Decimal(double Value, int Decimals = 4) {
+std::string PdfNumber(double Value, int Decimals) {
   char text[64];
   std::snprintf(text, sizeof text, "%.*f", Decimals, Value);
   std::string result = text;
@@ -24,9 +21,11 @@ std::string Decimal(double Value, int Decimals = 4) {
   return result;
 }
 
+namespace {
+
 // "r g b" as fractions of 255.
 std::string ColourComponents(TColor Color) {
-  return Decimal(Color.Red / 255.0) + " " + Decimal(Color.Green / 255.0) + " " + Decimal(Color.Blue / 255.0);
+  return PdfNumber(Color.Red / 255.0) + " " + PdfNumber(Color.Green / 255.0) + " " + PdfNumber(Color.Blue / 255.0);
 }
 
 // Pixels in points at Dpi pixels per inch.
@@ -101,20 +100,36 @@ std::string Drawing(const TMetafile& Metafile, bool Pdf) {
 
 }  // namespace
 
+std::string PdfDrawing(const TMetafile& Metafile) { return Drawing(Metafile, true); }
+
+std::vector<std::uint8_t> PdfAlphas(const TMetafile& Metafile) { return Alphas(Metafile); }
+
+std::string PdfAlphaState(std::uint8_t Alpha) {
+  return "/A" + std::to_string(Alpha) + " << /Type /ExtGState /ca " + PdfNumber(Alpha / 255.0) + " >> ";
+}
+
+std::string PdfEnd(const std::vector<std::uint64_t>& Offsets, std::uint64_t XrefAt, std::uint32_t Root,
+                   std::uint32_t Info) {
+  std::string table = "xref\n0 " + std::to_string(Offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::uint64_t offset : Offsets) {
+    char entry[24];
+    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
+    table += entry;
+  }
+  return table + "trailer\n<< /Size " + std::to_string(Offsets.size() + 1) + " /Root " + std::to_string(Root) +
+         " 0 R /Info " + std::to_string(Info) + " 0 R >>\nstartxref\n" + std::to_string(XrefAt) + "\n%%EOF\n";
+}
+
 void WritePdf(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings) {
-  const std::string width = Decimal(Points(Metafile.Width(), Settings.Dpi));
-  const std::string height = Decimal(Points(Metafile.Height(), Settings.Dpi));
-  const std::string unit = Decimal(72.0 / Settings.Dpi, 8);
+  const std::string width = PdfNumber(Points(Metafile.Width(), Settings.Dpi));
+  const std::string height = PdfNumber(Points(Metafile.Height(), Settings.Dpi));
+  const std::string unit = PdfNumber(72.0 / Settings.Dpi, 8);
   const std::string content =
       "q\n" + unit + " 0 0 -" + unit + " 0 " + height + " cm\n" + Drawing(Metafile, true) + "Q\n";
 
   // The alphas the drawing names, each one graphics state.
   std::string states;
-  for (const std::uint8_t alpha : Alphas(Metafile)) {
-    const std::string name = "/A" + std::to_string(alpha);
-    if (states.find(name + " ") != std::string::npos) continue;
-    states += name + " << /Type /ExtGState /ca " + Decimal(alpha / 255.0) + " >> ";
-  }
+  for (const std::uint8_t alpha : Alphas(Metafile)) states += PdfAlphaState(alpha);
 
   std::uint64_t written = 0;
   std::vector<std::uint64_t> offsets;
@@ -133,15 +148,7 @@ void WritePdf(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
          states + ">> >> /Contents 4 0 R >>");
   object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
   object("<< /Producer (Korvane) >>");
-  const std::uint64_t xref = written;
-  std::string table = "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
-  for (const std::uint64_t offset : offsets) {
-    char entry[24];
-    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
-    table += entry;
-  }
-  put(table + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" +
-      std::to_string(xref) + "\n%%EOF\n");
+  put(PdfEnd(offsets, written, 1, 5));
 }
 
 void WritePdf(std::vector<std::uint8_t>& Out, const TMetafile& Metafile, const TPictureSettings& Settings) {
@@ -152,7 +159,7 @@ void WritePdf(std::vector<std::uint8_t>& Out, const TMetafile& Metafile, const T
 void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings) {
   const double width = Points(Metafile.Width(), Settings.Dpi);
   const double height = Points(Metafile.Height(), Settings.Dpi);
-  const std::string unit = Decimal(72.0 / Settings.Dpi, 8);
+  const std::string unit = PdfNumber(72.0 / Settings.Dpi, 8);
   // Whole points that hold the picture: a hair over a whole point (from the
   // decimals) does not make a point more.
   const auto whole = [](double Points) { return std::to_string(static_cast<std::int64_t>(std::ceil(Points - 1e-6))); };
@@ -162,7 +169,7 @@ void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
       whole(width) + " " + whole(height) +
       "\n"
       "%%HiResBoundingBox: 0 0 " +
-      Decimal(width) + " " + Decimal(height) +
+      PdfNumber(width) + " " + PdfNumber(height) +
       "\n"
       "%%Creator: Korvane\n"
       "%%LanguageLevel: 2\n"
@@ -174,7 +181,7 @@ void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
       "%%Page: 1 1\n"
       "gsave\n"
       "0 " +
-      Decimal(height) + " translate " + unit + " -" + unit + " scale\n";
+      PdfNumber(height) + " translate " + unit + " -" + unit + " scale\n";
   Put(Sink, out);
   Put(Sink, Drawing(Metafile, false));
   Put(Sink, "grestore\nshowpage\n%%EOF\n");

@@ -27,6 +27,7 @@
 #include "render/files/ByteSink.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace korvane {
@@ -36,5 +37,24 @@ void WritePdf(std::vector<std::uint8_t>& Out, const TMetafile& Metafile, const T
 
 void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings = {});
 void WriteEps(std::vector<std::uint8_t>& Out, const TMetafile& Metafile, const TPictureSettings& Settings = {});
+
+// Pieces that the label sheet's PDF writer (SheetPdfWriter.h) shares.
+//
+// Value with at most Decimals decimals, trailing zeros dropped: "0.24", "2".
+std::string PdfNumber(double Value, int Decimals = 4);
+// The content-stream operators that draw Metafile's records in its own
+// units, y downwards, as WritePdf draws them; an alpha below 255 is named
+// as the graphics state that PdfAlphaState defines.
+std::string PdfDrawing(const TMetafile& Metafile);
+// The alphas Metafile's records are drawn with, in the order they first
+// come, and 255 after them if no record has it.
+std::vector<std::uint8_t> PdfAlphas(const TMetafile& Metafile);
+// The entry of an ExtGState resource dictionary for Alpha: "/A128 << ... >> ".
+std::string PdfAlphaState(std::uint8_t Alpha);
+// The end of a PDF: the cross-reference table of objects 1 to
+// Offsets.size() (object n at Offsets[n - 1]), which starts at byte XrefAt,
+// and the trailer naming the catalog (Root) and the information (Info).
+std::string PdfEnd(const std::vector<std::uint64_t>& Offsets, std::uint64_t XrefAt, std::uint32_t Root,
+                   std::uint32_t Info);
 
 }  // namespace korvane

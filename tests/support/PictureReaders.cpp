@@ -188,6 +188,16 @@ TRgbaImage RenderPdf(const std::filesystem::path& Pdf, int Dpi, bool Alpha) {
   return ReadPngRgba(ReadFileBytes(pngPath));
 }
 
+TRgbaImage RenderPdfPage(const std::filesystem::path& Pdf, int Dpi, int Page) {
+  const std::string page = std::to_string(Page);
+  const std::string stem = Pdf.string() + "-" + page;
+  if (RunProgram({"pdftoppm", "-r", std::to_string(Dpi), "-f", page, "-l", page, "-png", "-singlefile", Pdf.string(),
+                  stem}) != 0) {
+    throw std::runtime_error("cannot draw page " + page + " of " + Pdf.string());
+  }
+  return ReadPngRgba(ReadFileBytes(stem + ".png"));
+}
+
 TRgbaImage RenderEps(const std::filesystem::path& Eps, int Dpi) {
   std::filesystem::path pngPath = Eps;
   pngPath += ".png";

@@ -68,6 +68,8 @@ TGreyImage RenderSvg(const std::filesystem::path& Svg, double Zoom = 1.0);
 // instead, giving RGBA with what the page leaves unpainted or transparent
 // see-through. Raises std::runtime_error when a program fails.
 TRgbaImage RenderPdf(const std::filesystem::path& Pdf, int Dpi, bool Alpha = false);
+// Page Page (from 1) of a PDF through pdftoppm, as RenderPdf draws the first.
+TRgbaImage RenderPdfPage(const std::filesystem::path& Pdf, int Dpi, int Page);
 TRgbaImage RenderEps(const std::filesystem::path& Eps, int Dpi);
 // An RGB or RGBA picture in grey (its first channel), for zbar.
 TGreyImage GreyOf(const TRgbaImage& Image);

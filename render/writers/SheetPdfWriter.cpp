@@ -1,0 +1,230 @@
+#include "SheetPdfWriter.h"
+
+#include "PdfWriter.h"
+
+#include <zlib.h>
+
+#include <cstdio>
+#include <new>
+#include <set>
+#include <stdexcept>
+
+namespace korvane {
+
+namespace {
+
+constexpr char32_t kEllipsis = U'\u2026';
+
+char32_t Shown(char32_t Character) { return Character < 0x20 || Character == 0x7F ? U' ' : Character; }
+
+std::vector<std::uint8_t> Deflated(const std::uint8_t* Data, std::size_t Size) {
+  uLongf length = compressBound(static_cast<uLong>(Size));
+  std::vector<std::uint8_t> out(length);
+  if (compress2(out.data(), &length, Data, static_cast<uLong>(Size), Z_DEFAULT_COMPRESSION) != Z_OK) {
+    throw std::bad_alloc();
+  }
+  out.resize(length);
+  return out;
+}
+
+std::string Hex4(std::uint32_t Value) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(Value & 0xFFFF));
+  return text;
+}
+
+// The character as UTF-16 in hexadecimal, as a ToUnicode map gives it.
+std::string Utf16Hex(char32_t Character) {
+  if (Character < 0x10000) return Hex4(Character);
+  const std::uint32_t value = Character - 0x10000;
+  return Hex4(0xD800 + (value >> 10)) + Hex4(0xDC00 + (value & 0x3FF));
+}
+
+// Six capital letters that name a subset of a font, from its glyphs.
+std::string SubsetTag(const std::map<std::uint16_t, char32_t>& Glyphs) {
+  std::uint32_t hash = 2166136261u;
+  for (const auto& [glyph, character] : Glyphs) hash = (hash ^ glyph) * 16777619u;
+  std::string tag;
+  for (int i = 0; i < 6; ++i) {
+    tag += static_cast<char>('A' + hash % 26);
+    hash /= 26;
+  }
+  return tag;
+}
+
+}  // namespace
+
+double CaptionWidth(const TTrueTypeFont& Font, std::u32string_view Text, double Size) {
+  std::int64_t units = 0;
+  for (const char32_t c : Text) units += Font.Advance(Font.GlyphOf(Shown(c)));
+  return static_cast<double>(units) * Size / Font.UnitsPerEm();
+}
+
+std::u32string FittedCaption(const TTrueTypeFont& Font, std::u32string_view Text, double Size, double Width) {
+  std::u32string text;
+  for (const char32_t c : Text) text += Shown(c);
+  if (CaptionWidth(Font, text, Size) <= Width) return text;
+  const double room = Width - CaptionWidth(Font, std::u32string(1, kEllipsis), Size);
+  double used = 0;
+  std::size_t keep = 0;
+  while (keep < text.size()) {
+    const double next = used + CaptionWidth(Font, std::u32string_view(text).substr(keep, 1), Size);
+    if (next > room) break;
+    used = next;
+    ++keep;
+  }
+  text.resize(keep);
+  while (!text.empty() && text.back() == U' ') text.pop_back();
+  return text + kEllipsis;
+}
+
+TSheetPdfWriter::TSheetPdfWriter(TByteSink& Sink, double Width, double Height, const TTrueTypeFont* Font)
+    : FSink(Sink), FWidth(PdfNumber(Width)), FHeight(PdfNumber(Height)), FPageHeight(Height), FFont(Font) {
+  // The catalog, page tree, information and the font's objects keep their
+  // numbers; they are written at the end.
+  FOffsets.assign(FFont != nullptr ? kFont + 4 : kInfo, 0);
+  Put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+}
+
+void TSheetPdfWriter::Put(const std::string& Text) {
+  FSink.Write(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size());
+  FWritten += Text.size();
+}
+
+std::uint32_t TSheetPdfWriter::NewObject() {
+  FOffsets.push_back(0);
+  return static_cast<std::uint32_t>(FOffsets.size());
+}
+
+void TSheetPdfWriter::Object(std::uint32_t Number, const std::string& Body) {
+  FOffsets[Number - 1] = FWritten;
+  Put(std::to_string(Number) + " 0 obj\n" + Body + "\nendobj\n");
+}
+
+void TSheetPdfWriter::Stream(std::uint32_t Number, const std::string& Dictionary,
+                             const std::vector<std::uint8_t>& Data) {
+  FOffsets[Number - 1] = FWritten;
+  Put(std::to_string(Number) + " 0 obj\n<< " + Dictionary + " /Length " + std::to_string(Data.size()) +
+      " >>\nstream\n");
+  FSink.Write(Data);
+  FWritten += Data.size();
+  Put("\nendstream\nendobj\n");
+}
+
+void TSheetPdfWriter::AddPicture(const TMetafile& Picture, double Left, double Top, double Unit) {
+  if (FFinished) throw std::logic_error("The sheet is finished");
+  const std::string unit = PdfNumber(Unit, 8);
+  FContent += "q\n" + unit + " 0 0 -" + unit + " " + PdfNumber(Left) + " " + PdfNumber(FPageHeight - Top) + " cm\n" +
+              PdfDrawing(Picture) + "Q\n";
+  for (const std::uint8_t alpha : PdfAlphas(Picture)) FAlphas.insert(alpha);
+}
+
+void TSheetPdfWriter::AddCaption(std::u32string_view Text, double Centre, double Baseline, double Size) {
+  if (FFinished) throw std::logic_error("The sheet is finished");
+  if (FFont == nullptr) throw std::logic_error("A caption needs a font");
+  if (Text.empty()) return;
+  std::string glyphs;
+  for (const char32_t c : Text) {
+    const std::uint16_t glyph = FFont->GlyphOf(Shown(c));
+    FGlyphs.emplace(glyph, Shown(c));
+    glyphs += Hex4(glyph);
+  }
+  const double left = Centre - CaptionWidth(*FFont, Text, Size) / 2;
+  FContent += "BT\n/F1 " + PdfNumber(Size) + " Tf\n" + PdfNumber(left) + " " + PdfNumber(FPageHeight - Baseline) +
+              " Td\n<" + glyphs + "> Tj\nET\n";
+}
+
+void TSheetPdfWriter::EndPage() {
+  const std::uint32_t page = NewObject();
+  const std::uint32_t content = NewObject();
+  std::string resources = "<< ";
+  if (!FAlphas.empty()) {
+    resources += "/ExtGState << ";
+    for (const std::uint8_t alpha : FAlphas) resources += PdfAlphaState(alpha);
+    resources += ">> ";
+  }
+  if (FFont != nullptr) resources += "/Font << /F1 " + std::to_string(kFont) + " 0 R >> ";
+  resources += ">>";
+  Object(page, "<< /Type /Page /Parent " + std::to_string(kPageTree) + " 0 R /Resources " + resources + " /Contents " +
+                   std::to_string(content) + " 0 R >>");
+  Stream(content, "/Filter /FlateDecode",
+         Deflated(reinterpret_cast<const std::uint8_t*>(FContent.data()), FContent.size()));
+  FPages.push_back(page);
+  FContent.clear();
+  FAlphas.clear();
+}
+
+void TSheetPdfWriter::NextPage() {
+  if (FFinished) throw std::logic_error("The sheet is finished");
+  EndPage();
+}
+
+void TSheetPdfWriter::WriteFont() {
+  const TTrueTypeFont& font = *FFont;
+  const std::uint32_t descendant = kFont + 1;
+  const std::uint32_t descriptor = kFont + 2;
+  const std::uint32_t file = kFont + 3;
+  const std::uint32_t unicode = kFont + 4;
+  const auto thousandths = [&](std::int32_t Units) {
+    return PdfNumber(static_cast<double>(Units) * 1000 / font.UnitsPerEm(), 0);
+  };
+  const std::string name = SubsetTag(FGlyphs) + "+" + font.PostScriptName();
+
+  std::string widths;
+  std::string characters;
+  std::size_t inBlock = 0;
+  std::string block;
+  const auto endBlock = [&] {
+    if (inBlock == 0) return;
+    characters += std::to_string(inBlock) + " beginbfchar\n" + block + "endbfchar\n";
+    block.clear();
+    inBlock = 0;
+  };
+  std::set<std::uint16_t> used;
+  for (const auto& [glyph, character] : FGlyphs) {
+    used.insert(glyph);
+    widths += std::to_string(glyph) + " [" + thousandths(font.Advance(glyph)) + "] ";
+    block += "<" + Hex4(glyph) + "> <" + Utf16Hex(character) + ">\n";
+    if (++inBlock == 100) endBlock();
+  }
+  endBlock();
+
+  Object(kFont, "<< /Type /Font /Subtype /Type0 /BaseFont /" + name + " /Encoding /Identity-H /DescendantFonts [" +
+                    std::to_string(descendant) + " 0 R] /ToUnicode " + std::to_string(unicode) + " 0 R >>");
+  Object(descendant, "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /" + name +
+                         " /CIDSystemInfo << /Registry (Adobe) /Ordering (Identity) /Supplement 0 >> /FontDescriptor " +
+                         std::to_string(descriptor) + " 0 R /CIDToGIDMap /Identity /DW " +
+                         thousandths(font.Advance(0)) + " /W [" + widths + "] >>");
+  const auto& box = font.BoundingBox();
+  Object(descriptor, "<< /Type /FontDescriptor /FontName /" + name + " /Flags 32 /FontBBox [" + thousandths(box[0]) +
+                         " " + thousandths(box[1]) + " " + thousandths(box[2]) + " " + thousandths(box[3]) +
+                         "] /ItalicAngle 0 /Ascent " + thousandths(font.Ascent()) + " /Descent " +
+                         thousandths(font.Descent()) + " /CapHeight " + thousandths(font.CapHeight()) +
+                         " /StemV 80 /FontFile2 " + std::to_string(file) + " 0 R >>");
+  const std::vector<std::uint8_t> subset = font.Subset(used);
+  Stream(file, "/Length1 " + std::to_string(subset.size()) + " /Filter /FlateDecode",
+         Deflated(subset.data(), subset.size()));
+  const std::string map =
+      "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
+      "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
+      "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
+      "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" +
+      characters + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
+  Stream(unicode, "/Filter /FlateDecode", Deflated(reinterpret_cast<const std::uint8_t*>(map.data()), map.size()));
+}
+
+void TSheetPdfWriter::Finish() {
+  if (FFinished) throw std::logic_error("The sheet is finished");
+  EndPage();
+  FFinished = true;
+  if (FFont != nullptr) WriteFont();
+  std::string kids;
+  for (const std::uint32_t page : FPages) kids += (kids.empty() ? "" : " ") + std::to_string(page) + " 0 R";
+  Object(kPageTree, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(FPages.size()) +
+                        " /MediaBox [0 0 " + FWidth + " " + FHeight + "] >>");
+  Object(kCatalog, "<< /Type /Catalog /Pages " + std::to_string(kPageTree) + " 0 R >>");
+  Object(kInfo, "<< /Producer (Korvane) >>");
+  Put(PdfEnd(FOffsets, FWritten, kCatalog, kInfo));
+}
+
+}  // namespace korvane
