@@ -126,7 +126,7 @@ std::vector<TSymbolPart> SplitText(const TQuillexQRCode& Settings, const std::u1
   }
   std::int32_t settled = Settings.Encoding();
   Settings.MakeEncoder()->ChooseMode(Text, settled);
-  const auto encodingOf = [settled](std::size_t Part) { return settled == 4 && Part > 0 ? 5 : settled; };
+  const auto encodingOf = [settled](std::size_t) { return settled == 4 ? kUtf8ECIEncoding : settled; };
 
   const std::vector<std::size_t> starts = CharacterStarts(Text);
   const std::size_t characters = starts.size() - 1;
