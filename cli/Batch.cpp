@@ -1,5 +1,6 @@
 #include "Batch.h"
 
+#include "CliMessages.h"
 #include "CliOptions.h"
 #include "CliReadback.h"
 #include "ExitStatus.h"
@@ -55,23 +56,6 @@ std::string Padded(std::size_t Number, std::size_t Width) {
   std::string digits = std::to_string(Number);
   if (digits.size() < Width) digits.insert(0, Width - digits.size(), '0');
   return digits;
-}
-
-void WriteAll(int Fd, std::string_view Text) {
-  while (!Text.empty()) {
-    const ssize_t n = ::write(Fd, Text.data(), Text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    Text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-void Say(std::string_view Message) {
-  std::string line(kProgramName);
-  line += ": ";
-  line += Message;
-  line += '\n';
-  WriteAll(STDERR_FILENO, line);
 }
 
 // A descriptor that closes itself.
@@ -249,8 +233,7 @@ public:
     for (const auto& [number, reason] : lines) Say("line " + std::to_string(number) + ": " + Sentence(reason));
     if (FStop) {
       Say(FStop->Message);
-      if (FStop->ExitCode == kExitUsage)
-        WriteAll(STDERR_FILENO, "Try '" + std::string(kProgramName) + " --help' for more information.\n");
+      if (FStop->ExitCode == kExitUsage) WriteAll(STDERR_FILENO, UsageHint());
       return FStop->ExitCode;
     }
     if (FAnyFailed.load()) return kExitFailure;
@@ -393,21 +376,11 @@ std::optional<int> OpenSource(const std::string& Path, TBatchSource& Source, TFd
     return std::nullopt;
   }
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return cannotRead(errno);
-    }
-    if (static_cast<std::size_t>(n) > kMaxInputBytes - bytes.size()) {
-      Say("the batch holds more than " + std::string(kMaxInputSize) + " (" + std::to_string(kMaxInputBytes) +
-          " bytes): split it into smaller batches");
-      WriteAll(STDERR_FILENO, "Try '" + std::string(kProgramName) + " --help' for more information.\n");
-      return kExitUsage;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+  const TReadResult result = ReadAll(fd, kMaxInputBytes, bytes);
+  if (result == TReadResult::Failed) return cannotRead(errno);
+  if (result == TReadResult::TooLarge) {
+    return UsageError("the batch holds more than " + std::string(kMaxInputSize) + " (" +
+                      std::to_string(kMaxInputBytes) + " bytes): split it into smaller batches");
   }
   Source.LineCount = CountLines(bytes);
   Source.Whole = std::move(bytes);

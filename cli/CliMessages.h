@@ -1,0 +1,23 @@
+#pragma once
+
+// How korvane-cli speaks: whole writes to a descriptor, and its messages on
+// standard error, each a line that starts with the program's name.
+
+#include <string>
+#include <string_view>
+
+namespace korvane::cli {
+
+// Writes all of Text to the file descriptor; false (errno set) on failure.
+bool WriteAll(int Fd, std::string_view Text);
+
+// "korvane-cli: Message" on standard error.
+void Say(std::string_view Message);
+
+// Says Message and the hint to --help; the exit status of wrong usage.
+int UsageError(std::string_view Message);
+
+// The line that follows a usage error.
+std::string UsageHint();
+
+}  // namespace korvane::cli
