@@ -89,6 +89,12 @@ struct TCliOptions {
   std::optional<std::string> ReadPath;        // -r: the text from this file
   bool Bytes = false;                         // -8: the input as raw bytes
   std::int32_t MinVersion = 1;                // --min-version 1..40
+  bool MinVersionGiven = false;               // --min-version was given
+  bool Micro = false;                         // --micro: Micro QR, M1 to M4
+  std::optional<std::string> SymbolVersionText;  // --symbol-version as given: 1..40 or M1..M4
+  std::int32_t SymbolVersion = 0;             // settled: 1..40 (1..4 with --micro), 0 the smallest
+  std::optional<std::int32_t> Mask;           // --mask 0..7 (0..3 with --micro)
+  std::optional<std::int32_t> Split;          // --split: 2..16 symbols, 0 for auto
   std::optional<std::string> BatchPath;       // --batch: one text a line ("-": standard input)
   std::int32_t Jobs = 0;                      // -j: 0 the number of processors
   // --wifi, --vcard, ...: the text made from the payload's options
