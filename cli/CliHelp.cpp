@@ -212,6 +212,7 @@ Examples:
   korvane-cli -o qr.png --fg 003366 --bg FFFFFF00 --dpi 300 "Hello"
   korvane-cli -8 -r data.bin -o data.png
   korvane-cli --batch labels.txt -o label-{n}.png -s 4
+  korvane-cli --batch guests.csv --csv --data-column text -o "{name}.png"
   korvane-cli -o label.pdf --size 40mm --dpi 600 "Hello"
   korvane-cli -o label.eps -s 8 --dpi 300 "Hello"
   korvane-cli -o wifi.png --wifi "Home" --password "secret;42"

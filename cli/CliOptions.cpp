@@ -1,6 +1,7 @@
 #include "CliOptions.h"
 
 #include "Batch.h"
+#include "CsvBatch.h"
 
 #include "render/PrintableText.h"
 
@@ -143,6 +144,19 @@ std::optional<std::string> TakePayloadField(TCliOptions& Options, std::string_vi
   return std::nullopt;
 }
 
+constexpr char kFileName[] = "a file name";
+constexpr char kOutputName[] = "a file name, or - for standard output";
+constexpr char kInputName[] = "a file name, or - for standard input";
+
+// The TApply of an option that takes a file name into Field; Expected says
+// what it is when the value is empty.
+template <auto Field, const char* Expected>
+std::optional<std::string> TakeName(TCliOptions& Options, std::string_view Value, std::string_view Option) {
+  if (Value.empty()) return InvalidValue(Value, Option, Expected);
+  Options.*Field = std::string(Value);
+  return std::nullopt;
+}
+
 // The TApply of an option without a value that sets Field.
 template <auto Field>
 std::optional<std::string> TakeFlag(TCliOptions& Options, std::string_view, std::string_view) {
@@ -217,11 +231,7 @@ std::span<const TOptionSpec> OptionTable() {
        "such as /tmp only a link or file of the user's own or of the folder's owner is used; a device or a pipe is "
        "written in place; a descriptor already open (/dev/stdout, /proc/self/fd/N) is written through as it is "
        "open, never truncated, and refused when open only for reading",
-       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-         if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard output");
-         o.OutputPath = std::string(v);
-         return std::nullopt;
-       }},
+       TakeName<&TCliOptions::OutputPath, kOutputName>},
       {'s', "scale", "N", Number, "", Options,
        "pixels a module in the picture, 1 to 100 (default 4; the window saves at 1 with -c 1: -s 1 -c 1 gives its "
        "picture)",
@@ -254,11 +264,7 @@ std::span<const TOptionSpec> OptionTable() {
        "included)",
        TakeNumber<&TCliOptions::Corner, kMinCornerThickness, kMaxCornerThickness>},
       {'r', "read", "FILE", File, "", Options, "take the text from FILE, read whole (16 MiB at most)",
-       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-         if (v.empty()) return InvalidValue(v, opt, "a file name");
-         o.ReadPath = std::string(v);
-         return std::nullopt;
-       }},
+       TakeName<&TCliOptions::ReadPath, kFileName>},
       {'8', "bytes", "", None, "", Options,
        "take the text (argument, -r FILE or standard input) as raw bytes, not UTF-8: each byte is written as it is "
        "in byte mode (encoding 3 unless -e says otherwise)",
@@ -315,9 +321,20 @@ std::span<const TOptionSpec> OptionTable() {
        "line end, and {n} is not padded (label-1.png; {n:4} gives label-0001.png). Exit 1 when some lines could not "
        "be encoded (their numbers on standard error; the others are written), 3 at the first file that cannot be "
        "written (the batch stops; files written stay)",
-       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-         if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard input");
-         o.BatchPath = std::string(v);
+       TakeName<&TCliOptions::BatchPath, kInputName>},
+      {0, "csv", "", None, "", Options,
+       "with --batch: FILE is CSV (fields in double quotes may hold commas, line breaks and doubled quotes; UTF-8; "
+       "line ends LF or CR LF) whose first line names the columns. Every line after it (a record) is a symbol of "
+       "the text in the first column, or in --data-column's, saved to -o PATTERN where {COLUMN} is the record's "
+       "field in that column, made safe as a file name ('/' and control characters become '_', and so does a "
+       "leading '-' or '.'; an empty field gives the line number), and {n} the number of the line the record "
+       "starts on (the header is line 1). The whole FILE is read first (16 MiB at most), and a column that the "
+       "header lacks or two records that make one file name are refused (exit 2) before any picture is written",
+       TakeFlag<&TCliOptions::Csv>},
+      {0, "data-column", "NAME", Text, "", Options,
+       "the column of a --csv batch whose text is encoded (default: the first)",
+       [](TCliOptions& o, std::string_view v, std::string_view) -> std::optional<std::string> {
+         o.DataColumn = std::string(v);
          return std::nullopt;
        }},
       {'j', "jobs", "N", Number, "", Options, "workers of a batch, 1 to 256 (default: the number of processors)",
@@ -415,7 +432,7 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options) {
   if (Options.DecodePaths.empty()) return "--decode needs the pictures to read: --decode FILE...";
   const bool making = Options.OutputPath || Options.BatchPath || Options.ReadPath || Options.Info || Options.Verify ||
                       Options.Type || Options.PictureType || Options.Scale || Options.Corner || Options.Dpi ||
-                      Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven;
+                      Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven || Options.Csv || Options.DataColumn;
   if (making) return "--decode reads pictures and makes none: leave out the options of making a symbol";
   return std::nullopt;
 }
@@ -464,11 +481,20 @@ std::optional<std::string> SettleSymbol(TCliOptions& Options) {
 // Settles -o, -t, -s and -c into Options.Picture; gives a message when they
 // do not go together.
 std::optional<std::string> SettlePicture(TCliOptions& Options) {
-  if (Options.BatchPath) {
+  if (Options.Csv && !Options.BatchPath) return "--csv reads a batch as CSV: add --batch FILE";
+  if (Options.DataColumn && !Options.Csv) return "--data-column names a column of a CSV batch: add --csv";
+  if (Options.Csv) {
+    if (!Options.OutputPath || !HasNameField(*Options.OutputPath)) {
+      return "--batch --csv writes one picture a record: add -o PATTERN with {n} or a {COLUMN}, such as -o "
+             "{name}.png";
+    }
+  } else if (Options.BatchPath) {
     if (!Options.OutputPath || !HasLineNumber(*Options.OutputPath)) {
       return "--batch writes one picture a line: add -o PATTERN with {n} for the line number, such as -o "
              "label-{n}.png";
     }
+  }
+  if (Options.BatchPath) {
     if (Options.Text || Options.ReadPath) return "--batch takes its texts from its file: leave out TEXT and -r";
     if (Options.Info) return "--info prints one symbol: leave it out with --batch";
   } else if (Options.Jobs != 0) {

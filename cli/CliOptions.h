@@ -96,6 +96,8 @@ struct TCliOptions {
   std::optional<std::int32_t> Mask;           // --mask 0..7 (0..3 with --micro)
   std::optional<std::int32_t> Split;          // --split: 2..16 symbols, 0 for auto
   std::optional<std::string> BatchPath;       // --batch: one text a line ("-": standard input)
+  bool Csv = false;                           // --csv: the batch is CSV with a header line
+  std::optional<std::string> DataColumn;      // --data-column: the CSV column encoded
   std::int32_t Jobs = 0;                      // -j: 0 the number of processors
   // --wifi, --vcard, ...: the text made from the payload's options
   // (CliPayloads.h), which ParseArguments puts into Text.

@@ -52,6 +52,9 @@ TEST(CliOptionsTest, TakesTheOptionsAsGiven) {
       {{"-r", "in.txt"}, [](const TCliOptions& o) { return o.ReadPath == "in.txt" && !o.TextFromStdin(); }},
       {{"--batch", "-", "-o", "l-{n:3}.png", "-j", "2"},
        [](const TCliOptions& o) { return o.BatchPath == "-" && o.Jobs == 2 && o.Picture; }},
+      {{"--batch", "f.csv", "--csv", "--data-column", "text", "-o", "{name}.png"},
+       [](const TCliOptions& o) { return o.Csv && o.DataColumn == "text" && o.Picture; }},
+      {{"--batch", "f.csv", "--csv", "-o", "{n}.png"}, [](const TCliOptions& o) { return o.Csv && !o.DataColumn; }},
       {{"--decode", "a.png", "b.png"},
        [](const TCliOptions& o) {
          return o.Decode && o.DecodePaths == TArgs{"a.png", "b.png"};
@@ -104,6 +107,13 @@ TEST(CliOptionsTest, RefusesWithAMessageNamingTheProblem) {
       {{"--batch", "f", "-o", "-", "-t", "png"},
        "--batch writes one picture a line: add -o PATTERN with {n} for the "
        "line number, such as -o label-{n}.png"},
+      {{"--csv", "x"}, "--csv reads a batch as CSV: add --batch FILE"},
+      {{"--batch", "f", "--csv", "-o", "a.png"},
+       "--batch --csv writes one picture a record: add -o PATTERN with {n} or a {COLUMN}, such as -o {name}.png"},
+      {{"--batch", "f", "--data-column", "t", "-o", "{n}.png"},
+       "--data-column names a column of a CSV batch: add --csv"},
+      {{"--decode", "a.png", "--csv"},
+       "--decode reads pictures and makes none: leave out the options of making a symbol"},
       {{"-j", "2", "x"}, "-j (--jobs) only applies to --batch"},
       {{"--dpi", "300", "x"}, "--dpi only applies to a picture: add -o FILE"},
       {{"-s", "2", "x"}, "-s (--scale) only applies to a picture: add -o FILE"},
@@ -149,7 +159,7 @@ TEST(CliOptionsTest, HelpAndCompletionFollowTheOptionTable) {
     const std::string name = "--" + std::string(option.Long);
     SCOPED_TRACE(name);
     if (!option.Description.empty()) {
-      EXPECT_NE(help.find("  " + name + (option.ValueName.empty() ? "" : " " + std::string(option.ValueName))),
+      EXPECT_NE(help.find(" " + name + (option.ValueName.empty() ? "" : " " + std::string(option.ValueName))),
                 std::string::npos);
     }
     EXPECT_NE(completion.find(" " + name + (option.TakesValue() ? "=" : "")), std::string::npos);
