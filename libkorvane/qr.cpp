@@ -53,6 +53,9 @@ DataTooLong::DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits, st
       FAvailableBits(AvailableBits),
       FFittingCharacters(FittingCharacters) {}
 
+DataTooLong::DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits)
+    : DataTooLong(NeededBits, AvailableBits, -1) {}
+
 DataTooLong::~DataTooLong() = default;
 
 namespace {

@@ -95,7 +95,8 @@ struct Options {
 // characters from the start of the text the symbol holds.
 class KORVANE_QR_API DataTooLong : public std::length_error {
 public:
-  DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits, std::int64_t FittingCharacters = -1);
+  DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits);
+  DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits, std::int64_t FittingCharacters);
   ~DataTooLong() override;
   std::int64_t NeededBits() const { return FNeededBits; }
   std::int64_t AvailableBits() const { return FAvailableBits; }
