@@ -46,9 +46,9 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
-#include <QSignalBlocker>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>

@@ -457,8 +457,7 @@ std::optional<std::string> SettleSymbol(TCliOptions& Options) {
   }
   if (Options.Micro) {
     if (Options.Mask && *Options.Mask > 3) {
-      return "invalid value '" + std::to_string(*Options.Mask) +
-             "' for --mask: Micro QR has masks 0 to 3";
+      return "invalid value '" + std::to_string(*Options.Mask) + "' for --mask: Micro QR has masks 0 to 3";
     }
     if (Options.Level == 3) return "Micro QR has no level H: use -l L, M or Q (Q only in M4)";
     if (Options.Encoding == 9 || Options.Encoding == 10) {
@@ -469,7 +468,9 @@ std::optional<std::string> SettleSymbol(TCliOptions& Options) {
   }
   if (Options.Split) {
     if (Options.BatchPath) return "--split and --batch both make several symbols: give one of them";
-    if (Options.Verify) return "--verify reads one symbol at a time, and readers join a group only all at once: leave it out with --split";
+    if (Options.Verify)
+      return "--verify reads one symbol at a time, and readers join a group only all at once: leave it out with "
+             "--split";
     if (Options.OutputPath ? !HasLineNumber(*Options.OutputPath) : !Options.Info) {
       return "--split writes one picture a symbol: add -o PATTERN with {n} for the symbol's number, such as -o "
              "part-{n}.png (or --info to list the symbols)";

@@ -43,12 +43,11 @@ Symbol SymbolAccess::From(const TQuillexQRCode& Object) {
 }
 
 DataTooLong::DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits, std::int64_t FittingCharacters)
-    : std::length_error(FittingCharacters < 0
-                            ? "korvane::qr: the data need " + std::to_string(NeededBits) +
-                                  " bits, the largest symbol holds " + std::to_string(AvailableBits) +
-                                  " bits at this error-correction level"
-                            : "korvane::qr: the symbol holds " + std::to_string(FittingCharacters) +
-                                  " characters of the text at this error-correction level"),
+    : std::length_error(FittingCharacters < 0 ? "korvane::qr: the data need " + std::to_string(NeededBits) +
+                                                    " bits, the largest symbol holds " + std::to_string(AvailableBits) +
+                                                    " bits at this error-correction level"
+                                              : "korvane::qr: the symbol holds " + std::to_string(FittingCharacters) +
+                                                    " characters of the text at this error-correction level"),
       FNeededBits(NeededBits),
       FAvailableBits(AvailableBits),
       FFittingCharacters(FittingCharacters) {}
@@ -187,8 +186,9 @@ std::vector<Symbol> EncodeGroup(std::string_view Utf8, int Count, const Options&
   std::u16string text;
   std::size_t badOffset = 0;
   if (!FromUtf8(Utf8, text, &badOffset)) {
-    throw std::invalid_argument("korvane::qr::EncodeGroup: the text is not valid UTF-8 (invalid byte sequence at byte offset " +
-                                std::to_string(badOffset) + ")");
+    throw std::invalid_argument(
+        "korvane::qr::EncodeGroup: the text is not valid UTF-8 (invalid byte sequence at byte offset " +
+        std::to_string(badOffset) + ")");
   }
   // The settings, for the cutting (an empty text fits every symbol).
   TQuillexQRCode object;

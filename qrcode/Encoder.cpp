@@ -204,8 +204,7 @@ void TEncoder::EncodeMicro(const std::u16string& FilteredText, TDataMode Mode, s
   TBitArray stream;
   for (const TSegmentBits& s : segments) {
     stream.AppendBits(micro::ModeIndicator(s.Segment.Mode), micro::ModeIndicatorBits(number));
-    stream.AppendBits(static_cast<std::uint32_t>(s.Segment.Count),
-                      micro::CharacterCountBits(s.Segment.Mode, number));
+    stream.AppendBits(static_cast<std::uint32_t>(s.Segment.Count), micro::CharacterCountBits(s.Segment.Mode, number));
     stream.AppendBitArray(s.Data);
   }
   const TByteArray data = micro::DataCodewordsOf(stream, number, level);

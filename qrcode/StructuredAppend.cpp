@@ -167,15 +167,16 @@ std::vector<TSymbolPart> SplitText(const TQuillexQRCode& Settings, const std::u1
   std::vector<TSymbolPart> parts;
   std::uint8_t parity = 0;
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-    TSymbolPart part{Text.substr(starts[cuts[i]], starts[cuts[i + 1]] - starts[cuts[i]]), encodingOf(i),
+    TSymbolPart part{Text.substr(starts[cuts[i]], starts[cuts[i + 1]] - starts[cuts[i]]),
+                     encodingOf(i),
                      {static_cast<std::int32_t>(i), total, 0}};
     const std::unique_ptr<TEncoder> encoder = Settings.MakeEncoder();
     encoder->SetStructuredAppend(part.Header);
     encoder->SetForcedMask(0);
     TQRCode record;
     std::u16string filtered;
-    encoder->Encode(part.Text, part.Encoding, TErrorCorrectionLevel::FromIndex(Settings.ErrorCorrectionLevel()),
-                    record, filtered);
+    encoder->Encode(part.Text, part.Encoding, TErrorCorrectionLevel::FromIndex(Settings.ErrorCorrectionLevel()), record,
+                    filtered);
     parity ^= encoder->DataParity();
     parts.push_back(std::move(part));
   }

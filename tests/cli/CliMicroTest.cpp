@@ -113,13 +113,17 @@ TEST(CliMicroTest, WhatDoesNotFitOrGoTogetherIsRefused) {
     int Status;
     std::string Message;
   } cases[] = {
-      {{"--micro", "--symbol-version", "M1", "0123456789"}, 1,
+      {{"--micro", "--symbol-version", "M1", "0123456789"},
+       1,
        "the text does not fit M1 at level L: 5 of its 10 characters fit"},
-      {{"--micro", std::string(40, 'x')}, 1,
+      {{"--micro", std::string(40, 'x')},
+       1,
        "the text does not fit Micro QR (M4 at most) at level L: 15 of its 40 characters fit"},
-      {{"--symbol-version", "1", std::string(30, 'x')}, 1,
+      {{"--symbol-version", "1", std::string(30, 'x')},
+       1,
        "the text does not fit version 1 at level L: 17 of its 30 characters fit"},
-      {{"--symbol-version", "2", "-l", "H", std::string(30, 'x')}, 1,
+      {{"--symbol-version", "2", "-l", "H", std::string(30, 'x')},
+       1,
        "the text does not fit version 2 at level H: 14 of its 30 characters fit"},
       {{"--micro", "-l", "H", "1"}, 2, "Micro QR has no level H"},
       {{"--micro", "-e", "9", "1"}, 2, "Micro QR has no ECI designator"},

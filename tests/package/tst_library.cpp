@@ -322,8 +322,13 @@ TEST(QrCInterface, EncodesAndReportsErrors) {
     }
     ASSERT_NE(symbol, nullptr);
     const int size = korvane_qr_symbol_size(symbol.get());
-    const qr::Options same{static_cast<ErrorCorrection>(c.Options.level), c.Options.encoding, c.Options.quiet_zone,
-                           c.Options.min_version, c.Options.micro != 0, c.Options.version, c.Options.mask};
+    const qr::Options same{static_cast<ErrorCorrection>(c.Options.level),
+                           c.Options.encoding,
+                           c.Options.quiet_zone,
+                           c.Options.min_version,
+                           c.Options.micro != 0,
+                           c.Options.version,
+                           c.Options.mask};
     const qr::Symbol expected =
         c.Bytes ? qr::EncodeBytes(c.Data.data(), c.Data.size(), same) : qr::Encode(c.Data, same);
     ASSERT_EQ(size, expected.Size());

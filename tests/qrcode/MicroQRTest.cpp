@@ -36,7 +36,8 @@ std::vector<TPeerSymbol> PeerSymbols() {
     TPeerSymbol s;
     std::string hex;
     std::istringstream(line) >> s.Peer >> s.Version >> s.Level >> s.Mask >> s.Mode >> hex;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) s.Text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2)
+      s.Text += static_cast<char>(std::stoi(hex.substr(i, 2), nullptr, 16));
     symbols.push_back(std::move(s));
   }
   return symbols;
@@ -91,24 +92,24 @@ TEST(MicroQRTest, TheSmallestVersionThatHoldsTheTextAtTheLevel) {
     std::int32_t Encoding;
     std::int32_t Version;  // 0: none holds it
   } cases[] = {
-      {u"12345", 0, 0, 1},                   // 20 bits: all of M1
-      {u"123456", 0, 0, 2},                  // one digit past M1
-      {u"12345", 1, 0, 2},                   // M1 has no level M
-      {u"A", 0, 0, 2},                       // M1 holds digits only
-      {u"a", 0, 0, 3},                       // bytes from M3 on
-      {std::u16string(35, u'7'), 0, 0, 4},   // M4-L: 35 digits
-      {std::u16string(36, u'7'), 0, 0, 0},   // past M4-L
-      {std::u16string(21, u'7'), 2, 0, 4},   // only M4 has level Q
-      {u"1", 3, 0, 0},                       // no Micro symbol at level H
-      {u"\u70b9\u8317", 0, 8, 3},            // two Kanji in M3
-      {u"abc", 0, 9, 0},                     // no ECI designator in Micro QR
-      {u"", 0, 0, 3},                        // an empty text is an empty byte segment
+      {u"12345", 0, 0, 1},                  // 20 bits: all of M1
+      {u"123456", 0, 0, 2},                 // one digit past M1
+      {u"12345", 1, 0, 2},                  // M1 has no level M
+      {u"A", 0, 0, 2},                      // M1 holds digits only
+      {u"a", 0, 0, 3},                      // bytes from M3 on
+      {std::u16string(35, u'7'), 0, 0, 4},  // M4-L: 35 digits
+      {std::u16string(36, u'7'), 0, 0, 0},  // past M4-L
+      {std::u16string(21, u'7'), 2, 0, 4},  // only M4 has level Q
+      {u"1", 3, 0, 0},                      // no Micro symbol at level H
+      {u"\u70b9\u8317", 0, 8, 3},           // two Kanji in M3
+      {u"abc", 0, 9, 0},                    // no ECI designator in Micro QR
+      {u"", 0, 0, 3},                       // an empty text is an empty byte segment
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(ToUtf8(c.Text) + " level " + std::to_string(c.Level) + " index " + std::to_string(c.Encoding));
     TQuillexQRCode code;
-    const TSymbolSettings settings{.Data = c.Text, .Encoding = c.Encoding, .ErrorCorrectionLevel = c.Level,
-                                   .Micro = true};
+    const TSymbolSettings settings{
+        .Data = c.Text, .Encoding = c.Encoding, .ErrorCorrectionLevel = c.Level, .Micro = true};
     if (c.Version == 0) {
       EXPECT_THROW(code.Apply(settings), EQRMatrixTooLarge);
       continue;

@@ -48,7 +48,8 @@ std::vector<std::vector<bool>> GridOf(const TQuillexQRCode& Code) {
   std::vector<std::vector<bool>> grid(static_cast<std::size_t>(Code.Rows()),
                                       std::vector<bool>(static_cast<std::size_t>(Code.Columns())));
   for (int r = 0; r < Code.Rows(); ++r) {
-    for (int c = 0; c < Code.Columns(); ++c) grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = Code.IsBlack(r, c);
+    for (int c = 0; c < Code.Columns(); ++c)
+      grid[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)] = Code.IsBlack(r, c);
   }
   return grid;
 }
