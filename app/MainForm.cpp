@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "Checkerboard.h"
+#include "Colour.h"
 #include "ErrorBox.h"
 #include "PictureText.h"
 #include "Printing.h"
@@ -11,9 +12,9 @@
 #include "ui_MainForm.h"
 
 #include "encoders/TextEncoders.h"
-#include "render/BandProgress.h"
-#include "render/PictureFile.h"
-#include "render/QRGraphics.h"
+#include "render/drawing/BandProgress.h"
+#include "render/drawing/QRGraphics.h"
+#include "render/writers/PictureFile.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -115,27 +116,16 @@ const QString kKeyPrintSize = QStringLiteral("Print/Size");
 const QString kKeyForeground = QStringLiteral("Colours/Foreground");
 const QString kKeyBackground = QStringLiteral("Colours/Background");
 
-// A colour as the drawing layer takes it: opaque, over white.
-korvane::TColor ToTColor(const QColor& Color) {
-  const QColor opaque = OverWhite(Color);
-  return korvane::RGB(static_cast<std::uint8_t>(opaque.red()), static_cast<std::uint8_t>(opaque.green()),
-                      static_cast<std::uint8_t>(opaque.blue()));
-}
-
 // The settings of a picture at a dot size and corner thickness in the
 // window's colours: the foreground opaque; the background with its opacity
 // for the formats that keep one (PNG and SVG), over white for the others.
 korvane::TPictureSettings PictureSettings(std::int32_t scale, std::int32_t corner, const QColor& foreground,
                                           const QColor& background, bool keepsOpacity) {
-  const auto rgba = [](const QColor& colour) {
-    return korvane::TRgbaColor{static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
-                               static_cast<std::uint8_t>(colour.blue()), static_cast<std::uint8_t>(colour.alpha())};
-  };
   korvane::TPictureSettings settings;
   settings.Scale = scale;
   settings.CornerThickness = corner;
-  settings.Foreground = rgba(OverWhite(foreground));
-  settings.Background = rgba(keepsOpacity ? background : OverWhite(background));
+  settings.Foreground = korvane::ToColor(OverWhite(foreground));
+  settings.Background = korvane::ToColor(keepsOpacity ? background : OverWhite(background));
   return settings;
 }
 
@@ -736,8 +726,8 @@ void TfrmMain::pbPreviewPaint(QPainter& Painter) {
   // A transparent background: drawn in black and white, then coloured over
   // a checkerboard.
   const korvane::TBitmap bitmap = korvane::SymbolPreviewBitmap(
-      FSymbol, width, height, transparent ? korvane::clWhite : ToTColor(FBackground),
-      transparent ? korvane::clBlack : ToTColor(FForeground), qRound(CornerThickness() * ratio));
+      FSymbol, width, height, transparent ? korvane::clWhite : korvane::ToColor(OverWhite(FBackground)),
+      transparent ? korvane::clBlack : korvane::ToColor(OverWhite(FForeground)), qRound(CornerThickness() * ratio));
   QImage image(bitmap.ScanLine(0), width, height, static_cast<qsizetype>(bitmap.RowBytes()), QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
   if (transparent) {

@@ -10,8 +10,8 @@
 #include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
-#include "render/PictureFile.h"
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
+#include "render/writers/PictureFile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -314,8 +314,9 @@ private:
       }
       try {
         SaveSymbolToFile(Symbol, name, FPicture.Format, FSettings);
-      } catch (const EPictureFileError& e) {
-        return Stop(number, kExitWrite, "cannot write " + e.Target() + ": " + e.code().message());
+      } catch (const ESaveError& e) {
+        if (e.Kind() != TSaveErrorKind::CannotWrite) throw;
+        return Stop(number, kExitWrite, CannotWrite(e));
       }
       if (FOptions.Verify) {
         if (auto failure = PictureReadBackFailure(FPicture, name, Symbol)) LineUnreadable(number, *failure);

@@ -2,8 +2,8 @@
 
 #include "CliOptions.h"
 
-#include "render/PictureFile.h"
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
+#include "render/writers/PictureFile.h"
 
 #include <algorithm>
 #include <cctype>

@@ -29,6 +29,10 @@ void Say(std::string_view Message) {
   WriteAll(STDERR_FILENO, line);
 }
 
+std::string CannotWrite(const ESaveError& Error) {
+  return "cannot write " + Error.Target() + ": " + Error.Code().message();
+}
+
 std::string UsageHint() { return "Try '" + std::string(kProgramName) + " --help' for more information.\n"; }
 
 int UsageError(std::string_view Message) {

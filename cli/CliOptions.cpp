@@ -3,7 +3,7 @@
 #include "Batch.h"
 #include "CsvBatch.h"
 
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
 
 #include <algorithm>
 #include <array>
@@ -37,7 +37,7 @@ std::string WholeNumber(std::int32_t Min, std::int32_t Max) {
 }
 
 // RRGGBB or RRGGBBAA in hexadecimal digits of either case.
-std::optional<TRgbaColor> ParseColour(std::string_view Text) {
+std::optional<TColor> ParseColour(std::string_view Text) {
   if (Text.size() != 6 && Text.size() != 8) return std::nullopt;
   std::uint8_t parts[4] = {0, 0, 0, 255};
   for (std::size_t i = 0; i < Text.size() / 2; ++i) {
@@ -47,7 +47,7 @@ std::optional<TRgbaColor> ParseColour(std::string_view Text) {
     }
     (void)std::from_chars(first, first + 2, parts[i], 16);
   }
-  return TRgbaColor{parts[0], parts[1], parts[2], parts[3]};
+  return TColor{parts[0], parts[1], parts[2], parts[3]};
 }
 
 constexpr std::string_view kColourForm = "a colour RRGGBB or RRGGBBAA in hexadecimal, such as 1A2B3C or 1A2B3C80";
@@ -650,7 +650,7 @@ std::optional<TOutputType> OutputTypeByName(std::string_view Name) {
 
 bool TCliOptions::LightOnDark() const {
   // Relative brightness, ITU-R BT.601 weights.
-  const auto brightness = [](const TRgbaColor& c) { return 299 * c.Red + 587 * c.Green + 114 * c.Blue; };
+  const auto brightness = [](const TColor& c) { return 299 * c.Red + 587 * c.Green + 114 * c.Blue; };
   return brightness(Foreground) > brightness(Background);
 }
 

@@ -19,7 +19,7 @@
 #include "CliPayloads.h"
 
 #include "qrcode/QuillexQRCode.h"
-#include "render/PictureFile.h"
+#include "render/writers/PictureFile.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +59,8 @@ struct TPictureOutput {
   TPictureFormat Format = TPictureFormat::pfPng;
   std::int32_t Scale = kDefaultScale;    // pixels a module, kMinDotSize..kMaxDotSize
   std::int32_t Corner = kDefaultCorner;  // corner line, kMinCornerThickness..kMaxCornerThickness
-  TRgbaColor Foreground = kBlackRgba;    // --fg
-  TRgbaColor Background = kWhiteRgba;    // --bg
+  TColor Foreground = clBlack;           // --fg
+  TColor Background = clWhite;           // --bg
   std::int32_t Dpi = kDefaultDpi;        // --dpi
   std::int32_t FitSide = 0;              // --size in pixels at Dpi; 0: Scale counts
 
@@ -82,8 +82,8 @@ struct TCliOptions {
   std::optional<std::string> OutputPath;         // -o
   std::optional<std::int32_t> Scale;             // -s
   std::optional<std::int32_t> Corner;            // -c
-  TRgbaColor Foreground = kBlackRgba;            // --fg
-  TRgbaColor Background = kWhiteRgba;            // --bg
+  TColor Foreground = clBlack;                   // --fg
+  TColor Background = clWhite;                   // --bg
   std::optional<std::int32_t> Dpi;               // --dpi
   std::optional<std::string> Size;               // --size: 40mm, 1.5in or 300px
   std::optional<std::string> ReadPath;           // -r: the text from this file

@@ -8,7 +8,7 @@
 #include "encoders/Win1251Encoder.h"
 #include "qrcode/Exceptions.h"
 #include "qrcode/Utf8.h"
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
 
 #include <fcntl.h>
 #include <unistd.h>

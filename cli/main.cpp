@@ -19,8 +19,8 @@
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/StructuredAppend.h"
 #include "qrcode/Utf8.h"
-#include "render/PictureFile.h"
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
+#include "render/writers/PictureFile.h"
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -54,11 +54,6 @@ int WriteError(int Errno) {
 std::size_t CharacterCount(const std::u16string& Text) {
   const auto characters = std::count_if(Text.begin(), Text.end(), [](char16_t C) { return !IsLowSurrogate(C); });
   return static_cast<std::size_t>(characters);
-}
-
-// The message of a picture that could not be written.
-std::string CannotWrite(const EPictureFileError& Error) {
-  return "cannot write " + Error.Target() + ": " + Error.code().message();
 }
 
 // The exit status when the run ends at a step; nothing when it goes on.
@@ -141,7 +136,8 @@ TStop SavePicture(const TPictureOutput& Picture, const TQuillexQRCode& Symbol) {
     } else {
       SaveSymbolToFile(Symbol, Picture.Path, Picture.Format, Picture.Settings());
     }
-  } catch (const EPictureFileError& e) {
+  } catch (const ESaveError& e) {
+    if (e.Kind() != TSaveErrorKind::CannotWrite) throw;
     Say(CannotWrite(e));
     return kExitWrite;
   } catch (const std::out_of_range& e) {

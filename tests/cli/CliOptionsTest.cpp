@@ -44,7 +44,7 @@ TEST(CliOptionsTest, TakesTheOptionsAsGiven) {
        [](const TCliOptions& o) { return o.Picture && o.Picture->FitSide == 300 && o.Picture->Dpi == 300; }},
       {{"-o", "a.png", "--fg", "1a2B3c80", "x"},
        [](const TCliOptions& o) {
-         return o.Picture && o.Picture->Foreground == TRgbaColor{0x1A, 0x2B, 0x3C, 0x80};
+         return o.Picture && o.Picture->Foreground == TColor{0x1A, 0x2B, 0x3C, 0x80};
        }},
       {{"--", "-"}, [](const TCliOptions& o) { return o.Text == "-" && o.TextAfterOptionsEnd && !o.TextFromStdin(); }},
       {{"-"}, [](const TCliOptions& o) { return o.TextFromStdin(); }},
