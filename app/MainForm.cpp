@@ -16,6 +16,7 @@
 #include "render/drawing/QRGraphics.h"
 #include "render/writers/PictureFile.h"
 
+#include <QCheckBox>
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QColorDialog>
@@ -50,6 +51,7 @@
 #include <QScreen>
 #include <QSettings>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTimer>
@@ -109,6 +111,9 @@ const QString kKeyQuietZone = QStringLiteral("Symbol/QuietZone");
 const QString kKeyCorner = QStringLiteral("Symbol/CornerThickness");
 const QString kKeyLevel = QStringLiteral("Symbol/ErrorCorrectionLevel");
 const QString kKeyEncoding = QStringLiteral("Symbol/Encoding");
+const QString kKeyMicro = QStringLiteral("Symbol/Micro");
+const QString kKeySymbolVersion = QStringLiteral("Symbol/Version");
+const QString kKeyMask = QStringLiteral("Symbol/Mask");
 const QString kKeySaveFolder = QStringLiteral("Save/Folder");
 const QString kKeySaveFilter = QStringLiteral("Save/Filter");
 const QString kKeyPrintSize = QStringLiteral("Print/Size");
@@ -222,6 +227,7 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
     move(screen->availableGeometry().center() - rect().center());
   }
   korvane::RegisterTextEncoders(FSymbol);
+  FillSymbolChoices();
   FSettings = std::make_unique<QSettings>(SettingsFileName(), QSettings::IniFormat);
   LoadSettings();
   ShowColours();
@@ -230,7 +236,10 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
         {.Data = MemoText(),
          .Encoding = ui->cbxEncoding->currentIndex(),
          .ErrorCorrectionLevel = static_cast<std::uint8_t>(ui->cbxErrorCorrectionLevel->currentIndex()),
-         .QuietZone = QuietZoneSetting()},
+         .QuietZone = QuietZoneSetting(),
+         .Micro = ui->chkMicro->isChecked(),
+         .SymbolVersion = ui->cbxSymbolVersion->currentIndex(),
+         .Mask = ui->cbxMask->currentIndex() - 1},
         PictureSettings(ScaleToSave(), CornerThickness(), FForeground, FBackground, true)};
   });
   FReadability->SetOnShow([this] { ShowStatus(); });
@@ -266,6 +275,10 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   connect(ui->cbxErrorCorrectionLevel, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { cbxErrorCorrectionLevelChange(); }); });
   connect(ui->cbxEncoding, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { cbxEncodingChange(); }); });
+  connect(ui->chkMicro, &QCheckBox::toggled, this, [this] { Guarded([this] { chkMicroChange(); }); });
+  connect(ui->cbxSymbolVersion, &QComboBox::currentIndexChanged, this,
+          [this] { Guarded([this] { cbxSymbolVersionChange(); }); });
+  connect(ui->cbxMask, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { cbxMaskChange(); }); });
   // The boxes are kept as they change.
   connect(ui->edtScaleToSave, &QSpinBox::valueChanged, this, [this](int value) { Keep(kKeyDotSize, value); });
   connect(ui->edtQuietZone, &QSpinBox::valueChanged, this, [this](int value) { Keep(kKeyQuietZone, value); });
@@ -379,7 +392,10 @@ void TfrmMain::RegenerateSymbol() {
     FSymbol.Apply({.Data = MemoText(),
                    .Encoding = ui->cbxEncoding->currentIndex(),
                    .ErrorCorrectionLevel = static_cast<std::uint8_t>(ui->cbxErrorCorrectionLevel->currentIndex()),
-                   .QuietZone = QuietZoneSetting()});
+                   .QuietZone = QuietZoneSetting(),
+                   .Micro = ui->chkMicro->isChecked(),
+                   .SymbolVersion = ui->cbxSymbolVersion->currentIndex(),
+                   .Mask = ui->cbxMask->currentIndex() - 1});
   } catch (...) {
     // The preview keeps showing the last symbol that fitted, greyed: it is
     // not what the text and settings make, and nothing takes it away.
@@ -434,6 +450,46 @@ void TfrmMain::cbxEncodingChange() {
   if (!FLoadingSettings) RegenerateSymbol();
 }
 
+void TfrmMain::chkMicroChange() {
+  Keep(kKeyMicro, ui->chkMicro->isChecked() ? 1 : 0);
+  {
+    // One symbol for the new kind, once its choices are in place.
+    const QSignalBlocker version(ui->cbxSymbolVersion);
+    const QSignalBlocker mask(ui->cbxMask);
+    FillSymbolChoices();
+  }
+  Keep(kKeySymbolVersion, ui->cbxSymbolVersion->currentIndex());
+  Keep(kKeyMask, ui->cbxMask->currentIndex());
+  if (!FLoadingSettings) RegenerateSymbol();
+}
+
+void TfrmMain::cbxSymbolVersionChange() {
+  Keep(kKeySymbolVersion, ui->cbxSymbolVersion->currentIndex());
+  if (!FLoadingSettings) RegenerateSymbol();
+}
+
+void TfrmMain::cbxMaskChange() {
+  Keep(kKeyMask, ui->cbxMask->currentIndex());
+  if (!FLoadingSettings) RegenerateSymbol();
+}
+
+void TfrmMain::FillSymbolChoices() {
+  const bool micro = ui->chkMicro->isChecked();
+  const auto fill = [](QComboBox* Box, const QStringList& Choices) {
+    const int chosen = Box->currentIndex();
+    Box->clear();
+    Box->addItem(tr("auto"));
+    Box->addItems(Choices);
+    Box->setCurrentIndex(chosen >= 0 && chosen < Box->count() ? chosen : 0);
+  };
+  QStringList versions;
+  for (int v = 1; v <= (micro ? 4 : 40); ++v) versions << (micro ? QStringLiteral("M%1").arg(v) : QString::number(v));
+  QStringList masks;
+  for (int m = 0; m < (micro ? 4 : 8); ++m) masks << QString::number(m);
+  fill(ui->cbxSymbolVersion, versions);
+  fill(ui->cbxMask, masks);
+}
+
 QString TfrmMain::SettingsFileName() {
   return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
          QStringLiteral("/korvane/korvane.ini");
@@ -468,8 +524,12 @@ void TfrmMain::LoadSettings() {
                           std::pair{kKeyCorner, ui->edtCornerThickness}}) {
     if (const auto value = number(key, box->minimum(), box->maximum())) box->setValue(*value);
   }
+  // Micro QR first: it decides the version and mask boxes' choices.
+  if (const auto micro = number(kKeyMicro, 0, 1)) ui->chkMicro->setChecked(*micro == 1);
+  FillSymbolChoices();
   for (auto [key, chooser] :
-       {std::pair{kKeyLevel, ui->cbxErrorCorrectionLevel}, std::pair{kKeyEncoding, ui->cbxEncoding}}) {
+       {std::pair{kKeyLevel, ui->cbxErrorCorrectionLevel}, std::pair{kKeyEncoding, ui->cbxEncoding},
+        std::pair{kKeySymbolVersion, ui->cbxSymbolVersion}, std::pair{kKeyMask, ui->cbxMask}}) {
     if (const auto value = number(key, 0, chooser->count() - 1)) chooser->setCurrentIndex(*value);
   }
   if (const QString folder = FSettings->value(kKeySaveFolder).toString(); !folder.isEmpty()) {
@@ -503,6 +563,10 @@ void TfrmMain::RestoreDefaults() {
   ui->edtCornerThickness->setValue(1);
   ui->cbxErrorCorrectionLevel->setCurrentIndex(0);
   ui->cbxEncoding->setCurrentIndex(0);
+  ui->chkMicro->setChecked(false);
+  FillSymbolChoices();
+  ui->cbxSymbolVersion->setCurrentIndex(0);
+  ui->cbxMask->setCurrentIndex(0);
   ui->edtQuietZone->setValue(4);
   dlgSaveToFile->Reset();
   FPrintSize = kDefaultPrintSize;

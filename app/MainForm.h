@@ -142,6 +142,14 @@ private:
   void pbPreviewCopy();
   void cbxErrorCorrectionLevelChange();
   void cbxEncodingChange();
+  // Micro QR on or off: the version and mask boxes offer its choices.
+  void chkMicroChange();
+  void cbxSymbolVersionChange();
+  void cbxMaskChange();
+  // Fills the version and mask boxes with «авто» and the versions (1 to 40,
+  // or M1 to M4) and masks (0 to 7, or 0 to 3) of the kind the check box
+  // chooses; a choice the new kind lacks goes back to «авто».
+  void FillSymbolChoices();
   // The buttons: Qt's colour dialog, then a warning (without refusing) when
   // many readers would fail on the colours.
   void btnForegroundClick();

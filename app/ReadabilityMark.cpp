@@ -79,7 +79,8 @@ TReadabilityMark::TState TReadabilityMark::Check(const TReadabilityJob& Job) {
     TQuillexQRCode symbol;
     RegisterTextEncoders(symbol);
     symbol.Apply(Job.Symbol);
-    if (symbol.Rows() == 0) return TState::Unknown;
+    // zbar reads no Micro QR: no mark rather than a wrong one.
+    if (symbol.Rows() == 0 || symbol.Micro()) return TState::Unknown;
     TPictureSettings picture = Job.Picture;
     const std::int32_t modules = std::max(symbol.Rows(), symbol.Columns());
     const std::int32_t corner = picture.CornerThickness;

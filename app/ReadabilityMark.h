@@ -4,7 +4,7 @@
 // (zbar, readback/) reads the picture the window would save, with its
 // colours (transparency over white), quiet zone, dot size and corner line,
 // as the symbol's very data; «не читается» when it does not; nothing while
-// there is no symbol.
+// there is no symbol, and for Micro QR, which zbar does not read.
 //
 // The check stays off the keystroke path: a change only restarts a timer
 // (Changed), and once the settings have kept still for kDelay the check runs

@@ -1,6 +1,7 @@
 #include "SymbolStatus.h"
 
 #include "qrcode/Encoder.h"
+#include "qrcode/MicroQR.h"
 #include "qrcode/Version.h"
 
 #include <QStringList>
@@ -43,8 +44,10 @@ TSymbolFill MeasureSymbolFill(const korvane::TQuillexQRCode& Symbol) {
   TSymbolFill fill;
   fill.Mode = info.Mode;
   fill.Fits = !unfitted && info.Version > 0;
-  fill.Version = fill.Fits ? info.Version : korvane::TVersion::MaxNumber;
-  fill.InBits = NeedsBits(info.Segments);
+  const std::int32_t largest = Symbol.SymbolVersion() != 0 ? Symbol.SymbolVersion() : korvane::TVersion::MaxNumber;
+  fill.Version = fill.Fits ? info.Version : largest;
+  // Micro QR's headers are its own: its fill is counted in bits.
+  fill.InBits = NeedsBits(info.Segments) || Symbol.Micro();
   if (fill.InBits) {
     fill.Used = info.DataBits;
     fill.Capacity = info.CapacityBits;
@@ -93,13 +96,21 @@ QString TSymbolStatus::Text(const korvane::TQuillexQRCode& Symbol) {
     const std::int32_t limit = korvane::TEncoder::kMaxDataBits / (fill.InBits ? 1 : 8);
     return tr("does not fit: %1 over %2, version 40 holds %3").arg(tr(unit)).arg(limit).arg(fill.Capacity);
   }
+  const bool micro = Symbol.Micro();
+  if (!fill.Fits && (micro || Symbol.SymbolVersion() != 0)) {
+    // The exact version, or the largest Micro version, did not hold it.
+    const std::int32_t version = Symbol.SymbolVersion() != 0 ? Symbol.SymbolVersion() : korvane::micro::kMaxVersion;
+    const QString name = micro ? QStringLiteral("M%1").arg(version) : tr("version %1").arg(version);
+    return tr("does not fit: %1 %2, %3 holds %4").arg(tr(unit)).arg(fill.Used).arg(name).arg(fill.Capacity) + named;
+  }
   if (!fill.Fits) {
     return tr("does not fit: %1 %2, version 40 holds %3").arg(tr(unit)).arg(fill.Used).arg(fill.Capacity) + named;
   }
   const auto& info = Symbol.SymbolInfo();
-  const std::int32_t side = korvane::TVersion::ModulesPerSideOf(info.Version);
+  const std::int32_t side =
+      info.Micro ? korvane::micro::ModulesPerSide(info.Version) : korvane::TVersion::ModulesPerSideOf(info.Version);
   return tr("version %1 · %2×%2 · mask %3 · %4 %5 of %6")
-             .arg(info.Version)
+             .arg(info.Micro ? QStringLiteral("M%1").arg(info.Version) : QString::number(info.Version))
              .arg(side)
              .arg(info.Mask)
              .arg(tr(unit))

@@ -215,6 +215,9 @@ Examples:
   korvane-cli --batch guests.csv --csv --data-column text -o "{name}.png"
   korvane-cli -o label.pdf --size 40mm --dpi 600 "Hello"
   korvane-cli -o label.eps -s 8 --dpi 300 "Hello"
+  korvane-cli --micro -q 2 -o small.png "12345"   Micro QR (here M1)
+  korvane-cli --split auto -o part-{n}.png -r long.txt
+  korvane-cli --symbol-version 5 --mask 2 -o ticket.png "A-1027"
   korvane-cli -o wifi.png --wifi "Home" --password "secret;42"
   korvane-cli -o card.png --vcard "Anna Smirnova" --phone +79001234567
   korvane-cli -o card.png --mecard "Anna Smirnova" --email anna@example.org

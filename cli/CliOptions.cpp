@@ -299,7 +299,48 @@ std::span<const TOptionSpec> OptionTable() {
        TakeFlag<&TCliOptions::Bytes>},
       {0, "min-version", "N", Number, "", Options,
        "use version N (1 to 40) or larger (default 1: the smallest that holds the text)",
-       TakeNumber<&TCliOptions::MinVersion, 1, 40>},
+       [](TCliOptions& o, std::string_view v, std::string_view opt) {
+         auto error = TakeNumber<&TCliOptions::MinVersion, 1, 40>(o, v, opt);
+         if (!error) o.MinVersionGiven = true;
+         return error;
+       }},
+      {0, "micro", "", None, "", Options,
+       "make a Micro QR symbol: the smallest of M1 to M4 that holds the text at the level (M1 holds up to 5 "
+       "digits and detects errors only, at level L; M2 and M3 take L and M, M4 L, M and Q; none takes H). No ECI "
+       "(encodings 9 and 10), no --split; readers want a quiet zone of 2 modules at least, and many phone readers "
+       "and zbar read no Micro QR",
+       TakeFlag<&TCliOptions::Micro>},
+      {0, "symbol-version", "N", Text, "", Options,
+       "exactly version N, 1 to 40 (M1 to M4 with --micro), instead of the smallest that holds the text; a text "
+       "too long for it exits 1 saying how many of its characters fit",
+       [](TCliOptions& o, std::string_view v, std::string_view) -> std::optional<std::string> {
+         o.SymbolVersionText = std::string(v);  // settled once --micro is known
+         return std::nullopt;
+       }},
+      {0, "mask", "N", Number, "", Options,
+       "data mask N, 0 to 7 (0 to 3 with --micro), instead of the one the standard's evaluation prefers",
+       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+         const auto n = ParseNumber(v, 0, 7);
+         if (!n) return InvalidValue(v, opt, WholeNumber(0, 7));
+         o.Mask = *n;
+         return std::nullopt;
+       }},
+      {0, "split", "N", Words, "auto 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16", Options,
+       "structured append: the text in N symbols (2 to 16), or with auto in the fewest (at most 16) that hold a text "
+       "too long for one (a text that fits one gives one symbol). Each symbol carries its position, the count and "
+       "the parity of the whole text, and readers join the group back into the text (zbar when all its symbols are "
+       "in one picture); saved to -o PATTERN with {n} for the symbol's number (from 1), as --batch does; --info "
+       "lists each symbol",
+       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+         if (v == "auto") {
+           o.Split = 0;
+           return std::nullopt;
+         }
+         const auto n = ParseNumber(v, 2, 16);
+         if (!n) return InvalidValue(v, opt, "auto or " + WholeNumber(2, 16));
+         o.Split = *n;
+         return std::nullopt;
+       }},
       {0, "batch", "FILE", FileOrStdin, "", Options,
        "one symbol for every line of FILE (- for standard input; line ends LF or CR LF; an empty line is a symbol "
        "too), each saved to -o PATTERN, where {n} is the line number and {n:W} the line number padded with zeros "
@@ -441,6 +482,48 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options) {
                       Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven || Options.Csv ||
                       Options.DataColumn || Options.Sheet || Options.Grid || Options.Margins || Options.Caption;
   if (making) return "--decode reads pictures and makes none: leave out the options of making a symbol";
+  return std::nullopt;
+}
+
+// Settles --micro, --symbol-version, --mask and --split; gives a message
+// when they do not go together.
+std::optional<std::string> SettleSymbol(TCliOptions& Options) {
+  if (Options.SymbolVersionText) {
+    const std::string_view v = *Options.SymbolVersionText;
+    const bool micro = v.size() == 2 && (v[0] == 'M' || v[0] == 'm');
+    if (Options.Micro) {
+      const auto n = micro ? ParseNumber(v.substr(1), 1, 4) : std::nullopt;
+      if (!n) return InvalidValue(v, "--symbol-version", "M1, M2, M3 or M4 with --micro");
+      Options.SymbolVersion = *n;
+    } else {
+      if (micro) return "--symbol-version " + std::string(v) + " is a Micro QR version: add --micro";
+      const auto n = ParseNumber(v, 1, 40);
+      if (!n) return InvalidValue(v, "--symbol-version", WholeNumber(1, 40) + ", or M1 to M4 with --micro");
+      Options.SymbolVersion = *n;
+    }
+    if (Options.MinVersionGiven) return "--symbol-version and --min-version both choose the version: give one of them";
+  }
+  if (Options.Micro) {
+    if (Options.Mask && *Options.Mask > 3) {
+      return "invalid value '" + std::to_string(*Options.Mask) + "' for --mask: Micro QR has masks 0 to 3";
+    }
+    if (Options.Level == 3) return "Micro QR has no level H: use -l L, M or Q (Q only in M4)";
+    if (Options.Encoding == 9 || Options.Encoding == 10) {
+      return "Micro QR has no ECI designator: encodings 9 and 10 do not go with --micro";
+    }
+    if (Options.MinVersionGiven) return "--min-version applies to QR Code: with --micro use --symbol-version M1 to M4";
+    if (Options.Split) return "Micro QR has no structured append: leave out --split or --micro";
+  }
+  if (Options.Split) {
+    if (Options.BatchPath) return "--split and --batch both make several symbols: give one of them";
+    if (Options.Verify)
+      return "--verify reads one symbol at a time, and readers join a group only all at once: leave it out with "
+             "--split";
+    if (Options.OutputPath ? !HasLineNumber(*Options.OutputPath) : !Options.Info) {
+      return "--split writes one picture a symbol: add -o PATTERN with {n} for the symbol's number, such as -o "
+             "part-{n}.png (or --info to list the symbols)";
+    }
+  }
   return std::nullopt;
 }
 
@@ -613,6 +696,7 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
   }
   if (!positional.empty()) options.Text = std::move(positional.front());
   if (auto error = SettlePayload(options)) return TUsageError{std::move(*error)};
+  if (auto error = SettleSymbol(options)) return TUsageError{std::move(*error)};
   if (auto error = SettlePicture(options)) return TUsageError{std::move(*error)};
   return options;
 }
@@ -642,7 +726,10 @@ TSymbolSettings TCliOptions::SymbolSettings(const std::u16string& Data) const {
           .Encoding = Bytes && !EncodingGiven ? 3 : Encoding,
           .ErrorCorrectionLevel = Level,
           .QuietZone = QuietZone,
-          .MinVersion = MinVersion};
+          .MinVersion = MinVersion,
+          .Micro = Micro,
+          .SymbolVersion = SymbolVersion,
+          .Mask = Mask.value_or(-1)};
 }
 
 char LevelLetter(std::uint8_t Level) { return Level < 4 ? "LMQH"[Level] : '?'; }

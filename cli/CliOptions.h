@@ -79,21 +79,27 @@ struct TCliOptions {
   std::int32_t QuietZone = 4;       // 0..100 modules
   std::optional<TOutputType> Type;  // none: utf8 on a terminal, txt elsewhere
   // The options as given; ParseArguments settles them into Picture.
-  std::optional<TPictureFormat> PictureType;  // -t bmp, emf, jpg, jpeg, png, svg, pdf or eps
-  std::optional<std::string> OutputPath;      // -o
-  std::optional<std::int32_t> Scale;          // -s
-  std::optional<std::int32_t> Corner;         // -c
-  TColor Foreground = clBlack;                // --fg
-  TColor Background = clWhite;                // --bg
-  std::optional<std::int32_t> Dpi;            // --dpi
-  std::optional<std::string> Size;            // --size: 40mm, 1.5in or 300px
-  std::optional<std::string> ReadPath;        // -r: the text from this file
-  bool Bytes = false;                         // -8: the input as raw bytes
-  std::int32_t MinVersion = 1;                // --min-version 1..40
-  std::optional<std::string> BatchPath;       // --batch: one text a line ("-": standard input)
-  bool Csv = false;                           // --csv: the batch is CSV with a header line
-  std::optional<std::string> DataColumn;      // --data-column: the CSV column encoded
-  std::int32_t Jobs = 0;                      // -j: 0 the number of processors
+  std::optional<TPictureFormat> PictureType;     // -t bmp, emf, jpg, jpeg, png, svg, pdf or eps
+  std::optional<std::string> OutputPath;         // -o
+  std::optional<std::int32_t> Scale;             // -s
+  std::optional<std::int32_t> Corner;            // -c
+  TColor Foreground = clBlack;                   // --fg
+  TColor Background = clWhite;                   // --bg
+  std::optional<std::int32_t> Dpi;               // --dpi
+  std::optional<std::string> Size;               // --size: 40mm, 1.5in or 300px
+  std::optional<std::string> ReadPath;           // -r: the text from this file
+  bool Bytes = false;                            // -8: the input as raw bytes
+  std::int32_t MinVersion = 1;                   // --min-version 1..40
+  bool MinVersionGiven = false;                  // --min-version was given
+  bool Micro = false;                            // --micro: Micro QR, M1 to M4
+  std::optional<std::string> SymbolVersionText;  // --symbol-version as given: 1..40 or M1..M4
+  std::int32_t SymbolVersion = 0;                // settled: 1..40 (1..4 with --micro), 0 the smallest
+  std::optional<std::int32_t> Mask;              // --mask 0..7 (0..3 with --micro)
+  std::optional<std::int32_t> Split;             // --split: 2..16 symbols, 0 for auto
+  std::optional<std::string> BatchPath;          // --batch: one text a line ("-": standard input)
+  bool Csv = false;                              // --csv: the batch is CSV with a header line
+  std::optional<std::string> DataColumn;         // --data-column: the CSV column encoded
+  std::int32_t Jobs = 0;                         // -j: 0 the number of processors
   // --sheet: the batch's symbols on label sheets of this paper (Sheet.h),
   // laid out by --grid, --margins and --caption.
   std::optional<TPaperSize> Sheet;

@@ -82,7 +82,7 @@ std::string FormatInfo(const TQuillexQRCode& Symbol) {
     out += value;
     out += '\n';
   };
-  line("version", std::to_string(info.Version));
+  line("version", (info.Micro ? "M" : "") + std::to_string(info.Version));
   line("level", std::string(1, LevelLetter(Symbol.ErrorCorrectionLevel())));
   line("modules", std::to_string(Symbol.Rows() - 2 * Symbol.QuietZone()));
   line("mask", std::to_string(info.Mask));

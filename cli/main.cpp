@@ -18,6 +18,7 @@
 #include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
+#include "qrcode/StructuredAppend.h"
 #include "qrcode/Utf8.h"
 #include "render/files/PrintableText.h"
 #include "render/writers/PictureFile.h"
@@ -80,12 +81,28 @@ TStop RefuseBinaryPictureOnTerminal(const TCliOptions& Options) {
   return std::nullopt;
 }
 
+// What a symbol of the options holds: "version 5", "M2", "Micro QR (M4 at
+// most)", with the level.
+std::string SymbolLimit(const TCliOptions& Options) {
+  const std::string level = std::string(" at level ") + LevelLetter(Options.Level);
+  if (Options.Micro) {
+    return (Options.SymbolVersion != 0 ? "M" + std::to_string(Options.SymbolVersion) : "Micro QR (M4 at most)") + level;
+  }
+  return "version " + std::to_string(Options.SymbolVersion) + level;
+}
+
 TStop EncodeSymbol(const TCliOptions& Options, const std::u16string& Text, TQuillexQRCode& Symbol) {
   RegisterTextEncoders(Symbol);
   try {
     Symbol.Apply(Options.SymbolSettings(Text));
   } catch (const EQRMatrixTooLarge& e) {
-    Say(Sentence(e.what()));
+    if (!Options.Micro && Options.SymbolVersion == 0) {
+      Say(Sentence(e.what()));
+    } else {
+      // The symbol object keeps the settings and the text that did not fit.
+      Say("the text does not fit " + SymbolLimit(Options) + ": " + std::to_string(CharactersThatFit(Symbol, Text)) +
+          " of its " + std::to_string(CharacterCount(Text)) + " characters fit");
+    }
     return kExitFailure;
   }
   return std::nullopt;
@@ -147,6 +164,45 @@ int PrintSymbol(const TCliOptions& Options, const TQuillexQRCode& Symbol) {
   return kExitSuccess;
 }
 
+// --split: the text as a structured append group, each symbol saved to the
+// -o pattern with its number and listed by --info.
+int RunSplit(const TCliOptions& Options, const std::u16string& Text) {
+  TQuillexQRCode settings;
+  RegisterTextEncoders(settings);
+  settings.Apply(Options.SymbolSettings(u""));
+  std::vector<TSymbolPart> parts;
+  try {
+    parts = SplitText(settings, Text, *Options.Split);
+  } catch (const EQRMatrixTooLarge&) {
+    const std::int32_t count = *Options.Split == 0 ? kMaxGroupSymbols : *Options.Split;
+    Say("the text does not fit " + std::to_string(count) + " symbols" +
+        (Options.SymbolVersion != 0 ? " of version " + std::to_string(Options.SymbolVersion) : std::string()) +
+        " at level " + LevelLetter(Options.Level));
+    return kExitFailure;
+  }
+  const std::size_t width = std::to_string(parts.size()).size();
+  std::string info;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    TQuillexQRCode symbol;
+    RegisterTextEncoders(symbol);
+    TSymbolSettings part = Options.SymbolSettings(parts[i].Text);
+    part.Encoding = parts[i].Encoding;
+    if (parts[i].Header.Total > 1) part.StructuredAppend = std::optional(parts[i].Header);
+    symbol.Apply(part);
+    if (Options.Picture) {
+      TPictureOutput picture = *Options.Picture;
+      picture.Path = BatchFileName(picture.Path, i + 1, width);
+      if (const TStop stop = SavePicture(picture, symbol)) return *stop;
+    }
+    if (Options.Info) {
+      info += "symbol: " + std::to_string(i + 1) + " of " + std::to_string(parts.size()) + "\n" + FormatInfo(symbol);
+      if (i + 1 < parts.size()) info += '\n';
+    }
+  }
+  if (Options.Info && !WriteAll(STDOUT_FILENO, info)) return WriteError(errno);
+  return kExitSuccess;
+}
+
 int Run(const std::vector<std::string>& Args) {
   const TParseResult parsed = ParseArguments(Args);
   if (const auto* error = std::get_if<TUsageError>(&parsed)) return UsageError(error->Message);
@@ -161,6 +217,7 @@ int Run(const std::vector<std::string>& Args) {
 
   std::u16string text;
   if (const TStop stop = ReadInputText(options, text)) return *stop;
+  if (options.Split) return RunSplit(options, text);
   TQuillexQRCode symbol;
   if (const TStop stop = EncodeSymbol(options, text, symbol)) return *stop;
   WarnOfChangedText(symbol, text);

@@ -7,11 +7,13 @@
 #include "qrcode/DataMode.h"
 #include "qrcode/Encoder.h"
 #include "qrcode/QuillexQRCode.h"
+#include "qrcode/StructuredAppend.h"
 #include "qrcode/Utf8.h"
 #include "qrcode/Version.h"
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -26,6 +28,7 @@ Symbol SymbolAccess::From(const TQuillexQRCode& Object) {
   Symbol symbol;
   symbol.FSize = Object.Rows();
   symbol.FVersion = Object.SymbolInfo().Version;
+  symbol.FMicro = Object.SymbolInfo().Micro;
   symbol.FMask = Object.SymbolInfo().Mask;
   symbol.FLostCharacters = Object.SymbolInfo().LostCharacters;
   const auto side = static_cast<std::size_t>(symbol.FSize);
@@ -39,12 +42,18 @@ Symbol SymbolAccess::From(const TQuillexQRCode& Object) {
   return symbol;
 }
 
-DataTooLong::DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits)
-    : std::length_error("korvane::qr: the data need " + std::to_string(NeededBits) +
-                        " bits, the largest symbol holds " + std::to_string(AvailableBits) +
-                        " bits at this error-correction level"),
+DataTooLong::DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits, std::int64_t FittingCharacters)
+    : std::length_error(FittingCharacters < 0 ? "korvane::qr: the data need " + std::to_string(NeededBits) +
+                                                    " bits, the largest symbol holds " + std::to_string(AvailableBits) +
+                                                    " bits at this error-correction level"
+                                              : "korvane::qr: the symbol holds " + std::to_string(FittingCharacters) +
+                                                    " characters of the text at this error-correction level"),
       FNeededBits(NeededBits),
-      FAvailableBits(AvailableBits) {}
+      FAvailableBits(AvailableBits),
+      FFittingCharacters(FittingCharacters) {}
+
+DataTooLong::DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits)
+    : DataTooLong(NeededBits, AvailableBits, -1) {}
 
 DataTooLong::~DataTooLong() = default;
 
@@ -96,20 +105,50 @@ std::uint8_t CheckedLevel(const Options& Settings) {
     throw std::invalid_argument("korvane::qr::Encode: minimum version " + std::to_string(Settings.MinVersion) +
                                 " is not within 1 to 40");
   }
+  const int versions = Settings.Micro ? 4 : 40;
+  if (Settings.Version < 0 || Settings.Version > versions) {
+    throw std::invalid_argument("korvane::qr::Encode: version " + std::to_string(Settings.Version) +
+                                " is not within 0 to " + std::to_string(versions));
+  }
+  const int masks = Settings.Micro ? 4 : 8;
+  if (Settings.Mask < -1 || Settings.Mask >= masks) {
+    throw std::invalid_argument("korvane::qr::Encode: mask " + std::to_string(Settings.Mask) + " is not within -1 to " +
+                                std::to_string(masks - 1));
+  }
   return level;
+}
+
+// Gives Object Text, Encoding and the other settings in one update.
+void ApplySettings(TQuillexQRCode& Object, std::u16string Text, std::int32_t Encoding, const Options& Settings,
+                   std::uint8_t Level, std::optional<TStructuredAppend> Header = std::nullopt) {
+  RegisterTextEncoders(Object);
+  Object.Apply({.Data = std::move(Text),
+                .Encoding = Encoding,
+                .ErrorCorrectionLevel = Level,
+                .QuietZone = Settings.QuietZone,
+                .MinVersion = Settings.MinVersion,
+                .Micro = Settings.Micro,
+                .SymbolVersion = Settings.Version,
+                .Mask = Settings.Mask,
+                .StructuredAppend = Header});
+}
+
+// What DataTooLong says for Object's text, which did not fit.
+DataTooLong TooLong(const TQuillexQRCode& Object, std::uint8_t Level) {
+  if (!Object.Micro() && Object.SymbolVersion() == 0) {
+    return DataTooLong(SegmentBits(Object, Object.Data()), DataBitsOfLargest(Level));
+  }
+  const auto& unfitted = Object.Unfitted();
+  return DataTooLong(unfitted ? unfitted->DataBits : -1, unfitted ? unfitted->CapacityBits : 0,
+                     CharactersThatFit(Object, Object.Data()));
 }
 
 Symbol EncodeText(std::u16string Text, std::int32_t Encoding, const Options& Settings, std::uint8_t Level) {
   TQuillexQRCode object;
-  RegisterTextEncoders(object);
   try {
-    object.Apply({.Data = std::move(Text),
-                  .Encoding = Encoding,
-                  .ErrorCorrectionLevel = Level,
-                  .QuietZone = Settings.QuietZone,
-                  .MinVersion = Settings.MinVersion});
+    ApplySettings(object, std::move(Text), Encoding, Settings, Level);
   } catch (const EQRMatrixTooLarge&) {
-    throw DataTooLong(SegmentBits(object, object.Data()), DataBitsOfLargest(Level));
+    throw TooLong(object, Level);
   }
   return SymbolAccess::From(object);
 }
@@ -131,6 +170,43 @@ Symbol Encode(std::string_view Utf8, const Options& Settings) {
         std::to_string(badOffset) + ")");
   }
   return EncodeText(std::move(text), Settings.Encoding, Settings, level);
+}
+
+std::vector<Symbol> EncodeGroup(std::string_view Utf8, int Count, const Options& Settings) {
+  const std::uint8_t level = CheckedLevel(Settings);
+  if (Count != 0 && (Count < 2 || Count > kMaxGroupSymbols)) {
+    throw std::invalid_argument("korvane::qr::EncodeGroup: " + std::to_string(Count) +
+                                " symbols is not 0 or within 2 to 16");
+  }
+  if (Settings.Micro) throw std::invalid_argument("korvane::qr::EncodeGroup: Micro QR has no structured append");
+  if (Settings.Encoding < 0 || Settings.Encoding > 10) {
+    throw std::invalid_argument("korvane::qr::EncodeGroup: encoding index " + std::to_string(Settings.Encoding) +
+                                " is not one of 0 to 10");
+  }
+  std::u16string text;
+  std::size_t badOffset = 0;
+  if (!FromUtf8(Utf8, text, &badOffset)) {
+    throw std::invalid_argument(
+        "korvane::qr::EncodeGroup: the text is not valid UTF-8 (invalid byte sequence at byte offset " +
+        std::to_string(badOffset) + ")");
+  }
+  // The settings, for the cutting (an empty text fits every symbol).
+  TQuillexQRCode object;
+  ApplySettings(object, {}, Settings.Encoding, Settings, level);
+  std::vector<TSymbolPart> parts;
+  try {
+    parts = SplitText(object, text, Count);
+  } catch (const EQRMatrixTooLarge&) {
+    throw DataTooLong(SegmentBits(object, text), DataBitsOfLargest(level) * (Count == 0 ? kMaxGroupSymbols : Count));
+  }
+  std::vector<Symbol> symbols;
+  for (const TSymbolPart& part : parts) {
+    TQuillexQRCode symbol;
+    ApplySettings(symbol, part.Text, part.Encoding, Settings, level,
+                  part.Header.Total > 1 ? std::optional(part.Header) : std::nullopt);
+    symbols.push_back(SymbolAccess::From(symbol));
+  }
+  return symbols;
 }
 
 Symbol EncodeBytes(const void* Data, std::size_t Size, const Options& Settings) {

@@ -69,23 +69,45 @@ struct Options {
   // Light modules around the symbol on every side, 0 to 100.
   std::int32_t QuietZone = 4;
   // The smallest version to use, 1 to 40; a text too long for it takes a
-  // larger one.
+  // larger one. Not used for Micro QR.
   std::int32_t MinVersion = 1;
+  // Micro QR instead of QR Code: the smallest of M1 to M4 that holds the
+  // text at Level (M1 only at L, which it stands for: it detects errors
+  // only; M2 and M3 at L and M; M4 at L, M and Q; none at H). Micro QR has
+  // no ECI designator: encodings 9 and 10 fit no Micro symbol. Readers want
+  // a quiet zone of 2 modules at least.
+  bool Micro = false;
+  // Exactly this version: 1 to 40, or 1 to 4 (M1 to M4) with Micro; 0 for
+  // the smallest that holds the text. A text too long for it raises
+  // DataTooLong.
+  std::int32_t Version = 0;
+  // This data mask: 0 to 7, or 0 to 3 with Micro; -1 for the one the
+  // standard's evaluation prefers.
+  std::int32_t Mask = -1;
 };
 
 // The data fit no version at the chosen level. NeededBits counts the bits of
 // the data segment (mode indicator and character count included) in version
-// 40; AvailableBits is what version 40 holds at that level.
+// 40; AvailableBits is what version 40 holds at that level. With an exact
+// Version, or with Micro, both are of that version (of M4, the largest
+// Micro version, when none was given; NeededBits -1 when no Micro version can
+// write the text's characters), and FittingCharacters tells how many
+// characters from the start of the text the symbol holds.
 class KORVANE_QR_API DataTooLong : public std::length_error {
 public:
   DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits);
+  DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits, std::int64_t FittingCharacters);
   ~DataTooLong() override;
   std::int64_t NeededBits() const { return FNeededBits; }
   std::int64_t AvailableBits() const { return FAvailableBits; }
+  // How many characters (a character beyond U+FFFF counts once) from the
+  // start of the text fit; -1 when not counted (no exact version, no Micro).
+  std::int64_t FittingCharacters() const { return FFittingCharacters; }
 
 private:
   std::int64_t FNeededBits;
   std::int64_t FAvailableBits;
+  std::int64_t FFittingCharacters;
 };
 
 // One encoded symbol with its quiet zone. A plain value: copy it, keep it.
@@ -96,9 +118,11 @@ public:
   // Whether the module at Row (from the top) and Column (from the left) is
   // dark; false outside the symbol.
   bool IsDark(int Row, int Column) const;
-  // The symbol's version, 1 to 40.
+  // The symbol's version, 1 to 40, or 1 to 4 (M1 to M4) for Micro QR.
   int Version() const { return FVersion; }
-  // The data mask the encoder chose, 0 to 7.
+  // Whether it is a Micro QR symbol.
+  bool Micro() const { return FMicro; }
+  // The data mask, 0 to 7 (0 to 3 for Micro QR).
   int Mask() const { return FMask; }
   // How many characters of the text (a character beyond U+FFFF counts once)
   // the encoding left out or replaced: 0 when the symbol holds the text.
@@ -109,6 +133,7 @@ private:
 
   int FSize = 0;
   int FVersion = 0;
+  bool FMicro = false;
   int FMask = -1;
   int FLostCharacters = 0;
   std::vector<std::uint8_t> FModules;  // Size x Size, row by row, 1 dark
@@ -127,6 +152,15 @@ inline Symbol EncodeBytes(std::span<const std::byte> Data, const Options& Settin
   return EncodeBytes(Data.data(), Data.size(), Settings);
 }
 #endif
+
+// A structured append group: Utf8 cut into Count symbols (2 to 16) of about
+// the same number of characters, each with the group's header (its
+// position, the count and the parity of the whole message), which readers
+// join back into the text; Count 0 for the fewest symbols that hold it (one
+// symbol, without a header, when one does). Settings apply to every symbol
+// (not Micro: Micro QR has no structured append). Raises DataTooLong when
+// Count (or 16) symbols do not hold the text, and what Encode raises.
+KORVANE_QR_API std::vector<Symbol> EncodeGroup(std::string_view Utf8, int Count, const Options& Settings = {});
 
 inline bool Symbol::IsDark(int Row, int Column) const {
   if (Row < 0 || Column < 0 || Row >= FSize || Column >= FSize) return false;

@@ -36,7 +36,10 @@ korvane_qr_status Run(const korvane_qr_options* Options, korvane_qr_symbol** Sym
   const korvane::qr::Options settings{.Level = static_cast<korvane::qr::ErrorCorrection>(options.level),
                                       .Encoding = options.encoding,
                                       .QuietZone = options.quiet_zone,
-                                      .MinVersion = options.min_version};
+                                      .MinVersion = options.min_version,
+                                      .Micro = options.micro != 0,
+                                      .Version = options.version,
+                                      .Mask = options.mask};
   try {
     *Symbol = new korvane_qr_symbol{EncodeWith(settings)};
     return KORVANE_QR_OK;
@@ -60,7 +63,7 @@ korvane_qr_status Run(const korvane_qr_options* Options, korvane_qr_symbol** Sym
 extern "C" {
 
 void korvane_qr_options_init(korvane_qr_options* options) {
-  if (options != nullptr) *options = korvane_qr_options{KORVANE_QR_LEVEL_L, 0, 4, 1};
+  if (options != nullptr) *options = korvane_qr_options{KORVANE_QR_LEVEL_L, 0, 4, 1, 0, 0, -1};
 }
 
 korvane_qr_status korvane_qr_encode(const char* utf8, size_t length, const korvane_qr_options* options,
@@ -94,6 +97,10 @@ int korvane_qr_symbol_size(const korvane_qr_symbol* symbol) { return symbol == n
 
 int korvane_qr_symbol_version(const korvane_qr_symbol* symbol) {
   return symbol == nullptr ? 0 : symbol->Value.Version();
+}
+
+int korvane_qr_symbol_micro(const korvane_qr_symbol* symbol) {
+  return symbol != nullptr && symbol->Value.Micro() ? 1 : 0;
 }
 
 int korvane_qr_symbol_mask(const korvane_qr_symbol* symbol) { return symbol == nullptr ? -1 : symbol->Value.Mask(); }

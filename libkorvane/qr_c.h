@@ -42,13 +42,17 @@ typedef enum korvane_qr_status {
 enum { KORVANE_QR_LEVEL_L = 0, KORVANE_QR_LEVEL_M = 1, KORVANE_QR_LEVEL_Q = 2, KORVANE_QR_LEVEL_H = 3 };
 
 /* The settings; korvane_qr_options_init fills in the defaults (level L,
- * automatic encoding, quiet zone 4, minimum version 1). A null pointer in
- * place of the options means the defaults. */
+ * automatic encoding, quiet zone 4, minimum version 1, QR Code, the
+ * smallest version, the best mask). A null pointer in place of the options
+ * means the defaults. */
 typedef struct korvane_qr_options {
   int level;       /* KORVANE_QR_LEVEL_L to KORVANE_QR_LEVEL_H */
   int encoding;    /* 0 to 10, as Options::Encoding of <korvane/qr.h>; not used for bytes */
   int quiet_zone;  /* light modules on every side, 0 to 100 */
   int min_version; /* the smallest version to use, 1 to 40 */
+  int micro;       /* 1 for Micro QR (M1 to M4), 0 for QR Code */
+  int version;     /* exactly this version, 1 to 40 (1 to 4 with micro); 0 for the smallest */
+  int mask;        /* this data mask, 0 to 7 (0 to 3 with micro); -1 for the best */
 } korvane_qr_options;
 
 /* What went wrong, where the caller asks for it: for
@@ -80,8 +84,10 @@ KORVANE_QR_C_API korvane_qr_status korvane_qr_encode_bytes(const void* data, siz
 
 /* Modules per side, quiet zone included. */
 KORVANE_QR_C_API int korvane_qr_symbol_size(const korvane_qr_symbol* symbol);
-/* The version, 1 to 40, and the data mask, 0 to 7. */
+/* The version, 1 to 40 (1 to 4 for M1 to M4), and the data mask, 0 to 7
+ * (0 to 3); 1 for a Micro QR symbol, 0 for QR Code. */
 KORVANE_QR_C_API int korvane_qr_symbol_version(const korvane_qr_symbol* symbol);
+KORVANE_QR_C_API int korvane_qr_symbol_micro(const korvane_qr_symbol* symbol);
 KORVANE_QR_C_API int korvane_qr_symbol_mask(const korvane_qr_symbol* symbol);
 /* 1 when the module at row (from the top) and column (from the left) is
  * dark, 0 when it is light or outside the symbol. */

@@ -95,10 +95,10 @@ std::int32_t TEncoder::LostCharacters(const std::u16string& Text, const std::u16
 }
 
 void TEncoder::MakeSegments(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding,
-                            std::int32_t VersionNumber, std::vector<TSegmentBits>& Segments) {
+                            std::int32_t VersionNumber, std::vector<TSegmentBits>& Segments, bool Micro) {
   Segments.clear();
   if (Encoding == kSmallestEncoding) {
-    AppendSmallestSegments(Text, VersionNumber, Segments);
+    AppendSmallestSegments(Text, VersionNumber, Segments, Micro);
     return;
   }
   if (const std::int32_t eci = ECIAssignment(Encoding); eci >= 0) {

@@ -4,6 +4,7 @@
 
 #include "Exceptions.h"
 #include "MatrixUtil.h"
+#include "MicroQR.h"
 
 #include <algorithm>
 
@@ -22,14 +23,39 @@ std::int32_t CapacityOf(const TVersion& Version, const TErrorCorrectionLevel& Le
 
 }  // namespace
 
-std::int64_t TEncoder::StreamBits(const std::vector<TSegmentBits>& Segments, std::int32_t VersionNumber) {
+std::int32_t TEncoder::HeaderBits(TDataMode Mode, std::int32_t VersionNumber, bool Micro) {
+  if (!Micro) return 4 + CharacterCountBits(Mode, VersionNumber);
+  const std::int32_t count = micro::CharacterCountBits(Mode, VersionNumber);
+  return count == 0 ? -1 : micro::ModeIndicatorBits(VersionNumber) + count;
+}
+
+std::int64_t TEncoder::StreamBits(const std::vector<TSegmentBits>& Segments, std::int32_t VersionNumber, bool Micro) {
   std::int64_t bits = 0;
   for (const TSegmentBits& s : Segments) {
-    bits += 4 + s.Data.BitCount();
-    if (s.Segment.Mode != TDataMode::dmECI) bits += CharacterCountBits(s.Segment.Mode, VersionNumber);
+    const std::int32_t header = HeaderBits(s.Segment.Mode, VersionNumber, Micro);
+    if (header < 0) return -1;
+    bits += header + s.Data.BitCount();
   }
   return bits;
 }
+
+namespace {
+
+// The structured append header as a segment: 4 bits of position, 4 of the
+// symbol count less one, 8 of parity after its mode indicator.
+TSegmentBits StructuredAppendSegment(const TStructuredAppend& Header) {
+  TSegmentBits segment{{TDataMode::dmStructuredAppend, Header.Position}, {}};
+  segment.Data.AppendBits(static_cast<std::uint32_t>(Header.Position & 0xF), 4);
+  segment.Data.AppendBits(static_cast<std::uint32_t>((Header.Total - 1) & 0xF), 4);
+  segment.Data.AppendBits(Header.Parity, 8);
+  return segment;
+}
+
+bool IsDataSegment(const TSegment& Segment) {
+  return Segment.Mode != TDataMode::dmECI && Segment.Mode != TDataMode::dmStructuredAppend;
+}
+
+}  // namespace
 
 void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding, const TErrorCorrectionLevel& Level,
                       TQRCode& QRCode, std::u16string& FilteredText) {
@@ -39,9 +65,15 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding, const T
   FLostCharacters = LostCharacters(Text, FilteredText, Encoding);
   FSegments.clear();
   FDataBits = -1;
-  // Raised with the capacity of the largest symbol, which did not suffice.
+  if (FMicro) {
+    EncodeMicro(FilteredText, mode, Encoding, Level, QRCode);
+    return;
+  }
+  const bool exact = FExactVersion >= TVersion::MinNumber && FExactVersion <= TVersion::MaxNumber;
+  // Raised with the capacity of the largest symbol (or of the exact
+  // version), which did not suffice.
   const auto tooLarge = [&] {
-    FCapacityBits = CapacityOf(*TVersion::VersionByNumber(TVersion::MaxNumber), Level);
+    FCapacityBits = CapacityOf(*TVersion::VersionByNumber(exact ? FExactVersion : TVersion::MaxNumber), Level);
     return EQRMatrixTooLarge();
   };
 
@@ -52,13 +84,15 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding, const T
   std::int32_t number = 0;
   bool made = false;
   for (const std::int32_t groupStart : kGroupStarts) {
-    if (GroupEnd(groupStart) < FMinVersion) continue;
+    if (GroupEnd(groupStart) < (exact ? FExactVersion : FMinVersion)) continue;
+    if (exact && groupStart > FExactVersion) break;
     if (!made || Encoding == kSmallestEncoding) {
       try {
         MakeSegments(FilteredText, mode, Encoding, groupStart, segments);
       } catch (const EQRMatrixTooLarge&) {
         throw tooLarge();
       }
+      if (FStructuredAppend) segments.insert(segments.begin(), StructuredAppendSegment(*FStructuredAppend));
       made = true;
       FSegments.clear();
       for (const TSegmentBits& s : segments) FSegments.push_back(s.Segment);
@@ -68,6 +102,11 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding, const T
     // grow past 32 bits (a descendant may append its bits unchecked).
     FDataBits = static_cast<std::int32_t>(std::min<std::int64_t>(bits, INT32_MAX));
     if (bits > kMaxDataBits) throw tooLarge();
+    if (exact) {
+      if (bits > CapacityOf(*TVersion::VersionByNumber(FExactVersion), Level)) throw tooLarge();
+      number = FExactVersion;
+      break;
+    }
     const std::int32_t smallest = TVersion::SmallestNumberFor(FDataBits, Level);
     if (smallest != 0 && smallest <= GroupEnd(groupStart)) {
       number = std::max({smallest, groupStart, FMinVersion});
@@ -86,7 +125,7 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding, const T
   for (const TSegmentBits& s : segments) {
     AppendModeIndicator(s.Segment.Mode, streamBits);
     // A text longer than any count field is flagged by AppendCharacterCount.
-    if (s.Segment.Mode != TDataMode::dmECI) {
+    if (IsDataSegment(s.Segment)) {
       AppendCharacterCount(s.Segment.Count, version->Number(), s.Segment.Mode, streamBits);
     }
     streamBits.AppendBitArray(s.Data);
@@ -98,10 +137,12 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding, const T
   TerminateAndPad(numData, streamBits);
   InterleaveBlocks(streamBits, total, numData, blocks.BlockCount(), finalBits);
 
+  FDataParity = 0;
+  for (const TSegmentBits& s : segments) FDataParity ^= SegmentParity(s);
   QRCode.AssignLevel(Level);
   QRCode.FEncodingMode = mode;
   for (const TSegmentBits& s : segments) {
-    if (s.Segment.Mode != TDataMode::dmECI) {
+    if (IsDataSegment(s.Segment)) {
       QRCode.FEncodingMode = s.Segment.Mode;
       break;
     }
@@ -111,7 +152,71 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding, const T
   // The mask trials end with the chosen symbol in the matrix.
   const std::int32_t size = version->ModulesPerSide();
   auto matrix = std::make_unique<TByteMatrix>(size, size);
-  QRCode.FMask = SelectMask(finalBits, Level, QRCode.FSymbolVersion, *matrix);
+  if (FForcedMask >= 0 && FForcedMask <= 7) {
+    TMatrixUtil util;
+    util.BuildMatrix(finalBits, Level, QRCode.FSymbolVersion, FForcedMask, *matrix);
+    QRCode.FMask = FForcedMask;
+  } else {
+    QRCode.FMask = SelectMask(finalBits, Level, QRCode.FSymbolVersion, *matrix);
+  }
+  QRCode.AssignMatrix(std::move(matrix));
+}
+
+void TEncoder::EncodeMicro(const std::u16string& FilteredText, TDataMode Mode, std::int32_t Encoding,
+                           const TErrorCorrectionLevel& Level, TQRCode& QRCode) {
+  const std::uint8_t level = Level.LevelIndex();
+  const bool exact = FExactVersion >= micro::kMinVersion && FExactVersion <= micro::kMaxVersion;
+  std::vector<TSegmentBits> segments;
+  bool made = false;
+  std::int32_t number = 0;
+  FCapacityBits = 0;
+  for (std::int32_t v = exact ? FExactVersion : micro::kMinVersion; v <= (exact ? FExactVersion : micro::kMaxVersion);
+       ++v) {
+    const std::int32_t capacity = micro::DataBits(v, level);
+    if (capacity == 0) continue;
+    FCapacityBits = capacity;
+    // Index 8 cuts its text for each version; the others make one segment
+    // (after a designator, which no Micro version takes).
+    if (!made || Encoding == kSmallestEncoding) {
+      try {
+        MakeSegments(FilteredText, Mode, Encoding, v, segments, true);
+      } catch (const EQRMatrixTooLarge&) {
+        continue;  // too long for any symbol, or (index 8) no cut in this version's modes
+      }
+      made = true;
+      FSegments.clear();
+      for (const TSegmentBits& s : segments) FSegments.push_back(s.Segment);
+    }
+    const std::int64_t bits = StreamBits(segments, v, true);
+    // Counts too large for a field fit no symbol of that version anyway.
+    const bool counts = std::all_of(segments.begin(), segments.end(), [v](const TSegmentBits& s) {
+      const std::int32_t width = micro::CharacterCountBits(s.Segment.Mode, v);
+      return width > 0 && s.Segment.Count < (1 << width);
+    });
+    FDataBits = static_cast<std::int32_t>(std::min<std::int64_t>(bits, INT32_MAX));
+    if (bits >= 0 && counts && bits <= capacity) {
+      number = v;
+      break;
+    }
+  }
+  if (number == 0) throw EQRMatrixTooLarge();
+
+  TBitArray stream;
+  for (const TSegmentBits& s : segments) {
+    stream.AppendBits(micro::ModeIndicator(s.Segment.Mode), micro::ModeIndicatorBits(number));
+    stream.AppendBits(static_cast<std::uint32_t>(s.Segment.Count), micro::CharacterCountBits(s.Segment.Mode, number));
+    stream.AppendBitArray(s.Data);
+  }
+  const TByteArray data = micro::DataCodewordsOf(stream, number, level);
+
+  QRCode.AssignLevel(Level);
+  QRCode.FMicro = true;
+  QRCode.FEncodingMode = segments.empty() ? Mode : segments.front().Segment.Mode;
+  QRCode.FSymbolVersion = number;
+  const std::int32_t side = micro::ModulesPerSide(number);
+  auto matrix = std::make_unique<TByteMatrix>(side, side);
+  QRCode.FMask = micro::BuildSymbol(data, number, level, FForcedMask, *matrix);
+  if (QRCode.FMask < 0) FInternalError = true;
   QRCode.AssignMatrix(std::move(matrix));
 }
 

@@ -27,6 +27,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,16 @@ inline constexpr std::int32_t kECIWindows1251 = 22;
 struct TSegmentBits {
   TSegment Segment;
   TBitArray Data;
+};
+
+// The structured append header of one symbol of a group (mode 0011):
+// its position 0..15, the group's symbol count 2..16, and the parity of
+// the whole message (the exclusive or of all its data bytes).
+struct TStructuredAppend {
+  std::int32_t Position = 0;
+  std::int32_t Total = 2;
+  std::uint8_t Parity = 0;
+  bool operator==(const TStructuredAppend&) const = default;
 };
 
 class TEncoder {
@@ -73,8 +84,10 @@ public:
   // widths). Index 8 gives AppendSmallestSegments's; every other index an
   // ECI designator when ECIAssignment names one, then one segment of Mode
   // with AppendData's bits, whatever the version.
+  // With Micro, VersionNumber is 1..4 (M1..M4) and index 8 cuts for that
+  // Micro version.
   void MakeSegments(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding, std::int32_t VersionNumber,
-                    std::vector<TSegmentBits>& Segments);
+                    std::vector<TSegmentBits>& Segments, bool Micro = false);
   // Index 8: Text cut into numeric, alphanumeric, byte and Kanji segments so
   // that the whole stream, mode indicators and count fields of the group of
   // VersionNumber included, takes the fewest bits there are (an exact
@@ -84,11 +97,19 @@ public:
   // ISO-8859-1, 26 for UTF-8, 12 bits), and Kanji segments (the characters
   // of KanjiTable.h, 13 bits each) go only into a stream without one; the
   // search weighs both ways. An empty text has no segment.
+  // With Micro the cut is for Micro version VersionNumber (1..4): only the
+  // modes that version has, byte segments of any character and no
+  // designator (Micro QR has none).
   void AppendSmallestSegments(const std::u16string& Text, std::int32_t VersionNumber,
-                              std::vector<TSegmentBits>& Segments);
+                              std::vector<TSegmentBits>& Segments, bool Micro = false);
   // Bits of the segments' stream at VersionNumber: each mode indicator,
-  // count field and data; no terminator.
-  static std::int64_t StreamBits(const std::vector<TSegmentBits>& Segments, std::int32_t VersionNumber);
+  // count field and data; no terminator. With Micro (versions 1..4), -1
+  // when the version cannot hold one of the segments' modes.
+  static std::int64_t StreamBits(const std::vector<TSegmentBits>& Segments, std::int32_t VersionNumber,
+                                 bool Micro = false);
+  // The bits of a segment's mode indicator and count field in QR version
+  // VersionNumber or Micro version 1..4; -1 where Micro has no such mode.
+  static std::int32_t HeaderBits(TDataMode Mode, std::int32_t VersionNumber, bool Micro);
 
   // Fills QRCode and FilteredText; raises EQRMatrixTooLarge when the data fit
   // no version at Level. Encoding is taken by value: the caller's index is
@@ -103,6 +124,24 @@ public:
   void SetMinVersion(std::int32_t Value) {
     if (Value >= 1 && Value <= 40) FMinVersion = Value;
   }
+  // Micro QR (M1 to M4) instead of QR Code; default false. A Micro symbol
+  // has no ECI designator (indices 9 and 10 and a designated index 8 cut
+  // fit none) and no structured append header; the minimum version does not
+  // apply to it.
+  bool Micro() const { return FMicro; }
+  void SetMicro(bool Value) { FMicro = Value; }
+  // Exactly this version (1..40, or 1..4 for M1..M4 with Micro), or 0
+  // (default) for the smallest that holds the data. Data too long for it
+  // raise EQRMatrixTooLarge, CapacityBits then that version's.
+  std::int32_t ExactVersion() const { return FExactVersion; }
+  void SetExactVersion(std::int32_t Value) { FExactVersion = Value; }
+  // This data mask (0..7, or 0..3 with Micro) instead of the one of least
+  // penalty; -1 (default) to choose.
+  std::int32_t ForcedMask() const { return FForcedMask; }
+  void SetForcedMask(std::int32_t Value) { FForcedMask = Value; }
+  // A structured append header before the data (none by default).
+  const std::optional<TStructuredAppend>& StructuredAppend() const { return FStructuredAppend; }
+  void SetStructuredAppend(std::optional<TStructuredAppend> Value) { FStructuredAppend = Value; }
 
   // Terminator (up to four 0 bits), 0 bits to a byte boundary, then pad
   // codewords EC 11 EC 11 ... until Bits holds NumDataBytes * 8 bits.
@@ -176,14 +215,29 @@ public:
   std::int32_t DataBits() const { return FDataBits; }
   std::int32_t CapacityBits() const { return FCapacityBits; }
   std::int32_t LostCharacterCount() const { return FLostCharacters; }
+  // The exclusive or of the data bytes the last Encode's symbol holds (its
+  // characters in numeric and alphanumeric segments, their Shift JIS bytes
+  // in Kanji segments): what a structured append group's parity is made of.
+  std::uint8_t DataParity() const { return FDataParity; }
+  // The same for one segment (0 for a designator or header).
+  static std::uint8_t SegmentParity(const TSegmentBits& Segment);
 
 protected:
+  // Encode's Micro QR path, from the filtered text on.
+  void EncodeMicro(const std::u16string& FilteredText, TDataMode Mode, std::int32_t Encoding,
+                   const TErrorCorrectionLevel& Level, TQRCode& QRCode);
+
   bool FInternalError = false;
+  bool FMicro = false;
+  std::int32_t FExactVersion = 0;
+  std::int32_t FForcedMask = -1;
+  std::optional<TStructuredAppend> FStructuredAppend;
   std::int32_t FSettledEncoding = 0;
   std::vector<TSegment> FSegments;
   std::int32_t FDataBits = -1;
   std::int32_t FCapacityBits = 0;
   std::int32_t FLostCharacters = 0;
+  std::uint8_t FDataParity = 0;
   std::int32_t FMinVersion = 1;
 };
 

@@ -280,7 +280,7 @@ void TMatrixUtil::PlaceVersionInfo(std::int32_t Version, TByteMatrix& Matrix) {
   }
 }
 
-std::vector<TCell> TMatrixUtil::DataCellsInWalkOrder(const TByteMatrix& Matrix) {
+std::vector<TCell> TMatrixUtil::DataCellsInWalkOrder(const TByteMatrix& Matrix, std::int32_t TimingColumn) {
   const std::int32_t n = Matrix.ColumnCount();
   std::vector<TCell> cells;
   cells.reserve(static_cast<std::size_t>(n) * static_cast<std::size_t>(n));
@@ -288,7 +288,7 @@ std::vector<TCell> TMatrixUtil::DataCellsInWalkOrder(const TByteMatrix& Matrix) 
   std::int32_t y = n - 1;
   std::int32_t direction = -1;
   while (x > 0) {
-    if (x == 6) x = 5;  // the vertical timing pattern's column is never visited
+    if (x == TimingColumn) --x;  // the vertical timing pattern's column is never visited
     while (y >= 0 && y < n) {
       for (std::int32_t cx = x; cx >= x - 1; --cx) {
         if (IsEmptyCell(Matrix.GetCell(cx, y)))

@@ -49,7 +49,8 @@ public:
   // The cells of Matrix still empty, in the order the data walk fills them:
   // column pairs from the right edge leftward (column 6 skipped), the first
   // pair upward and each next pair the other way, right cell before left.
-  static std::vector<TCell> DataCellsInWalkOrder(const TByteMatrix& Matrix);
+  // Micro QR symbols, whose timing column is column 0, pass TimingColumn 0.
+  static std::vector<TCell> DataCellsInWalkOrder(const TByteMatrix& Matrix, std::int32_t TimingColumn = 6);
 
   // What BuildMatrix does to its copy of the layout: PlaceFormatInfo with the
   // symbol's level and mask, then PlaceDataBits. PlaceDataBits writes bit k

@@ -23,6 +23,7 @@ public:
 
   TDataMode FEncodingMode = TDataMode::dmTerminator;
   std::unique_ptr<TErrorCorrectionLevel> FCorrectionLevel;  // none until AssignLevel
+  bool FMicro = false;                                      // Micro QR: FSymbolVersion 1..4 is M1..M4
   std::int32_t FSymbolVersion = -1;                         // 1..40, -1 while not set
   std::int32_t FMask = -1;                                  // 0..7, -1 while not set
   std::unique_ptr<TByteMatrix> FModules;                    // none until AssignMatrix

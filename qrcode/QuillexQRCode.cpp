@@ -27,6 +27,40 @@ void TQuillexQRCode::SetMinVersion(std::int32_t Value) {
   Update();
 }
 
+void TQuillexQRCode::SetMicro(bool Value) {
+  if (Value == FMicro) return;
+  FMicro = Value;
+  Update();
+}
+
+void TQuillexQRCode::SetSymbolVersion(std::int32_t Value) {
+  if (Value == FSymbolVersion || Value < 0 || Value > 40) return;
+  FSymbolVersion = Value;
+  Update();
+}
+
+void TQuillexQRCode::SetMask(std::int32_t Value) {
+  if (Value == FMask || Value < -1 || Value > 7) return;
+  FMask = Value;
+  Update();
+}
+
+void TQuillexQRCode::SetStructuredAppend(const std::optional<TStructuredAppend>& Value) {
+  if (Value == FStructuredAppend) return;
+  FStructuredAppend = Value;
+  Update();
+}
+
+std::unique_ptr<TEncoder> TQuillexQRCode::MakeEncoder() const {
+  std::unique_ptr<TEncoder> encoder = GetEncoderClass()();
+  encoder->SetMinVersion(FMinVersion);
+  encoder->SetMicro(FMicro);
+  encoder->SetExactVersion(FSymbolVersion);
+  encoder->SetForcedMask(FMask);
+  encoder->SetStructuredAppend(FStructuredAppend);
+  return encoder;
+}
+
 void TQuillexQRCode::SetQuietZone(std::int32_t Value) {
   if (Value == FQuietZone || Value < 0 || Value > 100) return;
   FQuietZone = Value;
@@ -52,6 +86,10 @@ void TQuillexQRCode::Apply(const TSymbolSettings& Settings) {
     if (Settings.ErrorCorrectionLevel) SetErrorCorrectionLevel(*Settings.ErrorCorrectionLevel);
     if (Settings.QuietZone) SetQuietZone(*Settings.QuietZone);
     if (Settings.MinVersion) SetMinVersion(*Settings.MinVersion);
+    if (Settings.Micro) SetMicro(*Settings.Micro);
+    if (Settings.SymbolVersion) SetSymbolVersion(*Settings.SymbolVersion);
+    if (Settings.Mask) SetMask(*Settings.Mask);
+    if (Settings.StructuredAppend) SetStructuredAppend(*Settings.StructuredAppend);
   } catch (...) {
     EndUpdate(false);
     throw;
@@ -71,14 +109,14 @@ void TQuillexQRCode::Update() {
     // when Encode raises.
     TErrorCorrectionLevel level;
     level.AssignIndex(FErrorCorrectionLevel);
-    const std::unique_ptr<TEncoder> encoder = GetEncoderClass()();
-    encoder->SetMinVersion(FMinVersion);
+    const std::unique_ptr<TEncoder> encoder = MakeEncoder();
     TQRCode record;
     FFilteredText.clear();
     std::u16string filtered;
     // What the encoder measured, for SymbolInfo or Unfitted.
     const auto measured = [&] {
-      return TSymbolInfo{.Version = record.FSymbolVersion,
+      return TSymbolInfo{.Micro = FMicro,
+                         .Version = record.FSymbolVersion,
                          .Mask = record.FMask,
                          .Mode = record.FEncodingMode,
                          .Encoding = encoder->SettledEncoding(),
@@ -94,8 +132,9 @@ void TQuillexQRCode::Update() {
       FUnfitted->Version = 0;
       FUnfitted->Mask = -1;
       const auto& segments = FUnfitted->Segments;
-      const auto data =
-          std::find_if(segments.begin(), segments.end(), [](const TSegment& s) { return s.Mode != TDataMode::dmECI; });
+      const auto data = std::find_if(segments.begin(), segments.end(), [](const TSegment& s) {
+        return s.Mode != TDataMode::dmECI && s.Mode != TDataMode::dmStructuredAppend;
+      });
       FUnfitted->Mode = data == segments.end() ? TDataMode::dmByte : data->Mode;
       throw;
     }

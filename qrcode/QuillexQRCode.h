@@ -31,6 +31,10 @@ struct TSymbolSettings {
   std::optional<std::uint8_t> ErrorCorrectionLevel = std::nullopt;
   std::optional<std::int32_t> QuietZone = std::nullopt;
   std::optional<std::int32_t> MinVersion = std::nullopt;
+  std::optional<bool> Micro = std::nullopt;
+  std::optional<std::int32_t> SymbolVersion = std::nullopt;
+  std::optional<std::int32_t> Mask = std::nullopt;
+  std::optional<std::optional<TStructuredAppend>> StructuredAppend = std::nullopt;
 };
 
 class TQuillexQRCode final {
@@ -53,6 +57,15 @@ public:
   // The smallest version used, 1 to 40 (default 1); see TEncoder::SetMinVersion.
   std::int32_t MinVersion() const { return FMinVersion; }
   std::uint8_t ErrorCorrectionLevel() const { return FErrorCorrectionLevel; }
+  // Micro QR instead of QR Code (default false); see TEncoder::SetMicro.
+  bool Micro() const { return FMicro; }
+  // The exact version (1..40, 1..4 for M1..M4 with Micro), 0 (default) for
+  // the smallest that holds the text; see TEncoder::SetExactVersion.
+  std::int32_t SymbolVersion() const { return FSymbolVersion; }
+  // The data mask (0..7, 0..3 with Micro), -1 (default) for the best.
+  std::int32_t Mask() const { return FMask; }
+  // The structured append header written before the data, if any.
+  const std::optional<TStructuredAppend>& StructuredAppend() const { return FStructuredAppend; }
 
   // What the last successful update built: the symbol's version and mask,
   // its data mode (of the first data segment) and the encoding index the
@@ -64,6 +77,7 @@ public:
   // and mask -1 until the first update that succeeds; a failed update keeps
   // them, as it keeps the grid.
   struct TSymbolInfo {
+    bool Micro = false;  // Version 1..4 is then M1..M4
     std::int32_t Version = 0;
     std::int32_t Mask = -1;
     TDataMode Mode = TDataMode::dmTerminator;
@@ -91,6 +105,15 @@ public:
   void SetMinVersion(std::int32_t Value);
   // Level index 0..3 (L, M, Q, H).
   void SetErrorCorrectionLevel(std::uint8_t Value);
+  void SetMicro(bool Value);
+  // Only 0..40 are taken; any other value is ignored.
+  void SetSymbolVersion(std::int32_t Value);
+  // Only -1..7 are taken; any other value is ignored.
+  void SetMask(std::int32_t Value);
+  void SetStructuredAppend(const std::optional<TStructuredAppend>& Value);
+  // A new encoder of the registered kind with every setting of this object
+  // but the text: what Update encodes with.
+  std::unique_ptr<TEncoder> MakeEncoder() const;
 
   // Called with this object at the start of every update and at the end of
   // every successful one; settings changed by the handlers do not nest
@@ -132,6 +155,10 @@ private:
   std::int32_t FEncoding = 0;
   std::int32_t FQuietZone = 4;
   std::int32_t FMinVersion = 1;
+  bool FMicro = false;
+  std::int32_t FSymbolVersion = 0;
+  std::int32_t FMask = -1;
+  std::optional<TStructuredAppend> FStructuredAppend;
   T2DBooleanArray FElements;                   // the matrix without quiet zone, [x][y], true = dark
   std::vector<TEncoderClass> FEncoderClasses;  // entry i serves index i; null = none
   std::uint8_t FErrorCorrectionLevel = 0;

@@ -90,13 +90,17 @@ std::vector<TCharacter> Characters(const std::u16string& Text, bool Latin1) {
 // (rounds up) the one before. Keeping only the least cost for each mode is
 // exact: what follows adds the same to every way of reaching it, and
 // rounding up keeps order.
+//
+// In a Micro version (Micro) the headers are that version's, a mode it
+// lacks is never chosen, and byte segments hold any character undesignated.
 std::int64_t Cheapest(const std::vector<TCharacter>& Characters, std::int32_t VersionNumber, bool Designated,
-                      std::vector<std::uint8_t>& Modes) {
+                      bool Micro, std::vector<std::uint8_t>& Modes) {
   Modes.assign(Characters.size(), 0);
   if (Characters.empty()) return 0;
   std::array<std::int64_t, 4> header{};
   for (std::size_t m = 0; m < kModes.size(); ++m) {
-    header[m] = (4 + CharacterCountBits(kModes[m], VersionNumber)) * kSixths;
+    const std::int32_t bits = TEncoder::HeaderBits(kModes[m], VersionNumber, Micro);
+    header[m] = bits < 0 ? kImpossible : bits * kSixths;
   }
   std::vector<std::array<std::uint8_t, 4>> from(Characters.size());
   std::array<std::int64_t, 4> cost{};
@@ -105,7 +109,8 @@ std::int64_t Cheapest(const std::vector<TCharacter>& Characters, std::int32_t Ve
     next.fill(kImpossible);
     for (std::size_t m = 0; m < kModes.size(); ++m) {
       if (Characters[i].Cost[m] >= kImpossible) continue;
-      if (m == (Designated ? kKanji : kByte) && (Designated || !Characters[i].Ascii)) continue;
+      if (header[m] >= kImpossible) continue;
+      if (!Micro && m == (Designated ? kKanji : kByte) && (Designated || !Characters[i].Ascii)) continue;
       std::int64_t best = i == 0 ? header[m] : kImpossible;
       std::size_t bestFrom = m;
       if (i > 0) {
@@ -143,7 +148,7 @@ std::int64_t Cheapest(const std::vector<TCharacter>& Characters, std::int32_t Ve
 }  // namespace
 
 void TEncoder::AppendSmallestSegments(const std::u16string& Text, std::int32_t VersionNumber,
-                                      std::vector<TSegmentBits>& Segments) {
+                                      std::vector<TSegmentBits>& Segments, bool Micro) {
   // No character takes fewer than 10/3 bits: a longer text fits no symbol,
   // and is turned away before it is looked at.
   if (Text.size() > 3 * static_cast<std::size_t>(kMaxDataBits) / 10) throw EQRMatrixTooLarge();
@@ -153,9 +158,12 @@ void TEncoder::AppendSmallestSegments(const std::u16string& Text, std::int32_t V
   // names the character set, 12 bits. Kanji segments go only into a stream
   // with none: readers (zbar, for one) fail on the two together.
   std::vector<std::uint8_t> modes;
-  const std::int64_t plain = Cheapest(characters, VersionNumber, false, modes);
+  const std::int64_t plain = Cheapest(characters, VersionNumber, false, Micro, modes);
+  // A Micro version whose modes cannot write some character holds no cut.
+  if (Micro && plain >= kImpossible) throw EQRMatrixTooLarge();
   std::vector<std::uint8_t> designatedModes;
-  const std::int64_t designated = Cheapest(characters, VersionNumber, true, designatedModes);
+  const std::int64_t designated =
+      Micro ? kImpossible : Cheapest(characters, VersionNumber, true, false, designatedModes);
   const bool designator = designated < kImpossible && designated + kECIDesignatorSixths < plain;
   if (designator) {
     modes = std::move(designatedModes);

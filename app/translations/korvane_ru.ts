@@ -263,6 +263,33 @@ Do you want to replace it?</source>
             <numerusform>%n символов пропущены или заменены</numerusform>
         </translation>
     </message>
+    <message>
+        <source>version %1</source>
+        <translation>версия %1</translation>
+    </message>
+    <message>
+        <source>does not fit: %1 %2, %3 holds %4</source>
+        <translation>не помещается: %1 %2, %3 вмещает %4</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::TReadabilityMark</name>
+    <message>
+        <source>Whether a QR Code reader reads the symbol as it would be saved</source>
+        <translation>Читает ли считыватель QR-кодов символ таким, каким он будет сохранён</translation>
+    </message>
+    <message>
+        <source>Readability</source>
+        <translation>Читаемость</translation>
+    </message>
+    <message>
+        <source>not readable</source>
+        <translation>не читается</translation>
+    </message>
+    <message>
+        <source>readable</source>
+        <translation>читается</translation>
+    </message>
 </context>
 <context>
     <name>korvane::TTemplateDialog</name>
@@ -421,25 +448,6 @@ Do you want to replace it?</source>
     <message>
         <source>Template</source>
         <translation>Шаблон</translation>
-    </message>
-</context>
-<context>
-    <name>korvane::TReadabilityMark</name>
-    <message>
-        <source>Whether a QR Code reader reads the symbol as it would be saved</source>
-        <translation>Читает ли считыватель QR-кодов символ таким, каким он будет сохранён</translation>
-    </message>
-    <message>
-        <source>Readability</source>
-        <translation>Читаемость</translation>
-    </message>
-    <message>
-        <source>not readable</source>
-        <translation>не читается</translation>
-    </message>
-    <message>
-        <source>readable</source>
-        <translation>читается</translation>
     </message>
 </context>
 <context>
@@ -667,6 +675,22 @@ Do you want to replace it?</source>
     <message>
         <source>Open Picture</source>
         <translation>Открыть картинку</translation>
+    </message>
+    <message>
+        <source>Micro &amp;QR</source>
+        <translation>&amp;Микро QR</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>&amp;Версия:</translation>
+    </message>
+    <message>
+        <source>&amp;Mask:</source>
+        <translation>М&amp;аска:</translation>
+    </message>
+    <message>
+        <source>auto</source>
+        <translation>авто</translation>
     </message>
 </context>
 </TS>

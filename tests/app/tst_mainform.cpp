@@ -15,6 +15,7 @@
 #include "render/writers/PictureFile.h"
 
 #include <QAccessible>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QColorDialog>
 #include <QComboBox>
@@ -327,7 +328,7 @@ private slots:
 
   void startShowsTheInitialSymbol() {
     QCOMPARE(Window->windowTitle(), QStringLiteral("  Korvane"));
-    QCOMPARE(Window->size(), QSize(713, 384));
+    QCOMPARE(Window->size(), QSize(713, 414));
     QCOMPARE(Memo()->toPlainText(), QStringLiteral("Коронавирус\n"));
     QCOMPARE(Window->Symbol().Data(), u"Коронавирус\r\n");
     QCOMPARE(Window->Symbol().Rows(), 33);
@@ -1435,6 +1436,84 @@ private slots:
     QCOMPARE(told.size(), 1);
     QVERIFY2(told[0].contains("korvane.ini"), qPrintable(told[0]));
     QCOMPARE(Window->Symbol().QuietZone(), 3);  // the window goes on
+  }
+
+  // Micro QR, an exact version and an exact mask, chosen through the
+  // window's own controls: the symbol, the status line and the saved picture
+  // follow, the choices are kept for the next window, and a version too
+  // small for the text is refused like a text too long.
+  void microVersionAndMaskChoices() {
+    auto* micro = Window->findChild<QCheckBox*>("chkMicro");
+    auto* version = Window->findChild<QComboBox*>("cbxSymbolVersion");
+    auto* mask = Window->findChild<QComboBox*>("cbxMask");
+    QCOMPARE(micro->text(), QStringLiteral("&Микро QR"));
+    QCOMPARE(version->count(), 41);
+    QCOMPARE(version->itemText(0), QStringLiteral("авто"));
+    QCOMPARE(version->itemText(40), QStringLiteral("40"));
+    QCOMPARE(mask->count(), 9);
+    QCOMPARE(Window->findChild<QLabel*>("lblSymbolVersion")->text(), QStringLiteral("&Версия:"));
+    QCOMPARE(Window->findChild<QLabel*>("lblMask")->text(), QStringLiteral("М&аска:"));
+
+    Memo()->setPlainText(QStringLiteral("12345"));
+    QTest::mouseClick(micro, Qt::LeftButton);
+    QVERIFY(micro->isChecked());
+    QVERIFY(Window->Symbol().SymbolInfo().Micro);
+    QCOMPARE(Window->Symbol().SymbolInfo().Version, 1);
+    QCOMPARE(version->count(), 5);
+    QCOMPARE(version->itemText(4), QStringLiteral("M4"));
+    QCOMPARE(mask->count(), 5);
+    version->setCurrentIndex(3);
+    mask->setCurrentIndex(3);
+    QCOMPARE(Window->Symbol().SymbolInfo().Version, 3);
+    QCOMPARE(Window->Symbol().SymbolInfo().Mask, 2);
+    const QString status = Window->findChild<QLabel*>("lblStatus")->text();
+    QVERIFY2(status.startsWith(QStringLiteral("версия M3 · 15×15 · маска 2")), qPrintable(status));
+
+    QTemporaryDir dir;
+    Dialog->NextName = dir.filePath("micro.png");
+    ClickSave();
+    QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n')));
+    // 15 modules and the quiet zone of 4 at 1 pixel, the corner line of 1.
+    QCOMPARE(QImage(dir.filePath("micro.png")).size(), QSize(15 + 8 + 2, 15 + 8 + 2));
+
+    Window.reset();
+    OpenWindow();
+    micro = Window->findChild<QCheckBox*>("chkMicro");
+    version = Window->findChild<QComboBox*>("cbxSymbolVersion");
+    mask = Window->findChild<QComboBox*>("cbxMask");
+    QVERIFY(micro->isChecked());
+    // The text the window starts with fits no Micro QR symbol.
+    QCOMPARE(Errors, QStringList{QStringLiteral("Trying to store too many bytes.")});
+    Errors.clear();
+    QCOMPARE(version->currentText(), QStringLiteral("M3"));
+    QCOMPARE(mask->currentText(), QStringLiteral("2"));
+
+    // Back to QR Code: the choices keep their place where QR Code has it.
+    QTest::mouseClick(micro, Qt::LeftButton);
+    QVERIFY(!Window->Symbol().SymbolInfo().Micro);
+    QCOMPARE(version->count(), 41);
+    QCOMPARE(Window->Symbol().SymbolInfo().Version, 3);
+    QCOMPARE(Window->Symbol().SymbolInfo().Mask, 2);
+    version->setCurrentIndex(10);
+    mask->setCurrentIndex(8);
+    QCOMPARE(Window->Symbol().SymbolInfo().Version, 10);
+    QCOMPARE(Window->Symbol().SymbolInfo().Mask, 7);
+    QCOMPARE(DecodePreview(*Window), Utf8WithMark(u"Коронавирус\r\n"));  // the text is not kept
+    // ... and go back to «авто» where Micro QR lacks it.
+    QTest::mouseClick(micro, Qt::LeftButton);
+    QCOMPARE(version->currentText(), QStringLiteral("авто"));
+    QCOMPARE(mask->currentText(), QStringLiteral("авто"));
+    QCOMPARE(Errors.size(), 1);
+    QTest::mouseClick(micro, Qt::LeftButton);
+    Errors.clear();
+
+    // A version too small for the text.
+    Memo()->setPlainText(QString(30, u'x'));
+    QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n')));
+    version->setCurrentIndex(1);
+    QCOMPARE(Errors, QStringList{QStringLiteral("Trying to store too many bytes.")});
+    const QString refused = Window->findChild<QLabel*>("lblStatus")->text();
+    QVERIFY2(refused.startsWith(QStringLiteral("не помещается: байт 30, версия 1 вмещает")), qPrintable(refused));
   }
 
   // Nothing is stored while nothing is changed; what is changed is there

@@ -195,6 +195,48 @@ TEST(QrEncode, MinimumVersion) {
   EXPECT_EQ(Decode(qr::Encode("Korvane", {.MinVersion = 40})), std::vector<std::string>{"Korvane"});
 }
 
+TEST(QrEncode, MicroExactVersionAndMask) {
+  const qr::Symbol micro = qr::Encode("12345", {.QuietZone = 2, .Micro = true});
+  EXPECT_TRUE(micro.Micro());
+  EXPECT_EQ(micro.Version(), 1);
+  EXPECT_EQ(micro.Size(), 11 + 2 * 2);
+  EXPECT_EQ(qr::Encode("HELLO", {.Level = ErrorCorrection::Q, .Micro = true}).Version(), 4);
+  EXPECT_EQ(qr::Encode("1", {.Micro = true, .Mask = 3}).Mask(), 3);
+  try {
+    qr::Encode("0123456789", {.Micro = true, .Version = 1});
+    ADD_FAILURE() << "ten digits in M1";
+  } catch (const qr::DataTooLong& e) {
+    EXPECT_EQ(e.FittingCharacters(), 5);
+    EXPECT_EQ(e.AvailableBits(), 20);
+  }
+  EXPECT_THROW(qr::Encode("1", {.Level = ErrorCorrection::H, .Micro = true}), qr::DataTooLong);
+
+  const qr::Symbol exact = qr::Encode("Korvane", {.Version = 5, .Mask = 2});
+  EXPECT_FALSE(exact.Micro());
+  EXPECT_EQ(exact.Version(), 5);
+  EXPECT_EQ(exact.Mask(), 2);
+  EXPECT_EQ(Decode(exact), std::vector<std::string>{"Korvane"});
+  try {
+    qr::Encode(std::string(30, 'x'), {.Version = 1});
+    ADD_FAILURE() << "30 bytes in version 1";
+  } catch (const qr::DataTooLong& e) {
+    EXPECT_EQ(e.FittingCharacters(), 17);
+  }
+}
+
+TEST(QrEncode, GroupsOfSymbols) {
+  const std::string text(3000, 'k');
+  const std::vector<qr::Symbol> four = qr::EncodeGroup(text, 4);
+  ASSERT_EQ(four.size(), 4u);
+  const std::vector<qr::Symbol> fewest = qr::EncodeGroup(text, 0, {.Level = ErrorCorrection::H});
+  EXPECT_EQ(fewest.size(), 3u);  // version 40-H: 1273 bytes
+  EXPECT_EQ(qr::EncodeGroup("short", 0).size(), 1u);
+  EXPECT_THROW(qr::EncodeGroup(text, 1), std::invalid_argument);
+  EXPECT_THROW(qr::EncodeGroup(text, 17), std::invalid_argument);
+  EXPECT_THROW(qr::EncodeGroup(text, 0, {.Micro = true}), std::invalid_argument);
+  EXPECT_THROW(qr::EncodeGroup(std::string(60000, 'k'), 0), qr::DataTooLong);
+}
+
 TEST(QrEncode, RefusesWhatItCannotEncode) {
   struct TBad {
     const char* Name;
@@ -211,6 +253,10 @@ TEST(QrEncode, RefusesWhatItCannotEncode) {
       {"level 4", "a", {static_cast<ErrorCorrection>(4), 0, 4}},
       {"minimum version 0", "a", {.MinVersion = 0}},
       {"minimum version 41", "a", {.MinVersion = 41}},
+      {"version 41", "a", {.Version = 41}},
+      {"Micro version 5", "a", {.Micro = true, .Version = 5}},
+      {"mask 8", "a", {.Mask = 8}},
+      {"Micro mask 4", "a", {.Micro = true, .Mask = 4}},
   };
   for (const auto& b : bad) {
     SCOPED_TRACE(b.Name);
@@ -234,23 +280,26 @@ TEST(QrCInterface, EncodesAndReportsErrors) {
     korvane_qr_status Status;
     korvane_qr_error Error;  // beside the status
   };
-  const korvane_qr_options defaults{KORVANE_QR_LEVEL_L, 0, 4, 1};
-  const korvane_qr_options levelH{KORVANE_QR_LEVEL_H, 0, 2, 1};
+  const korvane_qr_options defaults{KORVANE_QR_LEVEL_L, 0, 4, 1, 0, 0, -1};
+  const korvane_qr_options levelH{KORVANE_QR_LEVEL_H, 0, 2, 1, 0, 0, -1};
   // clang-format off
   const TCase cases[] = {
       {"fits", "Hello from C", false, defaults, KORVANE_QR_OK, {}},
       {"fits at level H, quiet zone 2", "HELLO 123", false, levelH, KORVANE_QR_OK, {}},
-      {"Cyrillic, UTF-8 encoding", "\xD0\x96\xD1\x91", false, {KORVANE_QR_LEVEL_M, 5, 4, 1}, KORVANE_QR_OK, {}},
-      {"minimum version", "a", false, {KORVANE_QR_LEVEL_L, 0, 4, 10}, KORVANE_QR_OK, {}},
+      {"Cyrillic, UTF-8 encoding", "\xD0\x96\xD1\x91", false, {KORVANE_QR_LEVEL_M, 5, 4, 1, 0, 0, -1}, KORVANE_QR_OK, {}},
+      {"minimum version", "a", false, {KORVANE_QR_LEVEL_L, 0, 4, 10, 0, 0, -1}, KORVANE_QR_OK, {}},
       {"bytes", std::string("\0\x01\xFF\xFE", 4), true, defaults, KORVANE_QR_OK, {}},
       {"too long", std::string(1300, 'x'), false, levelH, KORVANE_QR_DATA_TOO_LONG, {{}, 10420, 10208, 0}},
       {"bytes too long", std::string(2954, '\0'), true, defaults, KORVANE_QR_DATA_TOO_LONG, {{}, 23652, 23648, 0}},
       {"invalid UTF-8", "abc\xC3(", false, defaults, KORVANE_QR_INVALID_UTF8, {{}, 0, 0, 3}},
       {"lone surrogate", "\xED\xB0\x80", false, defaults, KORVANE_QR_INVALID_UTF8, {{}, 0, 0, 0}},
-      {"level 4", "a", false, {4, 0, 4, 1}, KORVANE_QR_INVALID_ARGUMENT, {}},
-      {"encoding 11", "a", false, {KORVANE_QR_LEVEL_L, 11, 4, 1}, KORVANE_QR_INVALID_ARGUMENT, {}},
-      {"quiet zone 101", "a", false, {KORVANE_QR_LEVEL_L, 0, 101, 1}, KORVANE_QR_INVALID_ARGUMENT, {}},
-      {"minimum version 41", "a", false, {KORVANE_QR_LEVEL_L, 0, 4, 41}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"level 4", "a", false, {4, 0, 4, 1, 0, 0, -1}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"encoding 11", "a", false, {KORVANE_QR_LEVEL_L, 11, 4, 1, 0, 0, -1}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"quiet zone 101", "a", false, {KORVANE_QR_LEVEL_L, 0, 101, 1, 0, 0, -1}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"Micro QR", "12345", false, {KORVANE_QR_LEVEL_L, 0, 2, 1, 1, 0, -1}, KORVANE_QR_OK, {}},
+      {"exact version and mask", "a", false, {KORVANE_QR_LEVEL_M, 0, 4, 1, 0, 7, 5}, KORVANE_QR_OK, {}},
+      {"Micro mask 4", "1", false, {KORVANE_QR_LEVEL_L, 0, 4, 1, 1, 0, 4}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"minimum version 41", "a", false, {KORVANE_QR_LEVEL_L, 0, 4, 41, 0, 0, -1}, KORVANE_QR_INVALID_ARGUMENT, {}},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -273,13 +322,19 @@ TEST(QrCInterface, EncodesAndReportsErrors) {
     }
     ASSERT_NE(symbol, nullptr);
     const int size = korvane_qr_symbol_size(symbol.get());
-    const qr::Options same{static_cast<ErrorCorrection>(c.Options.level), c.Options.encoding, c.Options.quiet_zone,
-                           c.Options.min_version};
+    const qr::Options same{static_cast<ErrorCorrection>(c.Options.level),
+                           c.Options.encoding,
+                           c.Options.quiet_zone,
+                           c.Options.min_version,
+                           c.Options.micro != 0,
+                           c.Options.version,
+                           c.Options.mask};
     const qr::Symbol expected =
         c.Bytes ? qr::EncodeBytes(c.Data.data(), c.Data.size(), same) : qr::Encode(c.Data, same);
     ASSERT_EQ(size, expected.Size());
     EXPECT_EQ(korvane_qr_symbol_version(symbol.get()), expected.Version());
     EXPECT_EQ(korvane_qr_symbol_mask(symbol.get()), expected.Mask());
+    EXPECT_EQ(korvane_qr_symbol_micro(symbol.get()), expected.Micro() ? 1 : 0);
     int mismatches = 0;
     for (int row = -1; row <= size; ++row) {
       for (int column = -1; column <= size; ++column) {
@@ -287,6 +342,7 @@ TEST(QrCInterface, EncodesAndReportsErrors) {
       }
     }
     EXPECT_EQ(mismatches, 0);
+    if (expected.Micro()) continue;  // zbar reads no Micro QR
     EXPECT_EQ(test::DecodeWithZbar(test::RenderGrey(
                   size, [&](int x, int y) { return korvane_qr_symbol_is_dark(symbol.get(), y, x) != 0; })),
               std::vector<std::string>{c.Data});
