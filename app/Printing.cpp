@@ -1,5 +1,8 @@
 #include "Printing.h"
 
+#include "render/Canvas.h"
+#include "render/QRGraphics.h"
+
 #include <QPainter>
 #include <QPainterPath>
 #include <QPrinter>
@@ -8,6 +11,57 @@
 #include <cmath>
 
 namespace korvane {
+
+namespace {
+
+QColor ToQColor(TColor colour) { return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)); }
+
+QRect ToQRect(const TRect& rect) {
+  return QRect(rect.Left, rect.Top, static_cast<int>(rect.Width()), static_cast<int>(rect.Height()));
+}
+
+// The drawing layer's canvas on a QPainter, in the painter's device units.
+class TPainterCanvas final : public TCanvas {
+public:
+  explicit TPainterCanvas(QPainter& painter) : FPainter(painter) {}
+
+protected:
+  void PaintRect(const TRect& rect, TColor colour) override { FPainter.fillRect(ToQRect(rect), ToQColor(colour)); }
+
+  // The rectangles as one path: touching edges leave no seams where a
+  // reader draws with smoothing.
+  void PaintRegion(const TRegion& region, TColor colour) override {
+    QPainterPath path;
+    path.setFillRule(Qt::WindingFill);
+    for (const TRect& rect : region.Rects()) path.addRect(ToQRect(rect));
+    FPainter.fillPath(path, ToQColor(colour));
+  }
+
+  // Nearest-neighbour: every pixel of the bitmap as a rectangle of its own.
+  void PaintBitmap(const TRect& rect, const TBitmap& bitmap) override {
+    const auto edge = [](std::int32_t from, std::int64_t length, std::int32_t index, std::int32_t count) {
+      return static_cast<std::int32_t>(from + length * index / count);
+    };
+    for (std::int32_t y = 0; y < bitmap.Height(); ++y) {
+      for (std::int32_t x = 0; x < bitmap.Width(); ++x) {
+        PaintRect({edge(rect.Left, rect.Width(), x, bitmap.Width()), edge(rect.Top, rect.Height(), y, bitmap.Height()),
+                   edge(rect.Left, rect.Width(), x + 1, bitmap.Width()),
+                   edge(rect.Top, rect.Height(), y + 1, bitmap.Height())},
+                  bitmap.Pixel(x, y));
+      }
+    }
+  }
+
+private:
+  QPainter& FPainter;
+};
+
+TColor ToTColor(const QColor& colour) {
+  return RGB(static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
+             static_cast<std::uint8_t>(colour.blue()));
+}
+
+}  // namespace
 
 QRect PrintedSymbolRect(const QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres) {
   const std::int32_t modules = std::max(Symbol.Columns(), Symbol.Rows());
@@ -29,33 +83,31 @@ double LargestPrintSize(const QPrinter& Printer) {
   return std::floor(std::min(paper.width(), paper.height()) * 10) / 10;
 }
 
+std::int32_t PrintedCornerThickness(std::int32_t CornerThickness, std::int32_t Scale, std::int32_t ModuleDots) {
+  if (CornerThickness <= 0 || Scale <= 0) return 0;
+  return std::max<std::int32_t>(
+      1, static_cast<std::int32_t>((std::int64_t{CornerThickness} * ModuleDots + Scale / 2) / Scale));
+}
+
 bool PrintSymbol(QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres,
-                 const QColor& Foreground, const QColor& Background) {
+                 const QColor& Foreground, const QColor& Background, std::int32_t CornerThickness,
+                 std::int32_t Scale) {
   Printer.setFullPage(true);
   QPainter painter;
   if (!painter.begin(&Printer)) return false;
   const QRect area = PrintedSymbolRect(Printer, Symbol, SideMillimetres);
   if (area.isEmpty()) return painter.end();
-  const int module = area.width() / std::max(Symbol.Columns(), Symbol.Rows());
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.fillRect(area, Background);
-  // The dark runs of all rows as one path: touching edges leave no seams
-  // where a reader draws with smoothing.
-  QPainterPath dark;
-  dark.setFillRule(Qt::WindingFill);
-  for (std::int32_t row = 0; row < Symbol.Rows(); ++row) {
-    std::int32_t column = 0;
-    while (column < Symbol.Columns()) {
-      if (!Symbol.IsBlack(row, column)) {
-        ++column;
-        continue;
-      }
-      const std::int32_t start = column;
-      while (column < Symbol.Columns() && Symbol.IsBlack(row, column)) ++column;
-      dark.addRect(area.left() + start * module, area.top() + row * module, (column - start) * module, module);
-    }
-  }
-  painter.fillPath(dark, Foreground);
+  const std::int32_t corner =
+      PrintedCornerThickness(CornerThickness, Scale, area.width() / std::max(Symbol.Columns(), Symbol.Rows()));
+  // DrawSymbol draws the corner line in a margin of its thickness round
+  // the square, which keeps its place and size.
+  TRect rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
+  InflateRect(rect, corner, corner);
+  TPainterCanvas canvas(painter);
+  canvas.Pen().Color = ToTColor(Foreground);
+  canvas.Brush().Color = ToTColor(Background);
+  DrawSymbol(canvas, rect, Symbol, corner, kDrawRegion, true);
   return painter.end();
 }
 

@@ -4,12 +4,21 @@
 // as a square of SideMillimetres with its quiet zone, every module the same
 // whole number of the printer's dots (the largest that keeps the square
 // within the size asked for, at least one dot), dark modules as filled
-// areas, never a scaled and smoothed picture.
+// areas, never a scaled and smoothed picture. The page is drawn by
+// DrawSymbol (render/QRGraphics.h), as the preview and the saved pictures
+// are, through a canvas that paints with a QPainter.
+//
+// The corner line, when asked for, lies outside the square, as in a saved
+// picture: the side asked for is that of the symbol with its quiet zone, and
+// the paper is measured for those alone (a line at the paper's edge may be
+// cut off, the symbol never is).
 
 #include "qrcode/QuillexQRCode.h"
 
 #include <QColor>
 #include <QRect>
+
+#include <cstdint>
 
 class QPrinter;
 
@@ -28,9 +37,17 @@ bool PrintFitsPaper(const QPrinter& Printer, const korvane::TQuillexQRCode& Symb
 // shorter side.
 double LargestPrintSize(const QPrinter& Printer);
 
+// The corner line's thickness in the printer's dots for a module of
+// ModuleDots: the window's CornerThickness at its dot size Scale, in
+// proportion (at least one dot; none for 0).
+std::int32_t PrintedCornerThickness(std::int32_t CornerThickness, std::int32_t Scale, std::int32_t ModuleDots);
+
 // Prints the symbol on one page of Printer, which is set to full page
-// first. False when the printer could not start (Printer's own error).
+// first, with a corner line of CornerThickness at dot size Scale (see
+// PrintedCornerThickness). False when the printer could not start
+// (Printer's own error).
 bool PrintSymbol(QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres,
-                 const QColor& Foreground = Qt::black, const QColor& Background = Qt::white);
+                 const QColor& Foreground = Qt::black, const QColor& Background = Qt::white,
+                 std::int32_t CornerThickness = 0, std::int32_t Scale = 1);
 
 }  // namespace korvane

@@ -182,6 +182,13 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>TSaveRunner</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>TSymbolStatus</name>
     <message>
         <source>digits</source>
@@ -262,6 +269,25 @@ Do you want to replace it?</source>
             <numerusform>%n символа пропущены или заменены</numerusform>
             <numerusform>%n символов пропущены или заменены</numerusform>
         </translation>
+    </message>
+</context>
+<context>
+    <name>korvane::TReadabilityMark</name>
+    <message>
+        <source>Whether a QR Code reader reads the symbol as it would be saved</source>
+        <translation>Читает ли считыватель QR-кодов символ таким, каким он будет сохранён</translation>
+    </message>
+    <message>
+        <source>Readability</source>
+        <translation>Читаемость</translation>
+    </message>
+    <message>
+        <source>not readable</source>
+        <translation>не читается</translation>
+    </message>
+    <message>
+        <source>readable</source>
+        <translation>читается</translation>
     </message>
 </context>
 <context>
@@ -424,42 +450,7 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
-    <name>korvane::TReadabilityMark</name>
-    <message>
-        <source>Whether a QR Code reader reads the symbol as it would be saved</source>
-        <translation>Читает ли считыватель QR-кодов символ таким, каким он будет сохранён</translation>
-    </message>
-    <message>
-        <source>Readability</source>
-        <translation>Читаемость</translation>
-    </message>
-    <message>
-        <source>not readable</source>
-        <translation>не читается</translation>
-    </message>
-    <message>
-        <source>readable</source>
-        <translation>читается</translation>
-    </message>
-</context>
-<context>
     <name>korvane::TfrmMain</name>
-    <message>
-        <source>&amp;Сохранить...</source>
-        <translation>&amp;Сохранить...</translation>
-    </message>
-    <message>
-        <source>&amp;Размер точки</source>
-        <translation>&amp;Размер точки</translation>
-    </message>
-    <message>
-        <source>Тихая &amp;зона</source>
-        <translation>Тихая &amp;зона</translation>
-    </message>
-    <message>
-        <source>Толщина &amp;линии</source>
-        <translation>Толщина &amp;линии</translation>
-    </message>
     <message>
         <source>QR Code preview</source>
         <translation>Изображение QR-кода</translation>
@@ -475,10 +466,6 @@ Do you want to replace it?</source>
     <message>
         <source>Saving &quot;%1&quot;…</source>
         <translation>Сохранение «%1»…</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отмена</translation>
     </message>
     <message>
         <source>&amp;Error correction</source>
@@ -647,6 +634,22 @@ Do you want to replace it?</source>
     <message>
         <source>Open Picture</source>
         <translation>Открыть картинку</translation>
+    </message>
+    <message>
+        <source>&amp;Save...</source>
+        <translation>&amp;Сохранить...</translation>
+    </message>
+    <message>
+        <source>Dot si&amp;ze</source>
+        <translation>&amp;Размер точки</translation>
+    </message>
+    <message>
+        <source>&amp;Quiet zone</source>
+        <translation>Тихая &amp;зона</translation>
+    </message>
+    <message>
+        <source>Corner &amp;line</source>
+        <translation>Толщина &amp;линии</translation>
     </message>
 </context>
 </TS>
