@@ -89,7 +89,7 @@ std::unique_ptr<QMimeData> ClipboardOffer(const TQuillexQRCode& Symbol, const TS
 }
 
 std::unique_ptr<QMimeData> DragOffer(const TQuillexQRCode& Symbol, const TSymbolLook& Look,
-                                    const QTemporaryDir& Folder) {
+                                     const QTemporaryDir& Folder) {
   const TSymbolLook paste = PasteLook(Symbol, Look);
   auto offer = std::make_unique<QMimeData>();
   const QByteArray png = PictureBytes(Symbol, TPictureFormat::pfPng, PictureSettings(paste, true));

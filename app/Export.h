@@ -68,6 +68,7 @@ std::unique_ptr<QMimeData> ClipboardOffer(const TQuillexQRCode& Symbol, const TS
 
 // What a drag of the preview carries; the file goes into Folder (none when
 // Folder is not valid or the file cannot be written).
-std::unique_ptr<QMimeData> DragOffer(const TQuillexQRCode& Symbol, const TSymbolLook& Look, const QTemporaryDir& Folder);
+std::unique_ptr<QMimeData> DragOffer(const TQuillexQRCode& Symbol, const TSymbolLook& Look,
+                                     const QTemporaryDir& Folder);
 
 }  // namespace korvane

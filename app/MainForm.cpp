@@ -100,7 +100,15 @@ QString FormatLabel(korvane::TPictureFormat format) {
 }
 
 // What greys the preview while it shows a symbol that is out of date.
-const QColor kOutOfDateWash(0xF0, 0xF0, 0xF0, 0xB0);
+constexpr QColor kOutOfDateWash(0xF0, 0xF0, 0xF0, 0xB0);
+
+// The keys of the kept values that the window holds itself and keeps when
+// they change; the controls' keys are only in their rows (AddKeptSettings).
+constexpr QLatin1String kKeySaveFolder("Save/Folder");
+constexpr QLatin1String kKeySaveFilter("Save/Filter");
+constexpr QLatin1String kKeyPrintSize("Print/Size");
+constexpr QLatin1String kKeyForeground("Colours/Foreground");
+constexpr QLatin1String kKeyBackground("Colours/Background");
 
 }  // namespace
 
@@ -274,7 +282,9 @@ std::int32_t TfrmMain::CornerThickness() const { return ui->edtCornerThickness->
 std::int32_t TfrmMain::ScaleToSave() const { return ui->edtScaleToSave->value(); }
 
 TSymbolLook TfrmMain::Look() const {
-  return {.Scale = ScaleToSave(), .CornerThickness = CornerThickness(), .Foreground = FForeground,
+  return {.Scale = ScaleToSave(),
+          .CornerThickness = CornerThickness(),
+          .Foreground = FForeground,
           .Background = FBackground};
 }
 
@@ -354,12 +364,14 @@ void TfrmMain::AddKeptSettings() {
   // the members start. A control needs one line here and nothing else.
   FKeptSettings = std::make_unique<TKeptSettings>(SettingsFileName());
   FKeptSettings->Add(QStringLiteral("Symbol/DotSize"), ui->edtScaleToSave);
-  FKeptSettings->Add(QStringLiteral("Symbol/QuietZone"), ui->edtQuietZone);
   FKeptSettings->Add(QStringLiteral("Symbol/CornerThickness"), ui->edtCornerThickness);
   FKeptSettings->Add(QStringLiteral("Symbol/ErrorCorrectionLevel"), ui->cbxErrorCorrectionLevel);
   FKeptSettings->Add(QStringLiteral("Symbol/Encoding"), ui->cbxEncoding);
+  // After the choosers: restoring the quiet zone re-encodes at once, with
+  // the level and the encoding already restored.
+  FKeptSettings->Add(QStringLiteral("Symbol/QuietZone"), ui->edtQuietZone);
   // The save dialog's folder and filter, kept after each save.
-  FKeptSettings->Add({.Key = QStringLiteral("Save/Folder"),
+  FKeptSettings->Add({.Key = kKeySaveFolder,
                       .Value = [this] { return QVariant(dlgSaveToFile->Folder()); },
                       .Apply =
                           [this](const QVariant& value) {
@@ -369,7 +381,7 @@ void TfrmMain::AddKeptSettings() {
                           },
                       .Restore = [this] { dlgSaveToFile->Reset(); },
                       .Default = {}});
-  FKeptSettings->Add({.Key = QStringLiteral("Save/Filter"),
+  FKeptSettings->Add({.Key = kKeySaveFilter,
                       .Value = [this] { return QVariant(dlgSaveToFile->FilterIndex()); },
                       .Apply =
                           [this](const QVariant& value) {
@@ -381,7 +393,7 @@ void TfrmMain::AddKeptSettings() {
                           },
                       .Restore = {},
                       .Default = {}});
-  FKeptSettings->Add({.Key = QStringLiteral("Print/Size"),
+  FKeptSettings->Add({.Key = kKeyPrintSize,
                       .Value = [this] { return QVariant(FPrintSize); },
                       .Apply =
                           [this](const QVariant& value) {
@@ -394,8 +406,7 @@ void TfrmMain::AddKeptSettings() {
                       .Restore = {},
                       .Default = {}});
   // The colours as "#AARRGGBB".
-  for (auto [key, colour] : {std::pair{QStringLiteral("Colours/Foreground"), &FForeground},
-                             std::pair{QStringLiteral("Colours/Background"), &FBackground}}) {
+  for (auto [key, colour] : {std::pair{kKeyForeground, &FForeground}, std::pair{kKeyBackground, &FBackground}}) {
     FKeptSettings->Add({.Key = key,
                         .Value = [colour] { return QVariant(colour->name(QColor::HexArgb)); },
                         .Apply =
@@ -434,8 +445,8 @@ void TfrmMain::RestoreDefaults() {
 void TfrmMain::SetColours(const QColor& Foreground, const QColor& Background) {
   FForeground = Foreground.isValid() ? Foreground : QColor(Qt::black);
   FBackground = Background.isValid() ? Background : QColor(Qt::white);
-  FKeptSettings->Keep(QStringLiteral("Colours/Foreground"));
-  FKeptSettings->Keep(QStringLiteral("Colours/Background"));
+  FKeptSettings->Keep(kKeyForeground);
+  FKeptSettings->Keep(kKeyBackground);
   ShowColours();
   ui->pbPreview->repaint();
   FReadability->Changed();
@@ -468,7 +479,7 @@ void TfrmMain::WarnAboutColours() {
 
 void TfrmMain::SetPrintSize(double Millimetres) {
   FPrintSize = std::clamp(Millimetres, kMinPrintSize, kMaxPrintSize);
-  FKeptSettings->Keep(QStringLiteral("Print/Size"));
+  FKeptSettings->Keep(kKeyPrintSize);
 }
 
 void TfrmMain::PrintSymbolDialog() {
@@ -586,8 +597,8 @@ void TfrmMain::btnSaveToFileClick() {
   RefuseWhileOutOfDate();
   if (!dlgSaveToFile->Execute()) return;
   QString name = dlgSaveToFile->FileName();
-  FKeptSettings->Keep(QStringLiteral("Save/Folder"));
-  FKeptSettings->Keep(QStringLiteral("Save/Filter"));
+  FKeptSettings->Keep(kKeySaveFolder);
+  FKeptSettings->Keep(kKeySaveFilter);
   if (korvane::PictureExtension(name.toStdString()).empty()) {
     const QString confirmed = name;
     name += ExtensionForFilter(dlgSaveToFile->FilterIndex());
@@ -620,8 +631,7 @@ void TfrmMain::SaveSymbol(const QString& Name) {
   // quiet zone waits for the end of the save (RegenerateSymbol).
   const std::filesystem::path path = Name.toStdString();
   const auto format = korvane::PictureFormatForExtension(korvane::PictureExtension(Name.toStdString()));
-  const korvane::TPictureSettings settings =
-      PictureSettings(Look(), format && korvane::PictureFormatHasAlpha(*format));
+  const korvane::TPictureSettings settings = PictureSettings(Look(), format && korvane::PictureFormatHasAlpha(*format));
   std::exception_ptr error;
   try {
     FSaveRunner.Run(tr("Saving \"%1\"…").arg(QFileInfo(Name).fileName()),

@@ -7,9 +7,9 @@
 //   mmoText, edtQuietZone --RegenerateSymbol--> TQuillexQRCode (FSymbol)
 //   FSymbol --SymbolPreviewBitmap (DrawSymbol's stretched bitmap)--> pbPreview
 //   FSymbol --SaveSymbolToFile (dot size, corner thickness)--> picture file
-//   FSymbol --PNG (4 pixels a module or more, at most 4096 a side) and SVG--> clipboard
-//   FSymbol --exact modules at a size in millimetres--> printer
-//   FSymbol --the clipboard's PNG, and a file of it--> drag and drop
+//   FSymbol --PNG (4 pixels a module or more, at most 4096 a side) and SVG--> clipboard (Export.h)
+//   FSymbol --DrawSymbol, exact modules at a size in millimetres--> printer (Printing.h)
+//   FSymbol --the clipboard's PNG, and a file of it--> drag and drop (Export.h)
 //   the settings --a worker thread, after typing stops--> readability mark
 //   a picture opened, dropped or pasted --its symbols' text--> mmoText
 //

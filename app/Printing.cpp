@@ -90,8 +90,7 @@ std::int32_t PrintedCornerThickness(std::int32_t CornerThickness, std::int32_t S
 }
 
 bool PrintSymbol(QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres,
-                 const QColor& Foreground, const QColor& Background, std::int32_t CornerThickness,
-                 std::int32_t Scale) {
+                 const QColor& Foreground, const QColor& Background, std::int32_t CornerThickness, std::int32_t Scale) {
   Printer.setFullPage(true);
   QPainter painter;
   if (!painter.begin(&Printer)) return false;

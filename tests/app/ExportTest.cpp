@@ -1,62 +1,9 @@
 // What Copy puts on the clipboard and what a drag of the preview carries.
 
+#include "Export.h"
 #include "WindowTestSupport.h"
 
-#include "ErrorBox.h"
-#include "MainForm.h"
-#include "Messages.h"
-#include "PreviewBox.h"
-#include "Printing.h"
-#include "ReadabilityMark.h"
-#include "SaveDialog.h"
-#include "SymbolStatus.h"
-#include "WindowTestSupport.h"
-
-#include "qrcode/Exceptions.h"
-#include "qrcode/Utf8.h"
-#include "render/PictureFile.h"
-
-#include <QAccessible>
-#include <QClipboard>
-#include <QColorDialog>
-#include <QComboBox>
-#include <QContextMenuEvent>
-#include <QDir>
-#include <QDirIterator>
-#include <QDoubleSpinBox>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFileSystemModel>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QProcess>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QScrollBar>
-#include <QSettings>
-#include <QSpinBox>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QtTest>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-
-#include <csignal>
-#include <filesystem>
-#include <functional>
-#include <optional>
-#include <string>
+#include "encoders/TextEncoders.h"
 
 namespace korvane {
 
@@ -118,6 +65,54 @@ private slots:
     QCOMPARE(DecodeImage(QImage(file)), Utf8WithMark(u"Коронавирус\r\n"));
     Window.reset();
     QVERIFY(!QFile::exists(file));  // the window's folder goes with it
+  }
+
+  // The copied picture's dot size: raised to 4, lowered until the picture
+  // fits 4096 pixels, the corner line in proportion.
+  void pasteScaleKeepsThePictureInBounds_data() {
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("corner");
+    QTest::addColumn<int>("modules");
+    QTest::addColumn<int>("pasteScale");
+    QTest::addColumn<int>("pasteCorner");
+    QTest::newRow("raised, line in proportion") << 1 << 1 << 33 << 4 << 4;
+    QTest::newRow("raised, no line") << 1 << 0 << 33 << 4 << 0;
+    QTest::newRow("kept") << 10 << 2 << 33 << 10 << 2;
+    QTest::newRow("lowered to fit, line at least one") << 200 << 10 << 177 << 23 << 1;
+    QTest::newRow("below the least, to fit") << 4 << 1 << 1025 << 3 << 1;
+  }
+  void pasteScaleKeepsThePictureInBounds() {
+    QFETCH(int, scale);
+    QFETCH(int, corner);
+    QFETCH(int, modules);
+    QFETCH(int, pasteScale);
+    QFETCH(int, pasteCorner);
+    const auto [gotScale, gotCorner] = PasteScale(scale, corner, modules);
+    QCOMPARE(gotScale, pasteScale);
+    QCOMPARE(gotCorner, pasteCorner);
+    QVERIFY(modules * gotScale + 2 * gotCorner <= kClipboardSide || gotScale == 1);
+  }
+
+  // Without the window: the clipboard's image reads back as the text, at
+  // the raised dot size; the drag's file holds its PNG.
+  void offersAreMadeWithoutTheWindow() {
+    TQuillexQRCode symbol;
+    RegisterTextEncoders(symbol);
+    symbol.Apply({.Data = u"KORVANE 123", .Encoding = 0, .ErrorCorrectionLevel = 0, .QuietZone = 4});
+    const TSymbolLook look{.Scale = 2, .CornerThickness = 0, .Foreground = QColor(0, 0, 0x80), .Background = Qt::white};
+    const auto clipboard = ClipboardOffer(symbol, look);
+    const QImage image = qvariant_cast<QImage>(clipboard->imageData());
+    QCOMPARE(image.width(), symbol.Columns() * kMinPasteScale);
+    QCOMPARE(DecodeImage(image), std::string("KORVANE 123"));
+    QVERIFY(clipboard->data("image/png").startsWith("\x89PNG"));
+    QVERIFY(clipboard->data("image/svg+xml").contains("<svg"));
+    QCOMPARE(SvgWidth(clipboard->data("image/svg+xml")), symbol.Columns() * look.Scale);
+
+    QTemporaryDir folder;
+    const auto drag = DragOffer(symbol, look, folder);
+    QCOMPARE(drag->urls().size(), 1);
+    QCOMPARE(ReadFile(drag->urls().first().toLocalFile()), drag->data("image/png"));
+    QVERIFY(drag->hasFormat(QString::fromLatin1(kOwnDragFormat)));
   }
 };
 

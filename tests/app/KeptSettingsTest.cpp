@@ -1,62 +1,9 @@
 // The settings kept between runs, through the window.
 
+#include "KeptSettings.h"
 #include "WindowTestSupport.h"
 
-#include "ErrorBox.h"
-#include "MainForm.h"
-#include "Messages.h"
-#include "PreviewBox.h"
-#include "Printing.h"
-#include "ReadabilityMark.h"
-#include "SaveDialog.h"
-#include "SymbolStatus.h"
-#include "WindowTestSupport.h"
-
-#include "qrcode/Exceptions.h"
-#include "qrcode/Utf8.h"
-#include "render/PictureFile.h"
-
-#include <QAccessible>
-#include <QClipboard>
-#include <QColorDialog>
-#include <QComboBox>
-#include <QContextMenuEvent>
-#include <QDir>
-#include <QDirIterator>
-#include <QDoubleSpinBox>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFileSystemModel>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QProcess>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QScrollBar>
-#include <QSettings>
-#include <QSpinBox>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QtTest>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-
-#include <csignal>
-#include <filesystem>
-#include <functional>
-#include <optional>
-#include <string>
+#include <QCheckBox>
 
 namespace korvane {
 
@@ -183,6 +130,69 @@ private slots:
     QCOMPARE(Window->Foreground(), QColor(Qt::black));
     QCOMPARE(Window->Background(), QColor(Qt::white));
     QCOMPARE(DecodePreview(*Window), Utf8WithMark(u"Коронавирус\r\n"));
+  }
+
+  // The table alone: a row's default is what its control shows when the row
+  // is added; a stored value the row would not take leaves it; a change is
+  // kept at once; restoring puts every default back and empties the file.
+  void tableKeepsLoadsAndRestoresItsRows() {
+    QTemporaryDir dir;
+    const QString file = dir.filePath("kept.ini");
+    {
+      QSettings stored(file, QSettings::IniFormat);
+      stored.setValue("Box", 7);
+      stored.setValue("Chooser", 5);    // beyond its entries
+      stored.setValue("Check", "yes");  // not a truth value QSettings writes
+      stored.setValue("Held", 4.5);
+    }
+    QWidget form;
+    auto* box = new QSpinBox(&form);
+    box->setRange(1, 10);
+    box->setValue(3);
+    auto* chooser = new QComboBox(&form);
+    chooser->addItems({"a", "b", "c"});
+    chooser->setCurrentIndex(1);
+    auto* check = new QCheckBox(&form);
+    check->setChecked(true);
+    double held = 2.5;
+
+    TKeptSettings kept(file);
+    kept.Add("Box", box);
+    kept.Add("Chooser", chooser);
+    kept.Add("Check", check);
+    kept.Add({.Key = "Held",
+              .Value = [&held] { return QVariant(held); },
+              .Apply =
+                  [&held](const QVariant& value) {
+                    held = value.toDouble();
+                    return true;
+                  },
+              .Restore = {},
+              .Default = {}});
+    QCOMPARE(kept.Default("Box"), QVariant(3));
+    QCOMPARE(kept.Default("Chooser"), QVariant(1));
+    QCOMPARE(kept.Default("Check"), QVariant(true));
+    QCOMPARE(kept.Default("Held"), QVariant(2.5));
+    QVERIFY(!kept.Default("None").isValid());
+
+    kept.Load();
+    QCOMPARE(box->value(), 7);
+    QCOMPARE(chooser->currentIndex(), 1);
+    QCOMPARE(check->isChecked(), true);
+    QCOMPARE(held, 4.5);
+
+    check->setChecked(false);
+    held = 9;
+    kept.Keep("Held");
+    QCOMPARE(QSettings(file, QSettings::IniFormat).value("Check").toString(), QStringLiteral("false"));
+    QCOMPARE(QSettings(file, QSettings::IniFormat).value("Held").toDouble(), 9.0);
+
+    kept.RestoreDefaults();
+    QCOMPARE(box->value(), 3);
+    QCOMPARE(chooser->currentIndex(), 1);
+    QCOMPARE(check->isChecked(), true);
+    QCOMPARE(held, 2.5);
+    QVERIFY(QSettings(file, QSettings::IniFormat).allKeys().isEmpty());
   }
 };
 

@@ -2,62 +2,6 @@
 
 #include "WindowTestSupport.h"
 
-#include "ErrorBox.h"
-#include "MainForm.h"
-#include "Messages.h"
-#include "PreviewBox.h"
-#include "Printing.h"
-#include "ReadabilityMark.h"
-#include "SaveDialog.h"
-#include "SymbolStatus.h"
-#include "WindowTestSupport.h"
-
-#include "qrcode/Exceptions.h"
-#include "qrcode/Utf8.h"
-#include "render/PictureFile.h"
-
-#include <QAccessible>
-#include <QClipboard>
-#include <QColorDialog>
-#include <QComboBox>
-#include <QContextMenuEvent>
-#include <QDir>
-#include <QDirIterator>
-#include <QDoubleSpinBox>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFileSystemModel>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QProcess>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QScrollBar>
-#include <QSettings>
-#include <QSpinBox>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QtTest>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-
-#include <csignal>
-#include <filesystem>
-#include <functional>
-#include <optional>
-#include <string>
-
 namespace korvane {
 
 class TMemoTest : public TWindowTest {

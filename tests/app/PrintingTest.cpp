@@ -2,62 +2,6 @@
 
 #include "WindowTestSupport.h"
 
-#include "ErrorBox.h"
-#include "MainForm.h"
-#include "Messages.h"
-#include "PreviewBox.h"
-#include "Printing.h"
-#include "ReadabilityMark.h"
-#include "SaveDialog.h"
-#include "SymbolStatus.h"
-#include "WindowTestSupport.h"
-
-#include "qrcode/Exceptions.h"
-#include "qrcode/Utf8.h"
-#include "render/PictureFile.h"
-
-#include <QAccessible>
-#include <QClipboard>
-#include <QColorDialog>
-#include <QComboBox>
-#include <QContextMenuEvent>
-#include <QDir>
-#include <QDirIterator>
-#include <QDoubleSpinBox>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFileSystemModel>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QProcess>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QScrollBar>
-#include <QSettings>
-#include <QSpinBox>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QtTest>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-
-#include <csignal>
-#include <filesystem>
-#include <functional>
-#include <optional>
-#include <string>
-
 namespace korvane {
 
 class TPrintingTest : public TWindowTest {
@@ -191,6 +135,55 @@ private slots:
     QTest::keyClick(Window.get(), Qt::Key_P, Qt::ControlModifier);
     QVERIFY(seen);
     QCOMPARE(Window->PrintSize(), TfrmMain::kDefaultPrintSize);
+  }
+
+  // The corner line printed: in proportion to the module, at least a dot.
+  void printedCornerThickness_data() {
+    QTest::addColumn<int>("corner");
+    QTest::addColumn<int>("scale");
+    QTest::addColumn<int>("module");
+    QTest::addColumn<int>("dots");
+    QTest::newRow("none") << 0 << 1 << 50 << 0;
+    QTest::newRow("a module at dot size 1") << 1 << 1 << 50 << 50;
+    QTest::newRow("half a module, rounded") << 3 << 6 << 25 << 13;
+    QTest::newRow("at least a dot") << 1 << 100 << 10 << 1;
+  }
+  void printedCornerThickness() {
+    QFETCH(int, corner);
+    QFETCH(int, scale);
+    QFETCH(int, module);
+    QFETCH(int, dots);
+    QCOMPARE(PrintedCornerThickness(corner, scale, module), dots);
+  }
+
+  // The page is drawn by DrawSymbol: the corner line lies outside the
+  // symbol's square, right and below, and the symbol still reads.
+  void printingDrawsTheCornerLine() {
+    const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
+    QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is needed");
+    const TQuillexQRCode& symbol = Window->Symbol();
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("qr.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    QVERIFY(PrintSymbol(printer, symbol, 40, Qt::black, Qt::white, 1, 1));
+    const QRect square = PrintedSymbolRect(printer, symbol, 40);
+    QProcess raster;
+    raster.start(pdftoppm, {"-r", "300", "-png", "-singlefile", dir.filePath("qr.pdf"), dir.filePath("page")});
+    QVERIFY(raster.waitForFinished(60000));
+    const QImage image = QImage(dir.filePath("page.png")).convertToFormat(QImage::Format_Grayscale8);
+    const double toRaster = 300.0 / printer.resolution();
+    const double module = square.width() * toRaster / symbol.Rows();
+    const auto grey = [&image](double x, double y) { return qGray(image.pixel(qRound(x), qRound(y))); };
+    const double right = (square.left() + square.width()) * toRaster;
+    const double bottom = (square.top() + square.height()) * toRaster;
+    const double left = square.left() * toRaster;
+    QVERIFY(grey(right + module / 2, bottom - module) < 128);                   // the line's right arm
+    QVERIFY(grey(right - module, bottom + module / 2) < 128);                   // its bottom arm
+    QVERIFY(grey(left - module / 2, bottom - module) > 128);                    // nothing on the left
+    QVERIFY(grey(right + module / 2, square.top() * toRaster + module) > 128);  // nor at the top right
+    QCOMPARE(DecodeImage(image), Utf8WithMark(u"Коронавирус\r\n"));
   }
 };
 

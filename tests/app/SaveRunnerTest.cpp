@@ -1,63 +1,14 @@
 // Saving through the window: the threaded save, its progress and
 // cancelling, its faults and their messages, and the saved pictures.
 
+#include "SaveRunner.h"
 #include "WindowTestSupport.h"
 
-#include "ErrorBox.h"
-#include "MainForm.h"
-#include "Messages.h"
-#include "PreviewBox.h"
-#include "Printing.h"
-#include "ReadabilityMark.h"
-#include "SaveDialog.h"
-#include "SymbolStatus.h"
-#include "WindowTestSupport.h"
+#include "render/BandProgress.h"
 
-#include "qrcode/Exceptions.h"
-#include "qrcode/Utf8.h"
-#include "render/PictureFile.h"
-
-#include <QAccessible>
-#include <QClipboard>
-#include <QColorDialog>
-#include <QComboBox>
-#include <QContextMenuEvent>
-#include <QDir>
-#include <QDirIterator>
-#include <QDoubleSpinBox>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFileSystemModel>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QProcess>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QScrollBar>
-#include <QSettings>
-#include <QSpinBox>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QtTest>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-
-#include <csignal>
-#include <filesystem>
-#include <functional>
-#include <optional>
-#include <string>
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace korvane {
 
@@ -360,6 +311,41 @@ private slots:
     flat.fill(Qt::white);
     QPainter(&flat).drawImage(0, 0, image);
     QCOMPARE(DecodeImage(flat), Utf8WithMark(u"Коронавирус\r\n"));
+  }
+
+  // The runner alone: a save that completes, one that fails (its error
+  // raised again), and one cancelled while it draws its bands, with the
+  // progress dialog shown.
+  void runnerCompletesFailsAndCancels() {
+    using namespace std::chrono_literals;
+    TSaveRunner runner(nullptr);
+    QVERIFY(!runner.Running());
+    bool ran = false;
+    QVERIFY(runner.Run(QStringLiteral("done"), [&ran] { ran = true; }));
+    QVERIFY(ran);
+    QVERIFY_THROWS_EXCEPTION(std::runtime_error,
+                             runner.Run(QStringLiteral("failed"), [] { throw std::runtime_error("disk full"); }));
+    QVERIFY(!runner.Running());
+
+    runner.SetProgressDelay(0ms);
+    TProgressShows shows;
+    bool runningMeanwhile = false;
+    std::atomic<int> bands{0};
+    QTimer::singleShot(200, [&runner, &runningMeanwhile] {
+      runningMeanwhile = runner.Running();
+      runner.Cancel();
+    });
+    QVERIFY(!runner.Run(QStringLiteral("cancelled"), [&bands] {
+      for (;;) {
+        NotifyBandDrawn(1, 1'000'000);
+        ++bands;
+        std::this_thread::sleep_for(1ms);
+      }
+    }));
+    QVERIFY(runningMeanwhile);
+    QVERIFY(bands > 0);
+    QVERIFY(!runner.Running());
+    QVERIFY(shows.Count >= 1);
   }
 };
 

@@ -1,62 +1,8 @@
-// The window's language.
+// The window's language: Russian, but English on an English system.
 
 #include "WindowTestSupport.h"
 
-#include "ErrorBox.h"
-#include "MainForm.h"
-#include "Messages.h"
-#include "PreviewBox.h"
-#include "Printing.h"
-#include "ReadabilityMark.h"
-#include "SaveDialog.h"
-#include "SymbolStatus.h"
-#include "WindowTestSupport.h"
-
-#include "qrcode/Exceptions.h"
-#include "qrcode/Utf8.h"
-#include "render/PictureFile.h"
-
-#include <QAccessible>
-#include <QClipboard>
-#include <QColorDialog>
-#include <QComboBox>
-#include <QContextMenuEvent>
-#include <QDir>
-#include <QDirIterator>
-#include <QDoubleSpinBox>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFileSystemModel>
-#include <QLabel>
-#include <QLineEdit>
-#include <QMenu>
-#include <QMessageBox>
-#include <QMimeData>
-#include <QPainter>
-#include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrinter>
-#include <QProcess>
-#include <QProgressDialog>
-#include <QPushButton>
-#include <QRegularExpression>
-#include <QScrollBar>
-#include <QSettings>
-#include <QSpinBox>
-#include <QStandardPaths>
-#include <QTemporaryDir>
-#include <QTimer>
-#include <QtTest>
-
-#include <sys/resource.h>
-#include <sys/stat.h>
-
-#include <csignal>
-#include <filesystem>
-#include <functional>
-#include <optional>
-#include <string>
+#include <cstdio>
 
 namespace korvane {
 
@@ -75,6 +21,11 @@ private slots:
     QTest::newRow("form: button") << "btnForeground" << QByteArray("text") << "&Точки";
     QTest::newRow("form: tool tip") << "btnBackground" << QByteArray("toolTip")
                                     << "Цвет фона (в PNG и SVG может быть прозрачным)";
+    QTest::newRow("form: save button") << "btnSaveToFile" << QByteArray("text") << "&Сохранить...";
+    QTest::newRow("form: dot size") << "lblScaleToSave" << QByteArray("text") << "&Размер точки";
+    QTest::newRow("form: quiet zone") << "lblQuietZone" << QByteArray("text") << "Тихая &зона";
+    QTest::newRow("form: corner line") << "lblCorner" << QByteArray("text") << "Толщина &линии";
+    QTest::newRow("form: the memo's text") << "mmoText" << QByteArray("plainText") << "Коронавирус\n";
     QTest::newRow("code: preview's name") << "pbPreview" << QByteArray("accessibleName") << "Изображение QR-кода";
   }
 
@@ -85,6 +36,58 @@ private slots:
     const QObject* found = Window->findChild<QObject*>(object);
     QVERIFY(found != nullptr);
     QCOMPARE(found->property(property.constData()).toString(), text);
+  }
+
+  // The language follows the system's (LANG) when the program has it, and
+  // is Russian otherwise; the memo's text is the default symbol's data, the
+  // same in every language. Each language is tried in a program of its own
+  // (this one, running languageOfTheSystem), as the locale is read at start.
+  void languageFollowsTheSystem_data() {
+    QTest::addColumn<QByteArray>("lang");
+    QTest::addColumn<QString>("shown");
+    const QString russian = QStringLiteral("&Сохранить...|&Размер точки|Изображение QR-кода|Коронавирус\\n");
+    QTest::newRow("English") << QByteArray("en_US.UTF-8")
+                             << QStringLiteral("&Save...|Dot si&ze|QR Code preview|Коронавирус\\n");
+    QTest::newRow("British English") << QByteArray("en_GB.UTF-8")
+                                     << QStringLiteral("&Save...|Dot si&ze|QR Code preview|Коронавирус\\n");
+    QTest::newRow("Russian") << QByteArray("ru_RU.UTF-8") << russian;
+    QTest::newRow("German: none, so Russian") << QByteArray("de_DE.UTF-8") << russian;
+    QTest::newRow("C: none, so Russian") << QByteArray("C") << russian;
+  }
+
+  void languageFollowsTheSystem() {
+    QFETCH(QByteArray, lang);
+    QFETCH(QString, shown);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("LC_ALL"));
+    environment.remove(QStringLiteral("LC_MESSAGES"));
+    environment.remove(QStringLiteral("LANGUAGE"));
+    environment.insert(QStringLiteral("LANG"), QString::fromLatin1(lang));
+    environment.insert(QStringLiteral("KORVANE_LANGUAGE_CHILD"), QStringLiteral("1"));
+    child.setProcessEnvironment(environment);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("languageOfTheSystem")});
+    QVERIFY(child.waitForFinished(60000));
+    const QString output = QString::fromUtf8(child.readAllStandardOutput());
+    const auto match =
+        QRegularExpression(QStringLiteral("shown: (.*)\\.$"), QRegularExpression::MultilineOption).match(output);
+    QVERIFY2(match.hasMatch(), qPrintable(output));
+    QCOMPARE(match.captured(1), shown);
+  }
+
+  // The child of languageFollowsTheSystem: the texts as main() loads them,
+  // over the Russian the fixture has loaded, in a new window.
+  void languageOfTheSystem() {
+    if (qEnvironmentVariableIsEmpty("KORVANE_LANGUAGE_CHILD")) QSKIP("run by languageFollowsTheSystem");
+    QVERIFY(InstallTranslations(QLocale::system()));
+    Window.reset();
+    OpenWindow();
+    const QString shown = QStringList{Window->findChild<QPushButton*>("btnSaveToFile")->text(),
+                                      Window->findChild<QLabel*>("lblScaleToSave")->text(),
+                                      Window->findChild<QWidget*>("pbPreview")->accessibleName(), Memo()->toPlainText()}
+                              .join(u'|')
+                              .replace(u'\n', QStringLiteral("\\n"));
+    std::printf("shown: %s.\n", shown.toUtf8().constData());
   }
 };
 

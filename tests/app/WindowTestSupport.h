@@ -98,7 +98,6 @@ inline std::string DecodePreview(TfrmMain& window) {
 
 namespace korvane {
 
-
 // The save dialog's stand-in: answers with a prepared name and filter and
 // records what the window asks of it.
 class TFakeSaveDialog final : public TSaveDialog {
@@ -331,7 +330,9 @@ protected:
     return texts;
   }
 
-private slots:
+  // Qt's test library calls these by name (protected: a test may start
+  // over with init()).
+protected slots:
   void initTestCase() {
     // The window's texts, as the program loads them on a system in a
     // language the program has no translation into: Russian.
@@ -362,7 +363,7 @@ protected:
     Window->Symbol().SetOnBeforeUpdate([this](korvane::TQuillexQRCode&) { ++Encodes; });
   }
 
-private slots:
+protected slots:
   void cleanup() {
     Window.reset();
     SetErrorSink(nullptr);
