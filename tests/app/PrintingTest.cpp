@@ -30,6 +30,8 @@ private slots:
     const QString pdftoppm = QStandardPaths::findExecutable("pdftoppm");
     QVERIFY2(!pdftoppm.isEmpty(), "pdftoppm (poppler-utils) is needed");
     Window->SetPrintSize(asked);
+    // The symbol alone is measured: no corner line (printingDrawsTheCornerLine).
+    Box("edtCornerThickness")->setValue(0);
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
