@@ -19,14 +19,12 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QContextMenuEvent>
-#include <QDoubleSpinBox>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QGuiApplication>
 #include <QImage>
 #include <QImageReader>
@@ -38,8 +36,6 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
@@ -485,59 +481,20 @@ void TfrmMain::SetPrintSize(double Millimetres) {
 void TfrmMain::PrintSymbolDialog() {
   RefuseWhileOutOfDate();
   QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  // The symbol's size, on a page of the dialog's own.
-  QWidget page;
-  page.setWindowTitle(tr("Symbol"));
-  auto* layout = new QFormLayout(&page);
-  auto* size = new QDoubleSpinBox(&page);
-  size->setObjectName(QStringLiteral("edtPrintSize"));
-  size->setRange(kMinPrintSize, kMaxPrintSize);
-  size->setDecimals(1);
-  size->setSuffix(tr(" mm"));
-  size->setValue(FPrintSize);
-  layout->addRow(tr("Size with the quiet zone:"), size);
-  dialog.setOptionTabs({&page});
-  if (dialog.exec() != QDialog::Accepted) return;
-  SetPrintSize(size->value());
+  const auto side = TPrintDialogs::AskSide(this, printer, FPrintSize, kMinPrintSize, kMaxPrintSize);
+  if (!side) return;
+  SetPrintSize(*side);
   Print(printer);
 }
 
 bool TfrmMain::Print(QPrinter& Printer) {
   RefuseWhileOutOfDate();
-  double side = FPrintSize;
-  if (!PrintFitsPaper(Printer, FSymbol, side)) {
-    // Cut at the paper's edge, the quiet zone would be lost: the largest
-    // size that keeps it whole is offered instead.
-    const QRectF paper = Printer.paperRect(QPrinter::Millimeter);
-    const double largest = LargestPrintSize(Printer);
-    QMessageBox warning(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                        tr("A symbol of %1 mm with its quiet zone does not fit on the paper (%2 × %3 mm). The "
-                           "largest that fits is %4 mm.")
-                            .arg(QLocale().toString(side, 'f', 1), QLocale().toString(paper.width(), 'f', 0),
-                                 QLocale().toString(paper.height(), 'f', 0), QLocale().toString(largest, 'f', 1)),
-                        QMessageBox::NoButton, this);
-    QPushButton* smaller =
-        warning.addButton(tr("Print at %1 mm").arg(QLocale().toString(largest, 'f', 1)), QMessageBox::AcceptRole);
-    warning.addButton(QMessageBox::Cancel);
-    warning.setDefaultButton(smaller);
-    warning.exec();
-    if (warning.clickedButton() != smaller) return false;
-    side = largest;
-  }
-  return PrintSymbol(Printer, FSymbol, side, OverWhite(FForeground), OverWhite(FBackground), CornerThickness(),
-                     ScaleToSave());
+  return TPrintDialogs::Print(this, Printer, FSymbol, FPrintSize, Look());
 }
 
 void TfrmMain::PrintPreviewDialog() {
   RefuseWhileOutOfDate();
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintPreviewDialog dialog(&printer, this);
-  connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-    PrintSymbol(*target, FSymbol, FPrintSize, OverWhite(FForeground), OverWhite(FBackground), CornerThickness(),
-                ScaleToSave());
-  });
-  dialog.exec();
+  TPrintDialogs::Preview(this, FSymbol, FPrintSize, Look());
 }
 
 std::unique_ptr<QMimeData> TfrmMain::DragData() {

@@ -3,9 +3,18 @@
 #include "render/Canvas.h"
 #include "render/QRGraphics.h"
 
+#include "SymbolStatus.h"
+
+#include <QDoubleSpinBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPrintDialog>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
+#include <QPushButton>
 
 #include <algorithm>
 #include <cmath>
@@ -108,6 +117,62 @@ bool PrintSymbol(QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, doubl
   canvas.Brush().Color = ToTColor(Background);
   DrawSymbol(canvas, rect, Symbol, corner, kDrawRegion, true);
   return painter.end();
+}
+
+bool TPrintDialogs::Print(QWidget* Parent, QPrinter& Printer, const TQuillexQRCode& Symbol, double SideMillimetres,
+                          const TSymbolLook& Look) {
+  double side = SideMillimetres;
+  if (!PrintFitsPaper(Printer, Symbol, side)) {
+    // Cut at the paper's edge, the quiet zone would be lost: the largest
+    // size that keeps it whole is offered instead.
+    const QRectF paper = Printer.paperRect(QPrinter::Millimeter);
+    const double largest = LargestPrintSize(Printer);
+    QMessageBox warning(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
+                        tr("A symbol of %1 mm with its quiet zone does not fit on the paper (%2 × %3 mm). The "
+                           "largest that fits is %4 mm.")
+                            .arg(QLocale().toString(side, 'f', 1), QLocale().toString(paper.width(), 'f', 0),
+                                 QLocale().toString(paper.height(), 'f', 0), QLocale().toString(largest, 'f', 1)),
+                        QMessageBox::NoButton, Parent);
+    QPushButton* smaller =
+        warning.addButton(tr("Print at %1 mm").arg(QLocale().toString(largest, 'f', 1)), QMessageBox::AcceptRole);
+    warning.addButton(QMessageBox::Cancel);
+    warning.setDefaultButton(smaller);
+    warning.exec();
+    if (warning.clickedButton() != smaller) return false;
+    side = largest;
+  }
+  return PrintSymbol(Printer, Symbol, side, OverWhite(Look.Foreground), OverWhite(Look.Background),
+                     Look.CornerThickness, Look.Scale);
+}
+
+std::optional<double> TPrintDialogs::AskSide(QWidget* Parent, QPrinter& Printer, double SideMillimetres, double Minimum,
+                                             double Maximum) {
+  QPrintDialog dialog(&Printer, Parent);
+  // The symbol's size, on a page of the dialog's own.
+  QWidget page;
+  page.setWindowTitle(tr("Symbol"));
+  auto* layout = new QFormLayout(&page);
+  auto* size = new QDoubleSpinBox(&page);
+  size->setObjectName(QStringLiteral("edtPrintSize"));
+  size->setRange(Minimum, Maximum);
+  size->setDecimals(1);
+  size->setSuffix(tr(" mm"));
+  size->setValue(SideMillimetres);
+  layout->addRow(tr("Size with the quiet zone:"), size);
+  dialog.setOptionTabs({&page});
+  if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+  return size->value();
+}
+
+void TPrintDialogs::Preview(QWidget* Parent, const TQuillexQRCode& Symbol, double SideMillimetres,
+                            const TSymbolLook& Look) {
+  QPrinter printer(QPrinter::HighResolution);
+  QPrintPreviewDialog dialog(&printer, Parent);
+  QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog, [&](QPrinter* target) {
+    PrintSymbol(*target, Symbol, SideMillimetres, OverWhite(Look.Foreground), OverWhite(Look.Background),
+                Look.CornerThickness, Look.Scale);
+  });
+  dialog.exec();
 }
 
 }  // namespace korvane

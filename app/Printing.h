@@ -13,14 +13,19 @@
 // the paper is measured for those alone (a line at the paper's edge may be
 // cut off, the symbol never is).
 
+#include "Export.h"
+
 #include "qrcode/QuillexQRCode.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QRect>
 
 #include <cstdint>
+#include <optional>
 
 class QPrinter;
+class QWidget;
 
 namespace korvane {
 
@@ -49,5 +54,24 @@ std::int32_t PrintedCornerThickness(std::int32_t CornerThickness, std::int32_t S
 bool PrintSymbol(QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, double SideMillimetres,
                  const QColor& Foreground = Qt::black, const QColor& Background = Qt::white,
                  std::int32_t CornerThickness = 0, std::int32_t Scale = 1);
+
+// The window's printing commands, as dialogs over Parent. The look's colours
+// are printed opaque, over white.
+class TPrintDialogs final {
+  Q_DECLARE_TR_FUNCTIONS(TPrintDialogs)
+
+public:
+  // Prints Symbol on Printer at SideMillimetres; a size too large for the
+  // paper is warned about first, with the largest size that fits offered
+  // instead. False when nothing was printed.
+  static bool Print(QWidget* Parent, QPrinter& Printer, const TQuillexQRCode& Symbol, double SideMillimetres,
+                    const TSymbolLook& Look);
+  // Qt's print dialog, with the symbol's side (from Minimum to Maximum) on a
+  // page of its own; the side chosen, or none when the dialog was cancelled.
+  static std::optional<double> AskSide(QWidget* Parent, QPrinter& Printer, double SideMillimetres, double Minimum,
+                                       double Maximum);
+  // Qt's print preview of Symbol at SideMillimetres.
+  static void Preview(QWidget* Parent, const TQuillexQRCode& Symbol, double SideMillimetres, const TSymbolLook& Look);
+};
 
 }  // namespace korvane

@@ -182,6 +182,29 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>TPrintDialogs</name>
+    <message>
+        <source>A symbol of %1 mm with its quiet zone does not fit on the paper (%2 × %3 mm). The largest that fits is %4 mm.</source>
+        <translation>A symbol of %1 mm with its quiet zone does not fit on the paper (%2 × %3 mm). The largest that fits is %4 mm.</translation>
+    </message>
+    <message>
+        <source>Print at %1 mm</source>
+        <translation>Print at %1 mm</translation>
+    </message>
+    <message>
+        <source>Symbol</source>
+        <translation>Symbol</translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> mm</translation>
+    </message>
+    <message>
+        <source>Size with the quiet zone:</source>
+        <translation>Size with the quiet zone:</translation>
+    </message>
+</context>
+<context>
     <name>TSaveRunner</name>
     <message>
         <source>Cancel</source>
@@ -555,18 +578,6 @@ Do you want to replace it?</translation>
         <translation>About Korvane</translation>
     </message>
     <message>
-        <source>Symbol</source>
-        <translation>Symbol</translation>
-    </message>
-    <message>
-        <source> mm</source>
-        <translation> mm</translation>
-    </message>
-    <message>
-        <source>Size with the quiet zone:</source>
-        <translation>Size with the quiet zone:</translation>
-    </message>
-    <message>
         <source>&lt;h3&gt;Korvane %1&lt;/h3&gt;&lt;p&gt;A QR Code generator: type a text, see its symbol, save it as a picture, copy, drag or print it.&lt;/p&gt;&lt;p&gt;Released under the MIT licence.&lt;/p&gt;&lt;p&gt;Built with Qt %2 (running with Qt %3), libpng, libjpeg (interface 62) and zlib.&lt;/p&gt;</source>
         <translation>&lt;h3&gt;Korvane %1&lt;/h3&gt;&lt;p&gt;A QR Code generator: type a text, see its symbol, save it as a picture, copy, drag or print it.&lt;/p&gt;&lt;p&gt;Released under the MIT licence.&lt;/p&gt;&lt;p&gt;Built with Qt %2 (running with Qt %3), libpng, libjpeg (interface 62) and zlib.&lt;/p&gt;</translation>
     </message>
@@ -609,14 +620,6 @@ Do you want to replace it?</translation>
     <message>
         <source>Restore</source>
         <translation>Restore</translation>
-    </message>
-    <message>
-        <source>A symbol of %1 mm with its quiet zone does not fit on the paper (%2 × %3 mm). The largest that fits is %4 mm.</source>
-        <translation>A symbol of %1 mm with its quiet zone does not fit on the paper (%2 × %3 mm). The largest that fits is %4 mm.</translation>
-    </message>
-    <message>
-        <source>Print at %1 mm</source>
-        <translation>Print at %1 mm</translation>
     </message>
     <message>
         <source>%1 cannot keep a transparent background: the file gets the background over white. %2 keep it.</source>

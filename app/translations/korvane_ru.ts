@@ -182,6 +182,29 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>TPrintDialogs</name>
+    <message>
+        <source>A symbol of %1 mm with its quiet zone does not fit on the paper (%2 × %3 mm). The largest that fits is %4 mm.</source>
+        <translation>Символ размером %1 мм с тихой зоной не помещается на бумаге (%2 × %3 мм). Наибольший размер, который помещается, — %4 мм.</translation>
+    </message>
+    <message>
+        <source>Print at %1 mm</source>
+        <translation>Напечатать размером %1 мм</translation>
+    </message>
+    <message>
+        <source>Symbol</source>
+        <translation>Символ</translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> мм</translation>
+    </message>
+    <message>
+        <source>Size with the quiet zone:</source>
+        <translation>Размер с тихой зоной:</translation>
+    </message>
+</context>
+<context>
     <name>TSaveRunner</name>
     <message>
         <source>Cancel</source>
@@ -556,18 +579,6 @@ Do you want to replace it?</source>
         <translation>О программе Korvane</translation>
     </message>
     <message>
-        <source>Symbol</source>
-        <translation>Символ</translation>
-    </message>
-    <message>
-        <source> mm</source>
-        <translation> мм</translation>
-    </message>
-    <message>
-        <source>Size with the quiet zone:</source>
-        <translation>Размер с тихой зоной:</translation>
-    </message>
-    <message>
         <source>&lt;h3&gt;Korvane %1&lt;/h3&gt;&lt;p&gt;A QR Code generator: type a text, see its symbol, save it as a picture, copy, drag or print it.&lt;/p&gt;&lt;p&gt;Released under the MIT licence.&lt;/p&gt;&lt;p&gt;Built with Qt %2 (running with Qt %3), libpng, libjpeg (interface 62) and zlib.&lt;/p&gt;</source>
         <translation>&lt;h3&gt;Korvane %1&lt;/h3&gt;&lt;p&gt;Генератор QR-кодов: введите текст, посмотрите его символ, сохраните его как картинку, скопируйте, перетащите или напечатайте.&lt;/p&gt;&lt;p&gt;Распространяется по лицензии MIT.&lt;/p&gt;&lt;p&gt;Собрано с Qt %2 (работает с Qt %3), libpng, libjpeg (интерфейс 62) и zlib.&lt;/p&gt;</translation>
     </message>
@@ -610,14 +621,6 @@ Do you want to replace it?</source>
     <message>
         <source>Restore</source>
         <translation>Восстановить</translation>
-    </message>
-    <message>
-        <source>A symbol of %1 mm with its quiet zone does not fit on the paper (%2 × %3 mm). The largest that fits is %4 mm.</source>
-        <translation>Символ размером %1 мм с тихой зоной не помещается на бумаге (%2 × %3 мм). Наибольший размер, который помещается, — %4 мм.</translation>
-    </message>
-    <message>
-        <source>Print at %1 mm</source>
-        <translation>Напечатать размером %1 мм</translation>
     </message>
     <message>
         <source>%1 cannot keep a transparent background: the file gets the background over white. %2 keep it.</source>
