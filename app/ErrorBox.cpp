@@ -2,7 +2,7 @@
 
 #include "Messages.h"
 
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
 
 #include <QMessageBox>
 

@@ -1,9 +1,10 @@
 #include "Export.h"
 
+#include "Colour.h"
 #include "SymbolStatus.h"
 
-#include "render/PictureFile.h"
-#include "render/QRGraphics.h"
+#include "render/drawing/QRGraphics.h"
+#include "render/writers/PictureFile.h"
 
 #include <QFile>
 #include <QMimeData>
@@ -36,15 +37,11 @@ TSymbolLook PasteLook(const TQuillexQRCode& symbol, const TSymbolLook& look) {
 }  // namespace
 
 TPictureSettings PictureSettings(const TSymbolLook& Look, bool KeepsOpacity) {
-  const auto rgba = [](const QColor& colour) {
-    return TRgbaColor{static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
-                      static_cast<std::uint8_t>(colour.blue()), static_cast<std::uint8_t>(colour.alpha())};
-  };
   TPictureSettings settings;
   settings.Scale = Look.Scale;
   settings.CornerThickness = Look.CornerThickness;
-  settings.Foreground = rgba(OverWhite(Look.Foreground));
-  settings.Background = rgba(KeepsOpacity ? Look.Background : OverWhite(Look.Background));
+  settings.Foreground = ToColor(OverWhite(Look.Foreground));
+  settings.Background = ToColor(KeepsOpacity ? Look.Background : OverWhite(Look.Background));
   return settings;
 }
 

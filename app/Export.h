@@ -11,8 +11,8 @@
 //              a marker of the window's own (kOwnDragFormat)
 
 #include "qrcode/QuillexQRCode.h"
-#include "render/PictureFormats.h"
-#include "render/PictureSettings.h"
+#include "render/drawing/PictureSettings.h"
+#include "render/writers/PictureFormats.h"
 
 #include <QByteArray>
 #include <QColor>

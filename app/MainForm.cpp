@@ -2,6 +2,7 @@
 
 #include "Accessibility.h"
 #include "Checkerboard.h"
+#include "Colour.h"
 #include "ErrorBox.h"
 #include "KeptSettings.h"
 #include "PictureText.h"
@@ -12,8 +13,8 @@
 #include "ui_MainForm.h"
 
 #include "encoders/TextEncoders.h"
-#include "render/PictureFile.h"
-#include "render/QRGraphics.h"
+#include "render/drawing/QRGraphics.h"
+#include "render/writers/PictureFile.h"
 
 #include <QClipboard>
 #include <QCloseEvent>
@@ -58,13 +59,6 @@ void InvalidateTree(QWidget* widget) {
     if (auto* w = qobject_cast<QWidget*>(child)) InvalidateTree(w);
   }
   widget->update();
-}
-
-// A colour as the drawing layer takes it: opaque, over white.
-korvane::TColor ToTColor(const QColor& Color) {
-  const QColor opaque = OverWhite(Color);
-  return korvane::RGB(static_cast<std::uint8_t>(opaque.red()), static_cast<std::uint8_t>(opaque.green()),
-                      static_cast<std::uint8_t>(opaque.blue()));
 }
 
 // A small square of Color, for a button; a transparent colour over a
@@ -535,8 +529,8 @@ void TfrmMain::pbPreviewPaint(QPainter& Painter) {
   // A transparent background: drawn in black and white, then coloured over
   // a checkerboard.
   const korvane::TBitmap bitmap = korvane::SymbolPreviewBitmap(
-      FSymbol, width, height, transparent ? korvane::clWhite : ToTColor(FBackground),
-      transparent ? korvane::clBlack : ToTColor(FForeground), qRound(CornerThickness() * ratio));
+      FSymbol, width, height, transparent ? korvane::clWhite : ToColor(OverWhite(FBackground)),
+      transparent ? korvane::clBlack : ToColor(OverWhite(FForeground)), qRound(CornerThickness() * ratio));
   QImage image(bitmap.ScanLine(0), width, height, static_cast<qsizetype>(bitmap.RowBytes()), QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
   if (transparent) {

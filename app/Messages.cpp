@@ -1,37 +1,24 @@
 #include "Messages.h"
 
 #include "qrcode/Exceptions.h"
-#include "render/PictureFile.h"
+#include "render/files/PrintableText.h"
+#include "render/files/SaveError.h"
+#include "render/writers/PictureFormats.h"
 
 #include <QLibraryInfo>
 #include <QStringList>
 #include <QTranslator>
 
 #include <cerrno>
-#include <cstring>
+#include <filesystem>
 #include <new>
+#include <optional>
 #include <string_view>
 #include <system_error>
 
 namespace korvane {
 
 namespace {
-
-// Messages of the drawing layer that carry no detail, by their English text.
-constexpr const char* kPlainMessages[] = {
-    QT_TRANSLATE_NOOP("TMessages", "There is no symbol to save: nothing has been encoded yet"),
-    QT_TRANSLATE_NOOP("TMessages", "The metafile is too large for an EMF file"),
-};
-
-// Reasons a save gives up that are not the system's, by their English text.
-constexpr const char* kSaveRefusals[] = {
-    QT_TRANSLATE_NOOP("TMessages", "Not a regular file"),
-    QT_TRANSLATE_NOOP("TMessages", "No free name for a temporary file in its folder"),
-    QT_TRANSLATE_NOOP("TMessages", "No program is reading from the pipe"),
-    QT_TRANSLATE_NOOP("TMessages", "Symbolic link of another user in a shared folder"),
-    QT_TRANSLATE_NOOP("TMessages", "File of another user in a shared folder"),
-    QT_TRANSLATE_NOOP("TMessages", "Not open for writing"),
-};
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
@@ -49,12 +36,57 @@ QString ExtensionList() {
              : TMessages::tr("%1 or %2", "the last two items of a list").arg(extensions.join(", "), last);
 }
 
-// A target as EPictureFileError names it: a path in double quotes, or words.
-QString Target(const std::string& target) {
-  if (target.size() >= 2 && target.front() == '"' && target.back() == '"') {
-    return Quoted(FromUtf8(std::string_view(target).substr(1, target.size() - 2)));
+// A path as messages show it: made printable (PrintableText.h), in quotes.
+QString QuotedPath(const std::filesystem::path& path) {
+  return Quoted(FromUtf8(EscapeNonPrintable(path.native(), '"')));
+}
+
+// The destination of a failed save: its path, or words such as "standard
+// output".
+QString Target(const ESaveError& error) {
+  return error.Path().empty() ? FromUtf8(error.Target()) : QuotedPath(error.Path());
+}
+
+// The save's own reason for giving up.
+QString Refusal(TSaveRefusal refusal, const std::error_code& code) {
+  switch (refusal) {
+    case TSaveRefusal::NotRegularFile: return TMessages::tr("Not a regular file");
+    case TSaveRefusal::NoTemporaryName: return TMessages::tr("No free name for a temporary file in its folder");
+    case TSaveRefusal::PipeWithoutReader: return TMessages::tr("No program is reading from the pipe");
+    case TSaveRefusal::OthersLinkInSharedFolder:
+      return TMessages::tr("Symbolic link of another user in a shared folder");
+    case TSaveRefusal::OthersFileInSharedFolder: return TMessages::tr("File of another user in a shared folder");
+    case TSaveRefusal::NotOpenForWriting: return TMessages::tr("Not open for writing");
   }
-  return FromUtf8(target);
+  return FromUtf8(code.message());
+}
+
+// The text of a failed save, from its kind.
+QString SaveErrorText(const ESaveError& error) {
+  switch (error.Kind()) {
+    case TSaveErrorKind::CannotWrite:
+      return TMessages::tr("Cannot write %1: %2").arg(Target(error), TMessages::Reason(error.Code()));
+    case TSaveErrorKind::UnsupportedExtension:
+      if (error.Detail().empty()) {
+        return TMessages::tr("Cannot save %1: the file name has no extension; use %2")
+            .arg(QuotedPath(error.Path()), ExtensionList());
+      }
+      return TMessages::tr("Cannot save %1: unsupported file extension %2; use %3")
+          .arg(QuotedPath(error.Path()), Quoted(FromUtf8(error.Detail())), ExtensionList());
+    case TSaveErrorKind::NothingToSave:
+      return TMessages::tr("There is no symbol to save: nothing has been encoded yet");
+    case TSaveErrorKind::TooLarge:
+      if (error.Format() == "emf") return TMessages::tr("The metafile is too large for an EMF file");
+      break;
+    case TSaveErrorKind::WriterFailed:
+      if (error.Detail().empty()) break;
+      if (error.Format() == "jpg")
+        return TMessages::tr("Cannot make the JPEG picture: %1").arg(FromUtf8(error.Detail()));
+      if (error.Format() == "png")
+        return TMessages::tr("Cannot make the PNG picture: %1").arg(FromUtf8(error.Detail()));
+      break;
+  }
+  return FromUtf8(error.what());
 }
 
 // The system's reason for a failed file operation.
@@ -83,47 +115,19 @@ QString Reason(const std::error_code& code) {
     }
   }
   // The program's own refusals, and whatever the system says in its words.
-  const std::string message = code.message();
-  for (const char* refusal : kSaveRefusals) {
-    if (message == refusal) return TMessages::tr(refusal);
-  }
-  return QString::fromLocal8Bit(message);
+  if (const std::optional<TSaveRefusal> refusal = RefusalOf(code)) return Refusal(*refusal, code);
+  return QString::fromLocal8Bit(code.message());
 }
 
 }  // namespace
 
 QString TMessages::Text(const std::exception& Error) {
   if (dynamic_cast<const korvane::EQRMatrixTooLarge*>(&Error) != nullptr) return FromUtf8(Error.what());
-  if (const auto* unsupported = dynamic_cast<const korvane::EUnsupportedPictureFormat*>(&Error)) {
-    // The message is "Cannot save "<path>": <what is wrong>"; the path may
-    // hold quotes, what follows it does not hold a quote and a colon.
-    const std::string_view what = unsupported->what();
-    const std::size_t open = what.find('"');
-    const std::size_t close = what.rfind("\": ");
-    if (open == std::string_view::npos || close == std::string_view::npos || close <= open) return FromUtf8(what);
-    const QString path = FromUtf8(what.substr(open + 1, close - open - 1));
-    if (unsupported->Extension().empty()) {
-      return tr("Cannot save %1: the file name has no extension; use %2").arg(Quoted(path), ExtensionList());
-    }
-    return tr("Cannot save %1: unsupported file extension %2; use %3")
-        .arg(Quoted(path), Quoted(FromUtf8(unsupported->Extension())), ExtensionList());
-  }
-  if (const auto* file = dynamic_cast<const korvane::EPictureFileError*>(&Error)) {
-    return tr("Cannot write %1: %2").arg(Target(file->Target()), Reason(file->code()));
-  }
+  if (const auto* save = dynamic_cast<const korvane::ESaveError*>(&Error)) return SaveErrorText(*save);
   if (dynamic_cast<const std::bad_alloc*>(&Error) != nullptr) {
     return tr("There is not enough memory for this picture");
   }
-  const std::string_view what = Error.what();
-  for (const char* message : kPlainMessages) {
-    if (what == message) return tr(message);
-  }
-  for (const auto& [prefix, text] :
-       {std::pair{std::string_view("Cannot make the JPEG picture: "), QT_TR_NOOP("Cannot make the JPEG picture: %1")},
-        std::pair{std::string_view("Cannot make the PNG picture: "), QT_TR_NOOP("Cannot make the PNG picture: %1")}}) {
-    if (what.starts_with(prefix)) return tr(text).arg(FromUtf8(what.substr(prefix.size())));
-  }
-  return FromUtf8(what);
+  return FromUtf8(Error.what());
 }
 
 QString TMessages::Reason(const std::error_code& Code) { return korvane::Reason(Code); }

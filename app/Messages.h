@@ -1,10 +1,12 @@
 #pragma once
 
-// The window's words for what went wrong. The drawing layer and the picture
-// writers raise exceptions with English messages (the command-line tool
-// shows them as they are); the window shows its own text for each of them,
-// through Qt's translations (translations/korvane_<language>.ts), so that
-// the user reads them in the window's language. The encoder's message
+// The window's words for what went wrong. A failed save raises an
+// ESaveError (render/files/SaveError.h): a kind with its parts (the path,
+// the system's error number or the save's own reason), and an English
+// message that the command-line tool shows as it is. The window makes its
+// own text from the kind and the parts, through Qt's translations
+// (translations/korvane_<language>.ts), so that the user reads it in the
+// window's language. The encoder's message
 // "Trying to store too many bytes" is shown exactly as it is.
 
 #include <QCoreApplication>

@@ -1,8 +1,9 @@
 #include "Printing.h"
 
-#include "render/Canvas.h"
-#include "render/QRGraphics.h"
+#include "render/drawing/Canvas.h"
+#include "render/drawing/QRGraphics.h"
 
+#include "Colour.h"
 #include "SymbolStatus.h"
 
 #include <QDoubleSpinBox>
@@ -23,7 +24,7 @@ namespace korvane {
 
 namespace {
 
-QColor ToQColor(TColor colour) { return QColor(RedOf(colour), GreenOf(colour), BlueOf(colour)); }
+QColor ToQColor(TColor colour) { return QColor(colour.Red, colour.Green, colour.Blue, colour.Alpha); }
 
 QRect ToQRect(const TRect& rect) {
   return QRect(rect.Left, rect.Top, static_cast<int>(rect.Width()), static_cast<int>(rect.Height()));
@@ -64,11 +65,6 @@ protected:
 private:
   QPainter& FPainter;
 };
-
-TColor ToTColor(const QColor& colour) {
-  return RGB(static_cast<std::uint8_t>(colour.red()), static_cast<std::uint8_t>(colour.green()),
-             static_cast<std::uint8_t>(colour.blue()));
-}
 
 }  // namespace
 
@@ -113,8 +109,8 @@ bool PrintSymbol(QPrinter& Printer, const korvane::TQuillexQRCode& Symbol, doubl
   TRect rect{area.left(), area.top(), area.left() + area.width(), area.top() + area.height()};
   InflateRect(rect, corner, corner);
   TPainterCanvas canvas(painter);
-  canvas.Pen().Color = ToTColor(Foreground);
-  canvas.Brush().Color = ToTColor(Background);
+  canvas.Pen().Color = ToColor(Foreground);
+  canvas.Brush().Color = ToColor(Background);
   DrawSymbol(canvas, rect, Symbol, corner, kDrawRegion, true);
   return painter.end();
 }

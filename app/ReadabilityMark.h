@@ -12,7 +12,7 @@
 // when it is done. Changes that come meanwhile are checked after it.
 
 #include "qrcode/QuillexQRCode.h"
-#include "render/PictureSettings.h"
+#include "render/drawing/PictureSettings.h"
 
 #include <QLabel>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "SaveDialog.h"
 
-#include "render/PictureFormats.h"
+#include "render/writers/PictureFormats.h"
 
 #include <QDir>
 #include <QFileDialog>

@@ -1,6 +1,6 @@
 #include "SaveRunner.h"
 
-#include "render/BandProgress.h"
+#include "render/drawing/BandProgress.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

@@ -12,7 +12,7 @@
 //
 // PreviewPaint times the repaint alone, on the first of the two texts.
 
-#include "render/QRGraphics.h"
+#include "render/drawing/QRGraphics.h"
 
 #include "qrcode/QuillexQRCode.h"
 

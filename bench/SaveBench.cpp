@@ -2,7 +2,7 @@
 // every format (written to memory, and saved to a file with the flush to
 // the disk), and the largest picture the window can ask for as BMP and JPEG.
 
-#include "render/PictureFile.h"
+#include "render/writers/PictureFile.h"
 
 #include "qrcode/QuillexQRCode.h"
 

@@ -1,15 +1,17 @@
 #include "Batch.h"
 
+#include "CliMessages.h"
 #include "CliOptions.h"
 #include "CliReadback.h"
+#include "CsvBatch.h"
 #include "ExitStatus.h"
 #include "InputText.h"
 
 #include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
-#include "render/PictureFile.h"
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
+#include "render/writers/PictureFile.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -57,23 +59,6 @@ std::string Padded(std::size_t Number, std::size_t Width) {
   return digits;
 }
 
-void WriteAll(int Fd, std::string_view Text) {
-  while (!Text.empty()) {
-    const ssize_t n = ::write(Fd, Text.data(), Text.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    Text.remove_prefix(static_cast<std::size_t>(n));
-  }
-}
-
-void Say(std::string_view Message) {
-  std::string line(kProgramName);
-  line += ": ";
-  line += Message;
-  line += '\n';
-  WriteAll(STDERR_FILENO, line);
-}
-
 // A descriptor that closes itself.
 class TFd final {
 public:
@@ -98,6 +83,7 @@ struct TLine {
   std::size_t Number = 0;
   std::string Bytes;
   bool TooLong = false;
+  std::optional<std::string> Name;  // a named batch's file name; else made from the pattern
 };
 
 // The lines between the reader and the workers: a few for each worker, and
@@ -249,8 +235,7 @@ public:
     for (const auto& [number, reason] : lines) Say("line " + std::to_string(number) + ": " + Sentence(reason));
     if (FStop) {
       Say(FStop->Message);
-      if (FStop->ExitCode == kExitUsage)
-        WriteAll(STDERR_FILENO, "Try '" + std::string(kProgramName) + " --help' for more information.\n");
+      if (FStop->ExitCode == kExitUsage) WriteAll(STDERR_FILENO, UsageHint());
       return FStop->ExitCode;
     }
     if (FAnyFailed.load()) return kExitFailure;
@@ -321,7 +306,7 @@ private:
       } catch (const EQRMatrixTooLarge& e) {
         return LineFailed(number, e.what());
       }
-      const std::string name = BatchFileName(FPicture.Path, number, FWidth);
+      const std::string name = Line.Name ? *Line.Name : BatchFileName(FPicture.Path, number, FWidth);
       if (PictureFormatInfo(FPicture.Format).Binary && IsTerminal(name)) {
         return Stop(number, kExitUsage,
                     std::string("will not write a ") + PictureFormatName(FPicture.Format) +
@@ -329,8 +314,9 @@ private:
       }
       try {
         SaveSymbolToFile(Symbol, name, FPicture.Format, FSettings);
-      } catch (const EPictureFileError& e) {
-        return Stop(number, kExitWrite, "cannot write " + e.Target() + ": " + e.code().message());
+      } catch (const ESaveError& e) {
+        if (e.Kind() != TSaveErrorKind::CannotWrite) throw;
+        return Stop(number, kExitWrite, CannotWrite(e));
       }
       if (FOptions.Verify) {
         if (auto failure = PictureReadBackFailure(FPicture, name, Symbol)) LineUnreadable(number, *failure);
@@ -371,43 +357,33 @@ std::size_t CountLines(const std::string& Bytes) {
   return ends + (!Bytes.empty() && Bytes.back() != '\n' ? 1 : 0);
 }
 
-// Opens the batch; the exit status when it cannot be read.
-std::optional<int> OpenSource(const std::string& Path, TBatchSource& Source, TFd& Owned) {
-  if (Path == "-") {
-    Source.Name = "standard input";
-    Source.Fd = STDIN_FILENO;
-    return std::nullopt;
-  }
-  Source.Name = QuotedPath(Path);
+// Opens the batch; the exit status when it cannot be read. A regular file,
+// or with Whole any file, is read whole.
+std::optional<int> OpenSource(const std::string& Path, bool Whole, TBatchSource& Source, TFd& Owned) {
+  const bool standardInput = Path == "-";
+  Source.Name = standardInput ? std::string("standard input") : QuotedPath(Path);
   const auto cannotRead = [&](int Errno) {
     Say("cannot read " + Source.Name + ": " + std::strerror(Errno));
     return kExitFailure;
   };
-  const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return cannotRead(errno);
-  Owned.Reset(fd);
+  int fd = STDIN_FILENO;
+  if (!standardInput) {
+    fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return cannotRead(errno);
+    Owned.Reset(fd);
+  }
   struct stat status {};
-  if (::fstat(fd, &status) != 0) return cannotRead(errno);
-  if (!S_ISREG(status.st_mode)) {
+  if (!standardInput && ::fstat(fd, &status) != 0) return cannotRead(errno);
+  if (!Whole && (standardInput || !S_ISREG(status.st_mode))) {
     Source.Fd = fd;
     return std::nullopt;
   }
   std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer, sizeof buffer);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return cannotRead(errno);
-    }
-    if (static_cast<std::size_t>(n) > kMaxInputBytes - bytes.size()) {
-      Say("the batch holds more than " + std::string(kMaxInputSize) + " (" + std::to_string(kMaxInputBytes) +
-          " bytes): split it into smaller batches");
-      WriteAll(STDERR_FILENO, "Try '" + std::string(kProgramName) + " --help' for more information.\n");
-      return kExitUsage;
-    }
-    bytes.append(buffer, static_cast<std::size_t>(n));
+  const TReadResult result = ReadAll(fd, kMaxInputBytes, bytes);
+  if (result == TReadResult::Failed) return cannotRead(errno);
+  if (result == TReadResult::TooLarge) {
+    return UsageError("the batch holds more than " + std::string(kMaxInputSize) + " (" +
+                      std::to_string(kMaxInputBytes) + " bytes): split it into smaller batches");
   }
   Source.LineCount = CountLines(bytes);
   Source.Whole = std::move(bytes);
@@ -504,12 +480,20 @@ bool IsTerminal(const std::string& Path) {
 int RunBatch(const TCliOptions& Options) {
   TBatchSource source;
   TFd owned;
-  if (const std::optional<int> failed = OpenSource(*Options.BatchPath, source, owned)) return *failed;
+  if (const std::optional<int> failed = OpenSource(*Options.BatchPath, Options.Csv, source, owned)) return *failed;
   const bool streamed = !source.Whole;
+  // A CSV batch is named whole before its first picture is written.
+  std::optional<std::vector<TNamedRecord>> named;
+  if (Options.Csv) {
+    auto plan = PlanNamedBatch(*source.Whole, Options.Picture->Path, Options.DataColumn, source.Name);
+    if (const auto* message = std::get_if<std::string>(&plan)) return UsageError(*message);
+    named = std::move(std::get<std::vector<TNamedRecord>>(plan));
+  }
+  const std::size_t total = named ? named->size() : source.LineCount;
 
   std::size_t jobs =
       Options.Jobs > 0 ? static_cast<std::size_t>(Options.Jobs) : std::max(1u, std::thread::hardware_concurrency());
-  if (!streamed) jobs = std::min(jobs, std::max<std::size_t>(source.LineCount, 1));
+  if (!streamed) jobs = std::min(jobs, std::max<std::size_t>(total, 1));
 
   TBatchRun run(Options, streamed, streamed ? std::nullopt : std::optional(source.LineCount));
   TLineQueue queue(2 * jobs);
@@ -550,7 +534,7 @@ int RunBatch(const TCliOptions& Options) {
       kMaxInputBytes);
 
   {
-    const TBatchProgress progress(run.Done, streamed ? std::nullopt : std::optional(source.LineCount));
+    const TBatchProgress progress(run.Done, streamed ? std::nullopt : std::optional(total));
     std::vector<std::jthread> workers;
     try {
       for (std::size_t i = 0; i < jobs; ++i) workers.emplace_back([&] { run.Work(queue); });
@@ -567,9 +551,16 @@ int RunBatch(const TCliOptions& Options) {
       TLineQueue& Queue;
       ~TCloseAtEnd() { Queue.Close(); }
     } closeAtEnd{queue};
+    if (named) {
+      for (TNamedRecord& record : *named) {
+        if (run.Stopping() || !queue.Push(TLine{record.Line, std::move(record.Text), false, std::move(record.Name)})) {
+          break;
+        }
+      }
+    }
     std::string bytes;
     bool tooLong = false;
-    for (std::size_t number = 1; !run.Stopping(); ++number) {
+    for (std::size_t number = 1; !named && !run.Stopping(); ++number) {
       const TLineReader::TResult result = reader.Next(bytes, tooLong);
       if (result == TLineReader::TResult::End) break;
       if (result == TLineReader::TResult::Failed) {
@@ -577,7 +568,7 @@ int RunBatch(const TCliOptions& Options) {
         break;
       }
       try {
-        if (!queue.Push(TLine{number, std::move(bytes), tooLong})) break;
+        if (!queue.Push(TLine{number, std::move(bytes), tooLong, std::nullopt})) break;
       } catch (const std::bad_alloc&) {
         run.LineFailed(number, kNoMemory);
       }

@@ -10,6 +10,10 @@
 // program at the end of a pipe that stays open expects, and "{n}" is then
 // not padded. "{n:W}" pads to at least W digits either way.
 //
+// With --csv the batch is named (CsvBatch.h): its file, or standard input,
+// is read whole, and every record after the header comes with its text and
+// its file name already made.
+//
 // Any failure of a line (no room in a symbol, not UTF-8, out of memory) is
 // reported with its number and the others are still written; the first
 // picture that cannot be written stops the batch. Nothing a worker meets

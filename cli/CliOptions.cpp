@@ -1,8 +1,9 @@
 #include "CliOptions.h"
 
 #include "Batch.h"
+#include "CsvBatch.h"
 
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
 
 #include <algorithm>
 #include <array>
@@ -36,7 +37,7 @@ std::string WholeNumber(std::int32_t Min, std::int32_t Max) {
 }
 
 // RRGGBB or RRGGBBAA in hexadecimal digits of either case.
-std::optional<TRgbaColor> ParseColour(std::string_view Text) {
+std::optional<TColor> ParseColour(std::string_view Text) {
   if (Text.size() != 6 && Text.size() != 8) return std::nullopt;
   std::uint8_t parts[4] = {0, 0, 0, 255};
   for (std::size_t i = 0; i < Text.size() / 2; ++i) {
@@ -46,7 +47,7 @@ std::optional<TRgbaColor> ParseColour(std::string_view Text) {
     }
     (void)std::from_chars(first, first + 2, parts[i], 16);
   }
-  return TRgbaColor{parts[0], parts[1], parts[2], parts[3]};
+  return TColor{parts[0], parts[1], parts[2], parts[3]};
 }
 
 constexpr std::string_view kColourForm = "a colour RRGGBB or RRGGBBAA in hexadecimal, such as 1A2B3C or 1A2B3C80";
@@ -108,10 +109,6 @@ std::string InvalidValue(std::string_view Value, std::string_view Option, std::s
   return message;
 }
 
-// Applies an option's value; returns an error message, or nothing when the
-// value is taken. Option is the option as the user spelled it.
-using TApply = std::optional<std::string> (*)(TCliOptions& Options, std::string_view Value, std::string_view Option);
-
 // The TApply of an option that takes a whole number from Min to Max into
 // Field (a number, or an optional one).
 template <auto Field, std::int32_t Min, std::int32_t Max>
@@ -147,148 +144,228 @@ std::optional<std::string> TakePayloadField(TCliOptions& Options, std::string_vi
   return std::nullopt;
 }
 
-struct TOptionSpec {
-  char Short;  // 0: long form only
-  std::string_view Long;
-  bool TakesValue;
-  TApply Apply;
-};
+constexpr char kFileName[] = "a file name";
+constexpr char kOutputName[] = "a file name, or - for standard output";
+constexpr char kInputName[] = "a file name, or - for standard input";
 
-const TOptionSpec kOptions[] = {
-    {'e', "encoding", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) {
-       auto error = TakeNumber<&TCliOptions::Encoding, 0, 10>(o, v, opt);
-       if (!error) o.EncodingGiven = true;
-       return error;
-     }},
-    {'l', "level", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       // Either case: "LMQHlmqh" holds each level at its index and index + 4.
-       static constexpr std::string_view letters = "LMQHlmqh";
-       const auto i = v.size() == 1 ? letters.find(v[0]) : std::string_view::npos;
-       if (i == std::string_view::npos) return InvalidValue(v, opt, "L, M, Q or H");
-       o.Level = static_cast<std::uint8_t>(i % 4);
-       return std::nullopt;
-     }},
-    {'q', "quiet-zone", true, TakeNumber<&TCliOptions::QuietZone, 0, 100>},
-    {'t', "type", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       // The last -t counts, whichever kind it names.
-       if (const auto type = OutputTypeByName(v)) {
-         o.Type = *type;
-         o.PictureType.reset();
-       } else if (const auto format = PictureFormatByName(v)) {
-         o.PictureType = *format;
-         o.Type.reset();
-       } else {
-         std::string names;
-         for (const auto& [outputType, name] : kOutputTypes) {
-           names += name;
-           names += ", ";
+// The TApply of an option that takes a file name into Field; Expected says
+// what it is when the value is empty.
+template <auto Field, const char* Expected>
+std::optional<std::string> TakeName(TCliOptions& Options, std::string_view Value, std::string_view Option) {
+  if (Value.empty()) return InvalidValue(Value, Option, Expected);
+  Options.*Field = std::string(Value);
+  return std::nullopt;
+}
+
+// The TApply of an option without a value that sets Field.
+template <auto Field>
+std::optional<std::string> TakeFlag(TCliOptions& Options, std::string_view, std::string_view) {
+  Options.*Field = true;
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::span<const TOptionSpec> OptionTable() {
+  using enum TValueKind;
+  using enum THelpSection;
+
+  static constexpr TOptionSpec kOptions[] = {
+      {'e', "encoding", "N", Words, "0 1 2 3 4 5 6 7 8 9 10", Options,
+       "encoding index (default 0):\n"
+       "  0 automatic: numeric, alphanumeric or byte\n"
+       "  1 numeric   2 alphanumeric   3 byte ISO-8859-1\n"
+       "  4 byte UTF-8 with byte-order mark   5 byte UTF-8\n"
+       "  6 URL form   7 byte Windows-1251\n"
+       "  8 the smallest symbol: numeric, alphanumeric, byte and Kanji segments as make it smallest (UTF-8 after "
+       "ECI 26 when the text is not all ISO-8859-1)\n"
+       "  9 ECI 26, then byte UTF-8 (no byte-order mark)\n"
+       "  10 ECI 22, then byte Windows-1251\n"
+       "An ECI designator tells the reader the character set: most phone readers and zbar follow ECI 26; readers "
+       "that ignore it, or misread ECI 22 (zbar 0.23 does), show other characters. Characters an encoding cannot "
+       "carry are left out or replaced, with a warning naming how many",
+       [](TCliOptions& o, std::string_view v, std::string_view opt) {
+         auto error = TakeNumber<&TCliOptions::Encoding, 0, 10>(o, v, opt);
+         if (!error) o.EncodingGiven = true;
+         return error;
+       }},
+      {'l', "level", "L", Words, "L M Q H", Options, "error-correction level L, M, Q or H (default L)",
+       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+         // Either case: "LMQHlmqh" holds each level at its index and index + 4.
+         static constexpr std::string_view letters = "LMQHlmqh";
+         const auto i = v.size() == 1 ? letters.find(v[0]) : std::string_view::npos;
+         if (i == std::string_view::npos) return InvalidValue(v, opt, "L, M, Q or H");
+         o.Level = static_cast<std::uint8_t>(i % 4);
+         return std::nullopt;
+       }},
+      {'q', "quiet-zone", "N", Number, "", Options, "light margin in modules, 0 to 100 (default 4)",
+       TakeNumber<&TCliOptions::QuietZone, 0, 100>},
+      {'t', "type", "TYPE", OutputTypes, "", Options,
+       "text output: txt ('#' dark, '.' light, one line a row) or utf8 (half blocks, two rows a line); default utf8 "
+       "when standard output is a terminal, else txt.\n"
+       "With -o, the picture format: {types}, whatever the file name's extension",
+       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+         // The last -t counts, whichever kind it names.
+         if (const auto type = OutputTypeByName(v)) {
+           o.Type = *type;
+           o.PictureType.reset();
+         } else if (const auto format = PictureFormatByName(v)) {
+           o.PictureType = *format;
+           o.Type.reset();
+         } else {
+           std::string names;
+           for (const auto& [outputType, name] : kOutputTypes) {
+             names += name;
+             names += ", ";
+           }
+           return InvalidValue(v, opt, names + PictureTypeNames());
          }
-         return InvalidValue(v, opt, names + PictureTypeNames());
-       }
-       return std::nullopt;
-     }},
-    {'o', "output", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard output");
-       o.OutputPath = std::string(v);
-       return std::nullopt;
-     }},
-    {'s', "scale", true, TakeNumber<&TCliOptions::Scale, kMinDotSize, kMaxDotSize>},
-    {'c', "corner", true, TakeNumber<&TCliOptions::Corner, kMinCornerThickness, kMaxCornerThickness>},
-    {0, "fg", true, TakeColour<&TCliOptions::Foreground>},
-    {0, "bg", true, TakeColour<&TCliOptions::Background>},
-    {0, "dpi", true, TakeNumber<&TCliOptions::Dpi, kMinDpi, kMaxDpi>},
-    {0, "size", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       // Checked for its form here, turned into pixels once --dpi is known.
-       if (!ParseSize(v)) return InvalidValue(v, opt, kSizeForm);
-       o.Size = std::string(v);
-       return std::nullopt;
-     }},
-    {'r', "read", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       if (v.empty()) return InvalidValue(v, opt, "a file name");
-       o.ReadPath = std::string(v);
-       return std::nullopt;
-     }},
-    {'8', "bytes", false,
-     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-       o.Bytes = true;
-       return std::nullopt;
-     }},
-    {0, "min-version", true, TakeNumber<&TCliOptions::MinVersion, 1, 40>},
-    {0, "batch", true,
-     [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
-       if (v.empty()) return InvalidValue(v, opt, "a file name, or - for standard input");
-       o.BatchPath = std::string(v);
-       return std::nullopt;
-     }},
-    {'j', "jobs", true, TakeNumber<&TCliOptions::Jobs, 1, kMaxJobs>},
-    // The payloads (CliPayloads.h): each main option, then the options that
-    // go with them, settled once all are read.
-    {0, "wifi", true, TakePayloadKind},
-    {0, "password", true, TakePayloadField},
-    {0, "auth", true, TakePayloadField},
-    {0, "hidden", false, TakePayloadField},
-    {0, "vcard", true, TakePayloadKind},
-    {0, "mecard", true, TakePayloadKind},
-    {0, "phone", true, TakePayloadField},
-    {0, "email", true, TakePayloadField},
-    {0, "org", true, TakePayloadField},
-    {0, "title", true, TakePayloadField},
-    {0, "url", true, TakePayloadField},
-    {0, "address", true, TakePayloadField},
-    {0, "note", true, TakePayloadField},
-    {0, "mailto", true, TakePayloadKind},
-    {0, "subject", true, TakePayloadField},
-    {0, "body", true, TakePayloadField},
-    {0, "tel", true, TakePayloadKind},
-    {0, "sms", true, TakePayloadKind},
-    {0, "geo", true, TakePayloadKind},
-    {0, "event", true, TakePayloadKind},
-    {0, "start", true, TakePayloadField},
-    {0, "end", true, TakePayloadField},
-    {0, "location", true, TakePayloadField},
-    {0, "info", false,
-     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-       o.Info = true;
-       return std::nullopt;
-     }},
-    {0, "verify", false,
-     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-       o.Verify = true;
-       return std::nullopt;
-     }},
-    {0, "decode", false,
-     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-       o.Decode = true;
-       return std::nullopt;
-     }},
-    {'h', "help", false,
-     [](TCliOptions& o, std::string_view, std::string_view) -> std::optional<std::string> {
-       o.Help = true;
-       return std::nullopt;
-     }},
-    {0, "version", false,
-     [](TCliOptions& o, std::string_view, std::string_view) -> std::
-                                                                optional<std::string> {
-                                                                  o.Version = true;
-                                                                  return std::nullopt;
-                                                                }},
-};
+         return std::nullopt;
+       }},
+      {'o', "output", "FILE", PictureFile, "", Options,
+       "save the symbol as a picture (black on white unless --fg and --bg say otherwise) instead of printing it; "
+       "the format follows the extension ({extensions}, any case) unless -t names it. \"-o -\" writes the picture "
+       "to standard output and needs -t; {binary} are not written to a terminal. A picture type with -t but no -o "
+       "is refused. An existing FILE is replaced only once the new picture is complete, keeping its owner and "
+       "permissions; a link is followed to the file it leads to and stays a link, but in a shared sticky folder "
+       "such as /tmp only a link or file of the user's own or of the folder's owner is used; a device or a pipe is "
+       "written in place; a descriptor already open (/dev/stdout, /proc/self/fd/N) is written through as it is "
+       "open, never truncated, and refused when open only for reading",
+       TakeName<&TCliOptions::OutputPath, kOutputName>},
+      {'s', "scale", "N", Number, "", Options,
+       "pixels a module in the picture, 1 to 100 (default 4; the window saves at 1 with -c 1: -s 1 -c 1 gives its "
+       "picture)",
+       TakeNumber<&TCliOptions::Scale, kMinDotSize, kMaxDotSize>},
+      {0, "fg", "COLOUR", Text, "", Options,
+       "colour of the dark modules, RRGGBB or RRGGBBAA in hexadecimal (default 000000); AA is the alpha, FF opaque, "
+       "and other alphas only go into {alpha}",
+       TakeColour<&TCliOptions::Foreground>},
+      {0, "bg", "COLOUR", Text, "", Options,
+       "colour of the background, the same way (default FFFFFF; FFFFFF00 is transparent). On the terminal a --fg "
+       "lighter than --bg draws the light modules",
+       TakeColour<&TCliOptions::Background>},
+      {0, "dpi", "N", Number, "", Options,
+       "resolution recorded in the picture, 1 to 10000 pixels per inch (default 96): png pHYs, jpg density, bmp "
+       "pixels per metre, svg width and height in inches, the pdf page and the eps bounding box (-s 8 --dpi 300 "
+       "prints 8/300 inch a module)",
+       TakeNumber<&TCliOptions::Dpi, kMinDpi, kMaxDpi>},
+      {0, "size", "SIZE", Text, "", Options,
+       "the printed size of the picture: the largest whole number of pixels a module (at --dpi) for which the "
+       "picture fits into SIZE a side, such as 40mm, 1.5in or 300px; instead of -s",
+       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+         // Checked for its form here, turned into pixels once --dpi is known.
+         if (!ParseSize(v)) return InvalidValue(v, opt, kSizeForm);
+         o.Size = std::string(v);
+         return std::nullopt;
+       }},
+      {'c', "corner", "N", Number, "", Options,
+       "thickness of the corner line in pixels, 0 to 100 (default 0: none): a margin round the symbol, dark along "
+       "the lower right. The picture is modules x scale + 2 x corner pixels wide and high (the quiet zone's modules "
+       "included)",
+       TakeNumber<&TCliOptions::Corner, kMinCornerThickness, kMaxCornerThickness>},
+      {'r', "read", "FILE", File, "", Options, "take the text from FILE, read whole (16 MiB at most)",
+       TakeName<&TCliOptions::ReadPath, kFileName>},
+      {'8', "bytes", "", None, "", Options,
+       "take the text (argument, -r FILE or standard input) as raw bytes, not UTF-8: each byte is written as it is "
+       "in byte mode (encoding 3 unless -e says otherwise)",
+       TakeFlag<&TCliOptions::Bytes>},
+      {0, "min-version", "N", Number, "", Options,
+       "use version N (1 to 40) or larger (default 1: the smallest that holds the text)",
+       TakeNumber<&TCliOptions::MinVersion, 1, 40>},
+      {0, "batch", "FILE", FileOrStdin, "", Options,
+       "one symbol for every line of FILE (- for standard input; line ends LF or CR LF; an empty line is a symbol "
+       "too), each saved to -o PATTERN, where {n} is the line number and {n:W} the line number padded with zeros "
+       "to W digits (1 to 20). For a regular FILE {n} is padded to the width of the line count: -o label-{n}.png "
+       "gives label-0001.png ... Standard input and pipes are taken as lines arrive, each picture written at its "
+       "line end, and {n} is not padded (label-1.png; {n:4} gives label-0001.png). Exit 1 when some lines could not "
+       "be encoded (their numbers on standard error; the others are written), 3 at the first file that cannot be "
+       "written (the batch stops; files written stay)",
+       TakeName<&TCliOptions::BatchPath, kInputName>},
+      {0, "csv", "", None, "", Options,
+       "with --batch: FILE is CSV (fields in double quotes may hold commas, line breaks and doubled quotes; UTF-8; "
+       "line ends LF or CR LF) whose first line names the columns. Every line after it (a record) is a symbol of "
+       "the text in the first column, or in --data-column's, saved to -o PATTERN where {COLUMN} is the record's "
+       "field in that column, made safe as a file name ('/' and control characters become '_', and so does a "
+       "leading '-' or '.'; an empty field gives the line number), and {n} the number of the line the record "
+       "starts on (the header is line 1). The whole FILE is read first (16 MiB at most), and a column that the "
+       "header lacks or two records that make one file name are refused (exit 2) before any picture is written",
+       TakeFlag<&TCliOptions::Csv>},
+      {0, "data-column", "NAME", Text, "", Options,
+       "the column of a --csv batch whose text is encoded (default: the first)",
+       [](TCliOptions& o, std::string_view v, std::string_view) -> std::optional<std::string> {
+         o.DataColumn = std::string(v);
+         return std::nullopt;
+       }},
+      {'j', "jobs", "N", Number, "", Options, "workers of a batch, 1 to 256 (default: the number of processors)",
+       TakeNumber<&TCliOptions::Jobs, 1, kMaxJobs>},
+      {0, "info", "", None, "", Options,
+       "print what was encoded (version, mask, mode, level, modules, encoding, segments, data bits of the version's "
+       "capacity, filtered text) instead of the symbol; with -o FILE the picture is saved as well (not with -o -, "
+       "which needs standard output)",
+       TakeFlag<&TCliOptions::Info>},
+      {0, "verify", "", None, "", Options,
+       "read every picture back when it is written (bmp, jpg and png from the file, emf and svg from the raster "
+       "they describe at the scale) with a QR Code reader and check that it gives the symbol's data; without -o the "
+       "symbol as printed is checked. Exit 4 when one does not read back (the file stays; with --batch the lines "
+       "are listed and the others are written)",
+       TakeFlag<&TCliOptions::Verify>},
+      {0, "decode", "FILE...", None, "", Options,
+       "print the text of every QR Code symbol in each picture (png, bmp or jpg; - for standard input), one line a "
+       "symbol, escaped as --info escapes; with more than one FILE each line starts with \"FILE: \". Exit 1 when a "
+       "picture holds none or cannot be read",
+       TakeFlag<&TCliOptions::Decode>},
+      // The payloads (CliPayloads.h): each main option with the options that
+      // go with it, settled once all are read.
+      {0, "wifi", "SSID", Text, "", Payloads,
+       "a Wi-Fi network: --password P, --auth WPA, WEP or nopass (default WPA with a password, else nopass), "
+       "--hidden for a network that hides its name",
+       TakePayloadKind},
+      {0, "password", "P", Text, "", Payloads, "", TakePayloadField},
+      {0, "auth", "AUTH", Words, "WPA WEP nopass", Payloads, "", TakePayloadField},
+      {0, "hidden", "", None, "", Payloads, "", TakePayloadField},
+      {0, "vcard", "NAME", Text, "", Payloads,
+       "a contact as a vCard 3.0 (the last word of NAME is the family name): --phone N and --email A (each as often "
+       "as needed), --org, --title, --url, --address, --note",
+       TakePayloadKind},
+      {0, "mecard", "NAME", Text, "", Payloads, "the same as a MeCard (without --title)", TakePayloadKind},
+      {0, "phone", "N", Text, "", Payloads, "", TakePayloadField},
+      {0, "email", "A", Text, "", Payloads, "", TakePayloadField},
+      {0, "org", "ORG", Text, "", Payloads, "", TakePayloadField},
+      {0, "title", "TITLE", Text, "", Payloads, "", TakePayloadField},
+      {0, "url", "URL", Text, "", Payloads, "", TakePayloadField},
+      {0, "address", "ADDRESS", Text, "", Payloads, "", TakePayloadField},
+      {0, "note", "TEXT", Text, "", Payloads, "", TakePayloadField},
+      {0, "mailto", "ADDRESS", Text, "", Payloads, "an e-mail: --subject S, --body TEXT", TakePayloadKind},
+      {0, "subject", "S", Text, "", Payloads, "", TakePayloadField},
+      {0, "body", "TEXT", Text, "", Payloads, "", TakePayloadField},
+      {0, "tel", "NUMBER", Text, "", Payloads, "a phone call", TakePayloadKind},
+      {0, "sms", "NUMBER", Text, "", Payloads, "a text message: --body TEXT", TakePayloadKind},
+      {0, "geo", "LAT,LON[,ALT]", Text, "", Payloads, "a place in decimal degrees (altitude in metres)",
+       TakePayloadKind},
+      {0, "event", "TITLE", Text, "", Payloads,
+       "a calendar event: --start and --end as YYYY-MM-DD (a whole day; --end is the last day) or YYYY-MM-DD HH:MM "
+       "(local time; a final Z for UTC), --location, --note",
+       TakePayloadKind},
+      {0, "start", "TIME", Text, "", Payloads, "", TakePayloadField},
+      {0, "end", "TIME", Text, "", Payloads, "", TakePayloadField},
+      {0, "location", "PLACE", Text, "", Payloads, "", TakePayloadField},
+      {'h', "help", "", None, "", Program, "print this help and exit", TakeFlag<&TCliOptions::Help>},
+      {0, "version", "", None, "", Program, "print the version and exit", TakeFlag<&TCliOptions::Version>},
+  };
+  return kOptions;
+}
+
+namespace {
 
 const TOptionSpec* FindLong(std::string_view Name) {
-  for (const auto& entry : kOptions) {
+  for (const auto& entry : OptionTable()) {
     if (entry.Long == Name) return &entry;
   }
   return nullptr;
 }
 
 const TOptionSpec* FindShort(char Name) {
-  for (const auto& entry : kOptions) {
+  for (const auto& entry : OptionTable()) {
     if (entry.Short != 0 && entry.Short == Name) return &entry;
   }
   return nullptr;
@@ -308,42 +385,13 @@ std::string Quoted(std::string_view Prefix, std::string_view Text, std::string_v
 // "(.bmp, .emf, .jpg, .jpeg, .png, .svg)": the supported extensions as a list.
 std::string ExtensionList() { return "(" + WordList(PictureExtensions(), ", ") + ")"; }
 
-// Where the options' descriptions start in the help, and its width.
-constexpr std::size_t kDescriptionColumn = 23;
-constexpr std::size_t kHelpWidth = 77;
-
-// Text filled into lines of at most kHelpWidth columns (a longer word
-// stands alone), the first after Lead (an option and its padding), the
-// others indented to kDescriptionColumn.
-std::string Described(const std::string& Lead, const std::string& Text) {
-  std::string lines = Lead;
-  std::size_t lineStart = 0;
-  bool lineEmpty = true;
-  for (std::size_t at = 0; at < Text.size();) {
-    const std::size_t end = std::min(Text.find(' ', at), Text.size());
-    const std::string_view word = std::string_view(Text).substr(at, end - at);
-    at = end + 1;
-    if (word.empty()) continue;
-    if (!lineEmpty && lines.size() - lineStart + 1 + word.size() > kHelpWidth) {
-      lines += '\n';
-      lineStart = lines.size();
-      lines.append(kDescriptionColumn, ' ');
-      lineEmpty = true;
-    }
-    if (!lineEmpty) lines += ' ';
-    lines += word;
-    lineEmpty = false;
-  }
-  return lines + '\n';
-}
-
 // --decode reads pictures and makes none: the options of making one do not
 // go with it.
 std::optional<std::string> SettleDecode(const TCliOptions& Options) {
   if (Options.DecodePaths.empty()) return "--decode needs the pictures to read: --decode FILE...";
   const bool making = Options.OutputPath || Options.BatchPath || Options.ReadPath || Options.Info || Options.Verify ||
                       Options.Type || Options.PictureType || Options.Scale || Options.Corner || Options.Dpi ||
-                      Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven;
+                      Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven || Options.Csv || Options.DataColumn;
   if (making) return "--decode reads pictures and makes none: leave out the options of making a symbol";
   return std::nullopt;
 }
@@ -351,11 +399,20 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options) {
 // Settles -o, -t, -s and -c into Options.Picture; gives a message when they
 // do not go together.
 std::optional<std::string> SettlePicture(TCliOptions& Options) {
-  if (Options.BatchPath) {
+  if (Options.Csv && !Options.BatchPath) return "--csv reads a batch as CSV: add --batch FILE";
+  if (Options.DataColumn && !Options.Csv) return "--data-column names a column of a CSV batch: add --csv";
+  if (Options.Csv) {
+    if (!Options.OutputPath || !HasNameField(*Options.OutputPath)) {
+      return "--batch --csv writes one picture a record: add -o PATTERN with {n} or a {COLUMN}, such as -o "
+             "{name}.png";
+    }
+  } else if (Options.BatchPath) {
     if (!Options.OutputPath || !HasLineNumber(*Options.OutputPath)) {
       return "--batch writes one picture a line: add -o PATTERN with {n} for the line number, such as -o "
              "label-{n}.png";
     }
+  }
+  if (Options.BatchPath) {
     if (Options.Text || Options.ReadPath) return "--batch takes its texts from its file: leave out TEXT and -r";
     if (Options.Info) return "--info prints one symbol: leave it out with --batch";
   } else if (Options.Jobs != 0) {
@@ -445,9 +502,9 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
       if (entry == nullptr) return TUsageError{Quoted("unknown option ", option)};
       std::string_view value;
       if (eq != std::string_view::npos) {
-        if (!entry->TakesValue) return TUsageError{Quoted("option ", option, " takes no value")};
+        if (!entry->TakesValue()) return TUsageError{Quoted("option ", option, " takes no value")};
         value = arg.substr(eq + 1);
-      } else if (entry->TakesValue) {
+      } else if (entry->TakesValue()) {
         if (i + 1 == Args.size()) return TUsageError{Quoted("option ", option, " needs a value")};
         value = Args[++i];
       }
@@ -460,7 +517,7 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
         const TOptionSpec* entry = FindShort(arg[j]);
         if (entry == nullptr) return TUsageError{Quoted("unknown option ", option)};
         std::string_view value;
-        if (entry->TakesValue) {
+        if (entry->TakesValue()) {
           if (j + 1 < arg.size()) {
             value = arg.substr(j + 1);
           } else if (i + 1 < Args.size()) {
@@ -509,7 +566,7 @@ std::optional<TOutputType> OutputTypeByName(std::string_view Name) {
 
 bool TCliOptions::LightOnDark() const {
   // Relative brightness, ITU-R BT.601 weights.
-  const auto brightness = [](const TRgbaColor& c) { return 299 * c.Red + 587 * c.Green + 114 * c.Blue; };
+  const auto brightness = [](const TColor& c) { return 299 * c.Red + 587 * c.Green + 114 * c.Blue; };
   return brightness(Foreground) > brightness(Background);
 }
 
@@ -522,183 +579,5 @@ TSymbolSettings TCliOptions::SymbolSettings(const std::u16string& Data) const {
 }
 
 char LevelLetter(std::uint8_t Level) { return Level < 4 ? "LMQH"[Level] : '?'; }
-
-std::string HelpText() {
-  // The formats' names and extensions come from their table; the paragraphs
-  // that list them are filled to the help's width.
-  std::vector<std::string> types;
-  for (const TPictureFormatInfo& info : kPictureFormats) {
-    types.emplace_back(info.Name);
-    if (!info.Extensions[1].empty()) types.back() += " (or " + std::string(info.Extensions[1].substr(1)) + ")";
-  }
-  const std::string indent(kDescriptionColumn, ' ');
-  std::string help = R"(Usage: korvane-cli [OPTIONS] [TEXT]
-  or:  korvane-cli --decode FILE...
-Encode TEXT (UTF-8) as a QR Code symbol and print it, or save it as a picture.
-Without TEXT, or with TEXT "-", the text is read from standard input,
-every byte of it, a final newline included; more than 16 MiB is refused.
-
-Options:
-  -e, --encoding N     encoding index (default 0):
-                         0 automatic: numeric, alphanumeric or byte
-                         1 numeric   2 alphanumeric   3 byte ISO-8859-1
-                         4 byte UTF-8 with byte-order mark   5 byte UTF-8
-                         6 URL form   7 byte Windows-1251
-                         8 the smallest symbol: numeric, alphanumeric,
-                           byte and Kanji segments as make it smallest
-                           (UTF-8 after ECI 26 when the text is not all
-                           ISO-8859-1)
-                         9 ECI 26, then byte UTF-8 (no byte-order mark)
-                         10 ECI 22, then byte Windows-1251
-                       An ECI designator tells the reader the character
-                       set: most phone readers and zbar follow ECI 26;
-                       readers that ignore it, or misread ECI 22 (zbar
-                       0.23 does), show other characters. Characters an
-                       encoding cannot carry are left out or replaced,
-                       with a warning naming how many
-  -l, --level L        error-correction level L, M, Q or H (default L)
-  -q, --quiet-zone N   light margin in modules, 0 to 100 (default 4)
-)";
-  help += Described("  -t, --type TYPE      ",
-                    "text output: txt ('#' dark, '.' light, one line a row) or utf8 (half blocks, two rows a "
-                    "line); default utf8 when standard output is a terminal, else txt.");
-  help += Described(indent,
-                    "With -o, the picture format: " + WordList(types, " or ") + ", whatever the file name's extension");
-  help += R"(  -o, --output FILE    save the symbol as a picture (black on white unless
-                       --fg and --bg say otherwise) instead of printing it; the format follows the extension
-)";
-  help += Described(indent, "(" + WordList(PictureExtensions(), ", ") +
-                                ", any case) unless -t names it. \"-o -\" writes the picture to standard output and "
-                                "needs -t; " +
-                                WordList(PictureFormatNames(&TPictureFormatInfo::Binary), " and ") +
-                                " are not written to a terminal. A picture type with -t but no -o is refused. An "
-                                "existing FILE is replaced only once the new picture is complete, keeping its owner "
-                                "and permissions; a link is followed to the file it leads to and stays a link, but "
-                                "in a shared sticky folder such as /tmp only a link or file of the user's own or of "
-                                "the folder's owner is used; a device or a pipe is written in place; a descriptor "
-                                "already open (/dev/stdout, /proc/self/fd/N) is written through as it is open, "
-                                "never truncated, and refused when open only for reading");
-  help += R"(  -s, --scale N        pixels a module in the picture, 1 to 100 (default 4;
-                       the window saves at 1 with -c 1: -s 1 -c 1 gives its
-                       picture)
-)";
-  help += Described("      --fg COLOUR      ",
-                    "colour of the dark modules, RRGGBB or RRGGBBAA in hexadecimal (default 000000); AA is the "
-                    "alpha, FF opaque, and other alphas only go into " +
-                        WordList(PictureFormatNames(&TPictureFormatInfo::HasAlpha), " and "));
-  help += R"(      --bg COLOUR      colour of the background, the same way (default
-                       FFFFFF; FFFFFF00 is transparent). On the terminal a
-                       --fg lighter than --bg draws the light modules
-      --dpi N          resolution recorded in the picture, 1 to 10000 pixels
-                       per inch (default 96): png pHYs, jpg density, bmp
-                       pixels per metre, svg width and height in inches,
-                       the pdf page and the eps bounding box (-s 8 --dpi 300
-                       prints 8/300 inch a module)
-      --size SIZE      the printed size of the picture: the largest whole
-                       number of pixels a module (at --dpi) for which the
-                       picture fits into SIZE a side, such as 40mm, 1.5in
-                       or 300px; instead of -s
-  -c, --corner N       thickness of the corner line in pixels, 0 to 100
-                       (default 0: none): a margin round the symbol, dark
-                       along the lower right. The picture is modules x
-                       scale + 2 x corner pixels wide and high (the quiet
-                       zone's modules included)
-  -r, --read FILE      take the text from FILE, read whole (16 MiB at most)
-  -8, --bytes          take the text (argument, -r FILE or standard input)
-                       as raw bytes, not UTF-8: each byte is written as it
-                       is in byte mode (encoding 3 unless -e says otherwise)
-      --min-version N  use version N (1 to 40) or larger (default 1: the
-                       smallest that holds the text)
-      --batch FILE     one symbol for every line of FILE (- for standard
-                       input; line ends LF or CR LF; an empty line is a
-                       symbol too), each saved to -o PATTERN, where {n} is
-                       the line number and {n:W} the line number padded
-                       with zeros to W digits (1 to 20). For a regular FILE
-                       {n} is padded to the width of the line count:
-                       -o label-{n}.png gives label-0001.png ... Standard
-                       input and pipes are taken as lines arrive, each
-                       picture written at its line end, and {n} is not
-                       padded (label-1.png; {n:4} gives label-0001.png).
-                       Exit 1 when some lines could not be encoded (their
-                       numbers on standard error; the others are written),
-                       3 at the first file that cannot be written (the
-                       batch stops; files written stay)
-  -j, --jobs N         workers of a batch, 1 to 256 (default: the number of
-                       processors)
-      --info           print what was encoded (version, mask, mode, level,
-                       modules, encoding, segments, data bits of the
-                       version's capacity, filtered text) instead of the
-                       symbol; with -o FILE the picture is saved as well
-                       (not with -o -, which needs standard output)
-      --verify         read every picture back when it is written (bmp, jpg
-                       and png from the file, emf and svg from the raster
-                       they describe at the scale) with a QR Code reader
-                       and check that it gives the symbol's data; without
-                       -o the symbol as printed is checked. Exit 4 when one
-                       does not read back (the file stays; with --batch the
-                       lines are listed and the others are written)
-      --decode FILE... print the text of every QR Code symbol in each
-                       picture (png, bmp or jpg; - for standard input), one
-                       line a symbol, escaped as --info escapes; with more
-                       than one FILE each line starts with "FILE: ". Exit 1
-                       when a picture holds none or cannot be read
-
-Payloads (instead of TEXT; a text that is not ASCII goes in as UTF-8,
-encoding 5, unless -e says otherwise):
-      --wifi SSID      a Wi-Fi network: --password P, --auth WPA, WEP or
-                       nopass (default WPA with a password, else nopass),
-                       --hidden for a network that hides its name
-      --vcard NAME     a contact as a vCard 3.0 (the last word of NAME is
-                       the family name): --phone N and --email A (each as
-                       often as needed), --org, --title, --url, --address,
-                       --note
-      --mecard NAME    the same as a MeCard (without --title)
-      --mailto ADDRESS an e-mail: --subject S, --body TEXT
-      --tel NUMBER     a phone call
-      --sms NUMBER     a text message: --body TEXT
-      --geo LAT,LON[,ALT]  a place in decimal degrees (altitude in metres)
-      --event TITLE    a calendar event: --start and --end as YYYY-MM-DD (a
-                       whole day; --end is the last day) or YYYY-MM-DD HH:MM
-                       (local time; a final Z for UTC), --location, --note
-
-  -h, --help           print this help and exit
-      --version        print the version and exit
-
-Put "--" before a TEXT that begins with "-": after "--" every argument is
-text, and "-- -" encodes the text "-".
-
-Examples:
-  korvane-cli "Hello"                    print the symbol on the terminal
-  korvane-cli -o qr.png -s 8 "Hello"     save it as a PNG, 8 pixels a module
-  korvane-cli -o - -t svg "Hello" > qr.svg
-  korvane-cli -o qr.png --fg 003366 --bg FFFFFF00 --dpi 300 "Hello"
-  korvane-cli -8 -r data.bin -o data.png
-  korvane-cli --batch labels.txt -o label-{n}.png -s 4
-  korvane-cli -o label.pdf --size 40mm --dpi 600 "Hello"
-  korvane-cli -o label.eps -s 8 --dpi 300 "Hello"
-  korvane-cli -o wifi.png --wifi "Home" --password "secret;42"
-  korvane-cli -o card.png --vcard "Anna Smirnova" --phone +79001234567
-  korvane-cli -o card.png --mecard "Anna Smirnova" --email anna@example.org
-  korvane-cli -o mail.png --mailto info@example.org --subject "Order 42"
-  korvane-cli -o call.png --tel "+7 900 123-45-67"
-  korvane-cli -o sms.png --sms +79001234567 --body "See you at 7"
-  korvane-cli -o place.png --geo 55.7558,37.6173
-  korvane-cli -o event.png --event "Meeting" --start "2026-12-16 10:00"
-
-  korvane-cli --verify -o qr.jpg --fg 777777 "Hello"
-  korvane-cli --decode photo.jpg
-
-Exit status: 0 success, 1 the text does not fit into a symbol (or reading
-the input, -r FILE or the batch failed; with --batch: some lines could not
-be encoded), 2 wrong usage, a text that is not valid UTF-8, input over
-16 MiB or a binary picture for a terminal, 3 the output could not be
-written (the picture file, refused or failing, or standard output), 4 with
---verify: a picture does not read back. When a batch has more than one,
-3 comes before 1 and 1 before 4.
-)";
-  return help;
-}
-
-std::string VersionText() { return std::string(kProgramName) + " " + KORVANE_VERSION + "\n"; }
 
 }  // namespace korvane::cli

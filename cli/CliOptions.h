@@ -6,9 +6,11 @@
 //
 // ParseArguments turns the arguments (without the program name) into a
 // TCliOptions, or into a TUsageError whose message names the problem. It
-// does no input or output of its own. A new option is an entry in the
-// option table of CliOptions.cpp and its field here; the help text beside the
-// table, the manual page and the bash completion name it by hand.
+// does no input or output of its own. A new option is a row of the option
+// table (OptionTable, in CliOptions.cpp) and its field here: the row carries
+// the option's names, its value's name and kind and its description, from
+// which --help and the bash completion are made (CliHelp.h). The manual page
+// is written by hand.
 //
 // Options that only make sense together are checked here too: -o, -t, -s,
 // -c and --size are settled into one TPictureOutput, or into a usage error that
@@ -17,11 +19,12 @@
 #include "CliPayloads.h"
 
 #include "qrcode/QuillexQRCode.h"
-#include "render/PictureFile.h"
+#include "render/writers/PictureFile.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -56,8 +59,8 @@ struct TPictureOutput {
   TPictureFormat Format = TPictureFormat::pfPng;
   std::int32_t Scale = kDefaultScale;    // pixels a module, kMinDotSize..kMaxDotSize
   std::int32_t Corner = kDefaultCorner;  // corner line, kMinCornerThickness..kMaxCornerThickness
-  TRgbaColor Foreground = kBlackRgba;    // --fg
-  TRgbaColor Background = kWhiteRgba;    // --bg
+  TColor Foreground = clBlack;           // --fg
+  TColor Background = clWhite;           // --bg
   std::int32_t Dpi = kDefaultDpi;        // --dpi
   std::int32_t FitSide = 0;              // --size in pixels at Dpi; 0: Scale counts
 
@@ -79,14 +82,16 @@ struct TCliOptions {
   std::optional<std::string> OutputPath;      // -o
   std::optional<std::int32_t> Scale;          // -s
   std::optional<std::int32_t> Corner;         // -c
-  TRgbaColor Foreground = kBlackRgba;         // --fg
-  TRgbaColor Background = kWhiteRgba;         // --bg
+  TColor Foreground = clBlack;                // --fg
+  TColor Background = clWhite;                // --bg
   std::optional<std::int32_t> Dpi;            // --dpi
   std::optional<std::string> Size;            // --size: 40mm, 1.5in or 300px
   std::optional<std::string> ReadPath;        // -r: the text from this file
   bool Bytes = false;                         // -8: the input as raw bytes
   std::int32_t MinVersion = 1;                // --min-version 1..40
   std::optional<std::string> BatchPath;       // --batch: one text a line ("-": standard input)
+  bool Csv = false;                           // --csv: the batch is CSV with a header line
+  std::optional<std::string> DataColumn;      // --data-column: the CSV column encoded
   std::int32_t Jobs = 0;                      // -j: 0 the number of processors
   // --wifi, --vcard, ...: the text made from the payload's options
   // (CliPayloads.h), which ParseArguments puts into Text.
@@ -113,6 +118,51 @@ struct TCliOptions {
   TSymbolSettings SymbolSettings(const std::u16string& Data) const;
 };
 
+// What an option's value is, for the bash completion.
+enum class TValueKind {
+  None,         // the option takes no value
+  Number,       // a number: nothing to offer
+  Text,         // a text, a colour or a size: nothing to offer
+  Words,        // one of the words in TOptionSpec::Words
+  OutputTypes,  // txt, utf8 or the name of a picture format
+  File,         // a file name
+  FileOrStdin,  // a file name, or - for standard input
+  PictureFile,  // a picture's file name, or - for standard output
+};
+
+// Where --help lists an option.
+enum class THelpSection {
+  Options,   // "Options:"
+  Payloads,  // "Payloads (instead of TEXT ...):"
+  Program,   // --help and --version, at the end
+};
+
+// Applies an option's value; returns an error message, or nothing when the
+// value is taken. Option is the option as the user spelled it.
+using TApply = std::optional<std::string> (*)(TCliOptions& Options, std::string_view Value, std::string_view Option);
+
+// A row of the option table.
+struct TOptionSpec {
+  char Short;                  // 0: long form only
+  std::string_view Long;       // without the dashes
+  std::string_view ValueName;  // as --help shows it: "N", "FILE" (or the arguments of a flag)
+  TValueKind Kind;
+  std::string_view Words;  // TValueKind::Words: the values, separated by spaces
+  THelpSection Section;
+  // The description in --help, filled to its width. A line break starts a
+  // new paragraph; a paragraph that begins with spaces is an item of a list,
+  // its further lines indented two more. {types}, {extensions}, {binary}
+  // and {alpha} stand for the picture formats' names and extensions.
+  // Empty: the option goes with another and is described there.
+  std::string_view Description;
+  TApply Apply;
+
+  bool TakesValue() const { return Kind != TValueKind::None; }
+};
+
+// Every option korvane-cli takes, in the order --help lists them.
+std::span<const TOptionSpec> OptionTable();
+
 struct TUsageError {
   std::string Message;  // names the problem, without program name or hint
 };
@@ -127,8 +177,5 @@ std::optional<TOutputType> OutputTypeByName(std::string_view Name);
 
 // Level letter for a level index 0..3.
 char LevelLetter(std::uint8_t Level);
-
-std::string HelpText();
-std::string VersionText();
 
 }  // namespace korvane::cli

@@ -2,7 +2,7 @@
 
 #include "CliOptions.h"
 #include "qrcode/Utf8.h"
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
 
 namespace korvane::cli {
 

@@ -3,7 +3,7 @@
 #include "CliOptions.h"
 
 #include "encoders/Payloads.h"
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
 
 #include <algorithm>
 #include <stdexcept>

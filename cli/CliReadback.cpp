@@ -5,8 +5,8 @@
 #include "readback/PictureReader.h"
 #include "readback/QrDecoder.h"
 #include "readback/Readback.h"
-#include "render/PictureFile.h"
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
+#include "render/writers/PictureFile.h"
 
 #include <unistd.h>
 

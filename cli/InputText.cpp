@@ -1,10 +1,21 @@
 #include "InputText.h"
 
+#include "CliMessages.h"
+#include "CliOptions.h"
+#include "ExitStatus.h"
+
 #include "encoders/URLEncoder.h"
 #include "encoders/Win1251Encoder.h"
+#include "qrcode/Exceptions.h"
 #include "qrcode/Utf8.h"
+#include "render/files/PrintableText.h"
+
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <limits>
 
 namespace korvane::cli {
@@ -64,7 +75,87 @@ struct TKeptCount {
   }
 };
 
+// Reads the file at Path whole, at most kMaxInputBytes; an error message, or
+// nothing when Text holds it all.
+std::optional<std::string> ReadFile(const std::string& Path, std::string& Text, bool& TooLarge) {
+  TooLarge = false;
+  const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return "cannot read " + QuotedPath(Path) + ": " + std::strerror(errno);
+  const TReadResult result = ReadAll(fd, kMaxInputBytes, Text);
+  const int error = errno;
+  ::close(fd);
+  if (result == TReadResult::TooLarge) TooLarge = true;
+  if (result == TReadResult::Failed) return "cannot read " + QuotedPath(Path) + ": " + std::strerror(error);
+  return std::nullopt;
+}
+
+// Reads standard input as ReadFile reads a file.
+std::optional<std::string> ReadStandardInput(std::string& Text, bool& TooLarge) {
+  const TReadResult result = ReadAll(STDIN_FILENO, kMaxInputBytes, Text);
+  TooLarge = result == TReadResult::TooLarge;
+  if (result == TReadResult::Failed) return std::string("cannot read standard input: ") + std::strerror(errno);
+  return std::nullopt;
+}
+
+// The bytes of the text: from -r FILE, standard input or the argument.
+std::optional<int> ReadInput(const TCliOptions& Options, std::string& Bytes) {
+  if (!Options.ReadPath && !Options.TextFromStdin()) {
+    Bytes = *Options.Text;
+    return std::nullopt;
+  }
+  bool tooLarge = false;
+  if (const auto error =
+          Options.ReadPath ? ReadFile(*Options.ReadPath, Bytes, tooLarge) : ReadStandardInput(Bytes, tooLarge)) {
+    Say(*error);
+    return kExitFailure;
+  }
+  if (tooLarge) {
+    return UsageError((Options.ReadPath ? QuotedPath(*Options.ReadPath) : std::string("standard input")) +
+                      " holds more than " + std::string(kMaxInputSize) + " (" + std::to_string(kMaxInputBytes) +
+                      " bytes), the most taken as a text; no symbol holds more than 7089 characters");
+  }
+  return std::nullopt;
+}
+
+// The text of the input's bytes; refused when they are not UTF-8 (without -8).
+std::optional<int> DecodeInput(const TCliOptions& Options, const std::string& Bytes, std::u16string& Text) {
+  // A text that no symbol can hold is turned away before it is made: a
+  // look at its bytes instead of the copies that encoding it would take.
+  const TInputCheck check = CheckInput(Bytes, Options.Bytes, Options.SymbolSettings(u"").Encoding.value_or(0));
+  std::size_t badOffset = check.BadOffset;
+  if (check.Valid && check.TooLong) {
+    Say(Sentence(EQRMatrixTooLarge().what()));
+    return kExitFailure;
+  }
+  if (check.Valid && TextOfBytes(Bytes, Options.Bytes, Text, badOffset)) return std::nullopt;
+  return UsageError("the text " +
+                    std::string(Options.ReadPath          ? "in " + QuotedPath(*Options.ReadPath)
+                                : Options.TextFromStdin() ? "on standard input"
+                                                          : "argument") +
+                    " is not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(badOffset) + ")");
+}
+
 }  // namespace
+
+TReadResult ReadAll(int Fd, std::size_t Limit, std::string& Text) {
+  char buffer[65536];
+  for (;;) {
+    const ssize_t n = ::read(Fd, buffer, sizeof buffer);
+    if (n == 0) return TReadResult::Complete;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return TReadResult::Failed;
+    }
+    if (static_cast<std::size_t>(n) > Limit - Text.size()) return TReadResult::TooLarge;
+    Text.append(buffer, static_cast<std::size_t>(n));
+  }
+}
+
+std::optional<int> ReadInputText(const TCliOptions& Options, std::u16string& Text) {
+  std::string bytes;
+  if (const auto stop = ReadInput(Options, bytes)) return stop;
+  return DecodeInput(Options, bytes, Text);
+}
 
 TInputCheck CheckInput(std::string_view Bytes, bool Raw, std::int32_t Encoding) {
   TInputCheck check;

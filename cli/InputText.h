@@ -8,10 +8,13 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace korvane::cli {
+
+struct TCliOptions;
 
 struct TInputCheck {
   bool Valid = true;          // UTF-8 (always with Raw)
@@ -30,5 +33,19 @@ TInputCheck CheckInput(std::string_view Bytes, bool Raw, std::int32_t Encoding);
 // The text of Bytes: UTF-8 decoded, or with Raw each byte the character of
 // the same value. False for bytes that are not UTF-8 (BadOffset set).
 bool TextOfBytes(std::string_view Bytes, bool Raw, std::u16string& Text, std::size_t& BadOffset);
+
+enum class TReadResult { Complete, TooLarge, Failed };
+
+// Reads the descriptor to its end, or until it has given more than Limit
+// bytes: reading stops there and the rest is never read. Failed leaves errno
+// set.
+TReadResult ReadAll(int Fd, std::size_t Limit, std::string& Text);
+
+// The text of a single symbol, as the options give it: the argument, -r FILE
+// or standard input (kMaxInputBytes at most), decoded as UTF-8 or with -8 as
+// bytes. A text that no symbol can hold, input that cannot be read, is too
+// large or is not UTF-8 is reported on standard error, and the exit status
+// returned; nothing when Text holds the text.
+std::optional<int> ReadInputText(const TCliOptions& Options, std::u16string& Text);
 
 }  // namespace korvane::cli

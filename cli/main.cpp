@@ -6,6 +6,8 @@
 // --verify finds a picture unreadable.
 
 #include "Batch.h"
+#include "CliHelp.h"
+#include "CliMessages.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
 #include "CliReadback.h"
@@ -16,30 +18,23 @@
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
-#include "render/PictureFile.h"
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
+#include "render/writers/PictureFile.h"
 
-#include <fcntl.h>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <atomic>
 #include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <variant>
 #include <vector>
 
@@ -48,89 +43,16 @@ namespace {
 
 constexpr std::string_view kStandardOutput = "standard output";
 
-// Writes all of Text to the file descriptor; false (errno set) on failure.
-bool WriteAll(int Fd, std::string_view Text) {
-  while (!Text.empty()) {
-    const ssize_t n = ::write(Fd, Text.data(), Text.size());
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    Text.remove_prefix(static_cast<std::size_t>(n));
-  }
-  return true;
-}
-
-void Error(std::string_view Message) {
-  std::string line(kProgramName);
-  line += ": ";
-  line += Message;
-  line += '\n';
-  WriteAll(STDERR_FILENO, line);
-}
-
-int UsageError(std::string_view Message) {
-  Error(Message);
-  WriteAll(STDERR_FILENO, "Try '" + std::string(kProgramName) + " --help' for more information.\n");
-  return kExitUsage;
-}
-
 // Reports that standard output failed with Errno.
 int WriteError(int Errno) {
-  Error("cannot write " + std::string(kStandardOutput) + ": " + std::strerror(Errno));
+  Say("cannot write " + std::string(kStandardOutput) + ": " + std::strerror(Errno));
   return kExitWrite;
-}
-
-enum class TReadResult { Complete, TooLarge, Failed };
-
-// Reads standard input to its end, or until it has given more than Limit
-// bytes: reading stops there and the rest is never read. Failed leaves errno
-// set.
-TReadResult ReadAll(int Fd, std::size_t Limit, std::string& Text) {
-  char buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(Fd, buffer, sizeof buffer);
-    if (n == 0) return TReadResult::Complete;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return TReadResult::Failed;
-    }
-    if (static_cast<std::size_t>(n) > Limit - Text.size()) return TReadResult::TooLarge;
-    Text.append(buffer, static_cast<std::size_t>(n));
-  }
 }
 
 // Characters, not code units: a surrogate pair counts once.
 std::size_t CharacterCount(const std::u16string& Text) {
   const auto characters = std::count_if(Text.begin(), Text.end(), [](char16_t C) { return !IsLowSurrogate(C); });
   return static_cast<std::size_t>(characters);
-}
-
-// Reads the file at Path whole, at most kMaxInputBytes; an error message, or
-// nothing when Text holds it all.
-std::optional<std::string> ReadFile(const std::string& Path, std::string& Text, bool& TooLarge) {
-  TooLarge = false;
-  const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return "cannot read " + QuotedPath(Path) + ": " + std::strerror(errno);
-  const TReadResult result = ReadAll(fd, kMaxInputBytes, Text);
-  const int error = errno;
-  ::close(fd);
-  if (result == TReadResult::TooLarge) TooLarge = true;
-  if (result == TReadResult::Failed) return "cannot read " + QuotedPath(Path) + ": " + std::strerror(error);
-  return std::nullopt;
-}
-
-// Reads standard input as ReadFile reads a file.
-std::optional<std::string> ReadStandardInput(std::string& Text, bool& TooLarge) {
-  const TReadResult result = ReadAll(STDIN_FILENO, kMaxInputBytes, Text);
-  TooLarge = result == TReadResult::TooLarge;
-  if (result == TReadResult::Failed) return std::string("cannot read standard input: ") + std::strerror(errno);
-  return std::nullopt;
-}
-
-// The message of a picture that could not be written.
-std::string CannotWrite(const EPictureFileError& Error) {
-  return "cannot write " + Error.Target() + ": " + Error.code().message();
 }
 
 // The exit status when the run ends at a step; nothing when it goes on.
@@ -157,50 +79,12 @@ TStop RefuseBinaryPictureOnTerminal(const TCliOptions& Options) {
   return std::nullopt;
 }
 
-// The bytes of the text: from -r FILE, standard input or the argument.
-TStop ReadInput(const TCliOptions& Options, std::string& Bytes) {
-  if (!Options.ReadPath && !Options.TextFromStdin()) {
-    Bytes = *Options.Text;
-    return std::nullopt;
-  }
-  bool tooLarge = false;
-  if (const auto error =
-          Options.ReadPath ? ReadFile(*Options.ReadPath, Bytes, tooLarge) : ReadStandardInput(Bytes, tooLarge)) {
-    Error(*error);
-    return kExitFailure;
-  }
-  if (tooLarge) {
-    return UsageError((Options.ReadPath ? QuotedPath(*Options.ReadPath) : std::string("standard input")) +
-                      " holds more than " + std::string(kMaxInputSize) + " (" + std::to_string(kMaxInputBytes) +
-                      " bytes), the most taken as a text; no symbol holds more than 7089 characters");
-  }
-  return std::nullopt;
-}
-
-// The text of the input's bytes; refused when they are not UTF-8 (without -8).
-TStop DecodeInput(const TCliOptions& Options, const std::string& Bytes, std::u16string& Text) {
-  // A text that no symbol can hold is turned away before it is made: a
-  // look at its bytes instead of the copies that encoding it would take.
-  const TInputCheck check = CheckInput(Bytes, Options.Bytes, Options.SymbolSettings(u"").Encoding.value_or(0));
-  std::size_t badOffset = check.BadOffset;
-  if (check.Valid && check.TooLong) {
-    Error(Sentence(EQRMatrixTooLarge().what()));
-    return kExitFailure;
-  }
-  if (check.Valid && TextOfBytes(Bytes, Options.Bytes, Text, badOffset)) return std::nullopt;
-  return UsageError("the text " +
-                    std::string(Options.ReadPath          ? "in " + QuotedPath(*Options.ReadPath)
-                                : Options.TextFromStdin() ? "on standard input"
-                                                          : "argument") +
-                    " is not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(badOffset) + ")");
-}
-
 TStop EncodeSymbol(const TCliOptions& Options, const std::u16string& Text, TQuillexQRCode& Symbol) {
   RegisterTextEncoders(Symbol);
   try {
     Symbol.Apply(Options.SymbolSettings(Text));
   } catch (const EQRMatrixTooLarge& e) {
-    Error(Sentence(e.what()));
+    Say(Sentence(e.what()));
     return kExitFailure;
   }
   return std::nullopt;
@@ -214,7 +98,7 @@ void WarnOfChangedText(const TQuillexQRCode& Symbol, const std::u16string& Text)
   const auto lost = static_cast<std::size_t>(info.LostCharacters);
   if (lost == 0) {
     if (info.Encoding != kURLEncoding && Symbol.FilteredText() != Text) {
-      Error("warning: encoding " + encoding + " changed the text (see --info)");
+      Say("warning: encoding " + encoding + " changed the text (see --info)");
     }
     return;
   }
@@ -222,10 +106,10 @@ void WarnOfChangedText(const TQuillexQRCode& Symbol, const std::u16string& Text)
   const std::size_t after = CharacterCount(Symbol.FilteredText());
   const std::size_t leftOut = info.Encoding == kURLEncoding || after > before ? 0 : before - after;
   const char* what = leftOut == lost ? "left out of the symbol" : leftOut == 0 ? "replaced" : "left out or replaced";
-  Error("warning: " + std::to_string(lost) +
-        (lost == 1 ? " character cannot be written with encoding " + encoding + " and was "
-                   : " characters cannot be written with encoding " + encoding + " and were ") +
-        what);
+  Say("warning: " + std::to_string(lost) +
+      (lost == 1 ? " character cannot be written with encoding " + encoding + " and was "
+                 : " characters cannot be written with encoding " + encoding + " and were ") +
+      what);
 }
 
 TStop SavePicture(const TPictureOutput& Picture, const TQuillexQRCode& Symbol) {
@@ -235,8 +119,9 @@ TStop SavePicture(const TPictureOutput& Picture, const TQuillexQRCode& Symbol) {
     } else {
       SaveSymbolToFile(Symbol, Picture.Path, Picture.Format, Picture.Settings());
     }
-  } catch (const EPictureFileError& e) {
-    Error(CannotWrite(e));
+  } catch (const ESaveError& e) {
+    if (e.Kind() != TSaveErrorKind::CannotWrite) throw;
+    Say(CannotWrite(e));
     return kExitWrite;
   } catch (const std::out_of_range& e) {
     // The symbol does not fit the --size asked for.
@@ -268,15 +153,13 @@ int Run(const std::vector<std::string>& Args) {
 
   if (options.Help || options.Version) return PrintHelpOrVersion(options);
   if (options.Decode) {
-    return RunDecode(options, Error, [](std::string_view Text) { return WriteAll(STDOUT_FILENO, Text); });
+    return RunDecode(options, Say, [](std::string_view Text) { return WriteAll(STDOUT_FILENO, Text); });
   }
   if (const TStop stop = RefuseBinaryPictureOnTerminal(options)) return *stop;
   if (options.BatchPath) return RunBatch(options);
 
-  std::string bytes;
-  if (const TStop stop = ReadInput(options, bytes)) return *stop;
   std::u16string text;
-  if (const TStop stop = DecodeInput(options, bytes, text)) return *stop;
+  if (const TStop stop = ReadInputText(options, text)) return *stop;
   TQuillexQRCode symbol;
   if (const TStop stop = EncodeSymbol(options, text, symbol)) return *stop;
   WarnOfChangedText(symbol, text);
@@ -285,7 +168,7 @@ int Run(const std::vector<std::string>& Args) {
     if (const TStop stop = SavePicture(*options.Picture, symbol)) return *stop;
     if (options.Verify) {
       if (const auto failure = PictureReadBackFailure(*options.Picture, options.Picture->Path, symbol)) {
-        Error(Sentence(*failure));
+        Say(Sentence(*failure));
         return kExitUnreadable;
       }
     }
@@ -294,7 +177,7 @@ int Run(const std::vector<std::string>& Args) {
   const int status = PrintSymbol(options, symbol);
   if (status == kExitSuccess && options.Verify && !options.Picture) {
     if (const auto failure = PrintedSymbolReadBackFailure(symbol)) {
-      Error(Sentence(*failure));
+      Say(Sentence(*failure));
       return kExitUnreadable;
     }
   }
@@ -322,10 +205,10 @@ int main(int argc, char** argv) {
   try {
     return korvane::cli::Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
   } catch (const std::bad_alloc&) {
-    korvane::cli::Error("not enough memory");
+    korvane::cli::Say("not enough memory");
     return 1;
   } catch (const std::exception& e) {
-    korvane::cli::Error(e.what());
+    korvane::cli::Say(e.what());
     return 1;
   }
 }

@@ -5,20 +5,24 @@
 // whole input is also a batch: its lines, read in pieces of any size, must
 // be what a plain split gives; the look at a text before it is encoded must
 // agree with the decoder and only turn away what the encoder refuses; and a
-// pattern without the line number names every line's file as itself.
+// pattern without the line number names every line's file as itself. As
+// CSV, the records written back with every field quoted read as the same
+// records, and the names a batch makes of them are safe.
 
 #include "FuzzInput.h"
 
 #include "Batch.h"
 #include "CliOptions.h"
 #include "CliOutput.h"
+#include "Csv.h"
+#include "CsvBatch.h"
 #include "InputText.h"
 #include "encoders/TextEncoders.h"
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
-#include "render/PictureFile.h"
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
+#include "render/writers/PictureFile.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -238,6 +242,39 @@ void CheckPattern(const std::string& Pattern) {
   }
 }
 
+void CheckCsv(std::string_view Input) {
+  const auto parsed = cli::ParseCsv(Input);
+  const auto* records = std::get_if<std::vector<cli::TCsvRecord>>(&parsed);
+  if (records == nullptr) return;
+  std::string written;
+  for (const cli::TCsvRecord& record : *records) {
+    for (std::size_t i = 0; i < record.Fields.size(); ++i) {
+      written += i == 0 ? "\"" : ",\"";
+      for (const char c : record.Fields[i]) written += c == '"' ? std::string("\"\"") : std::string(1, c);
+      written += '"';
+    }
+    written += "\r\n";
+  }
+  const auto again = cli::ParseCsv(written);
+  const auto* reread = std::get_if<std::vector<cli::TCsvRecord>>(&again);
+  Check(reread != nullptr && reread->size() == records->size(), "written CSV reads back");
+  for (std::size_t i = 0; i < records->size(); ++i) {
+    Check((*reread)[i].Fields == (*records)[i].Fields, "written CSV gives the same fields");
+    Check(i == 0 || (*records)[i].Line > (*records)[i - 1].Line, "records start on later lines");
+  }
+  if (records->empty() || records->front().Fields.empty()) return;
+  const std::string column = records->front().Fields.front();
+  if (column.find_first_of("{}") != std::string::npos) return;
+  const auto plan = cli::PlanNamedBatch(Input, "{" + column + "}", std::nullopt, "f");
+  if (const auto* named = std::get_if<std::vector<cli::TNamedRecord>>(&plan)) {
+    for (const cli::TNamedRecord& record : *named) {
+      Check(!record.Name.empty() && record.Name.find('/') == std::string::npos && record.Name[0] != '-' &&
+                record.Name[0] != '.',
+            "a name made of a field is safe");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane::fuzz
 
@@ -265,5 +302,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const auto at = [&](std::size_t I) { return I < Size ? Data[I] : std::uint8_t{0}; };
   CheckLines(input, at(0) % 64 == 0 ? SIZE_MAX : at(0) % 64, at(1) % 17 + 1);
   CheckInputLook(input, (at(2) & 1) != 0, at(2) >> 1 & 7);
+  CheckCsv(input);
   return 0;
 }

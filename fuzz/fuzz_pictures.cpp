@@ -5,7 +5,7 @@
 
 #include "FuzzInput.h"
 
-#include "render/PictureFile.h"
+#include "render/writers/PictureFile.h"
 #include "support/PictureReaders.h"
 
 #include "qrcode/Exceptions.h"

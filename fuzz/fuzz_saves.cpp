@@ -10,7 +10,7 @@
 
 #include "FuzzInput.h"
 
-#include "render/PictureFile.h"
+#include "render/writers/PictureFile.h"
 
 #include "qrcode/QuillexQRCode.h"
 
@@ -170,7 +170,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   bool written = true;
   try {
     SaveSymbolToFile(symbol, target, TPictureFormat::pfSvg, {.Scale = 1, .CornerThickness = 0});
-  } catch (const EPictureFileError&) {
+  } catch (const ESaveError&) {
     written = false;
   }
   fuzz::Check(written == (expected == TExpected::Written), "the save does what the rules say");

@@ -5,9 +5,9 @@
 
 #include "qrcode/BitArray.h"
 #include "qrcode/Encoder.h"
-#include "render/Bitmap.h"
-#include "render/QRGraphics.h"
-#include "render/RasterPicture.h"
+#include "render/drawing/Bitmap.h"
+#include "render/drawing/QRGraphics.h"
+#include "render/drawing/RasterPicture.h"
 
 #include <memory>
 
@@ -35,7 +35,7 @@ TGreyImage SymbolGreyImage(const TQuillexQRCode& Symbol, const TPictureSettings&
   image.Width = picture.Width;
   image.Height = picture.Height;
   image.Pixels.resize(static_cast<std::size_t>(picture.Width) * static_cast<std::size_t>(picture.Height));
-  const auto grey = [](const TRgbaColor& c) { return GreyOverWhite(c.Red, c.Green, c.Blue, c.Alpha); };
+  const auto grey = [](const TColor& c) { return GreyOverWhite(c.Red, c.Green, c.Blue, c.Alpha); };
   // The picture is monochrome: bit 0 the foreground, bit 1 the background.
   const std::uint8_t shade[2] = {grey(picture.Foreground), grey(picture.Background)};
   const std::int32_t bandRows = BandRowCount(picture);

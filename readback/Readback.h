@@ -12,8 +12,8 @@
 #include "GreyImage.h"
 
 #include "qrcode/QuillexQRCode.h"
-#include "render/PictureFormats.h"
-#include "render/PictureSettings.h"
+#include "render/drawing/PictureSettings.h"
+#include "render/writers/PictureFormats.h"
 
 #include <filesystem>
 #include <string>

@@ -4,7 +4,7 @@
 #include "SaveRunner.h"
 #include "WindowTestSupport.h"
 
-#include "render/BandProgress.h"
+#include "render/drawing/BandProgress.h"
 
 #include <atomic>
 #include <chrono>

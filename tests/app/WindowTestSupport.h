@@ -27,7 +27,7 @@
 
 #include "qrcode/Exceptions.h"
 #include "qrcode/Utf8.h"
-#include "render/PictureFile.h"
+#include "render/writers/PictureFile.h"
 
 #include <QAccessible>
 #include <QClipboard>

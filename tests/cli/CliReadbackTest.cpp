@@ -4,9 +4,9 @@
 
 #include "encoders/TextEncoders.h"
 #include "qrcode/QuillexQRCode.h"
-#include "render/Bitmap.h"
-#include "render/BmpWriter.h"
-#include "render/QRGraphics.h"
+#include "render/drawing/Bitmap.h"
+#include "render/drawing/QRGraphics.h"
+#include "render/writers/BmpWriter.h"
 
 #include "support/PictureReaders.h"
 #include "support/Process.h"

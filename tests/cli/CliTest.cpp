@@ -1002,6 +1002,73 @@ TEST(CliTest, BatchPadsTheLineNumberToTheLineCount) {
   }
 }
 
+// A CSV batch: every record a picture named by its columns, read back by
+// zbar; texts with commas, quotes and line breaks come through whole.
+TEST(CliTest, CsvBatchWritesNamedPicturesThatReadBack) {
+  const test::TScratchFolder folder;
+  const std::vector<std::pair<std::string, std::string>> rows = {
+      {"Anna", "WIFI:T:WPA;S:Home;P:secret\\;42;;"},
+      {"Boris, Jr.", "line one\nline two"},
+      {"../escape", "say \"hi\""},
+      {"-rf", "Привет, мир"},
+      {"", "unnamed"},
+  };
+  std::string csv = "name,payload\r\n";
+  for (const auto& [name, text] : rows) {
+    std::string quoted;
+    for (const char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
+    csv += "\"" + name + "\",\"" + quoted + "\"\r\n";
+  }
+  std::ofstream(folder / "list.csv", std::ios::binary) << csv;
+  const TRun run = RunCli({"--batch", (folder / "list.csv").string(), "--csv", "--data-column", "payload", "-o",
+                           (folder / "qr-{name}.png").string(), "-j", "2", "-e", "5"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "");
+  // The record of Boris starts on line 3 and takes two; the unnamed one is on line 7.
+  const std::vector<std::string> names = {"qr-Anna.png", "qr-Boris, Jr..png", "qr-_._escape.png", "qr-_rf.png",
+                                          "qr-7.png"};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    SCOPED_TRACE(names[i]);
+    const fs::path path = folder / names[i];
+    ASSERT_TRUE(fs::exists(path));
+    EXPECT_EQ(test::DecodeWithZbar(test::ReadPng(test::ReadFileBytes(path))), std::vector<std::string>{rows[i].second});
+  }
+}
+
+// What cannot be named is refused before a picture is written; %F in a
+// message stands for the file's name.
+TEST(CliTest, CsvBatchRefusesBeforeWritingAnything) {
+  const struct {
+    std::string Csv;
+    std::vector<std::string> Options;
+    std::string Message;
+  } cases[] = {
+      {"text,name\na,x\nb,y\nc,x\n", {"-o", "{name}.png"}, "lines 2 and 4 of %F both make the file name"},
+      {"text,name\na,x\n", {"-o", "{nmae}.png"}, "-o names the column \"nmae\", which the header of %F does not have"},
+      {"text,name\na,x\n",
+       {"-o", "{name}.png", "--data-column", "txt"},
+       "--data-column names the column \"txt\", which the header of %F does not have"},
+      {"text\n\"a\n", {"-o", "{n}.png"}, "line 2 of %F: a quoted field has no closing quote"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Message);
+    const test::TScratchFolder folder;
+    const std::string list = (folder / "list.csv").string();
+    std::ofstream(list) << c.Csv;
+    std::vector<std::string> args = {"--batch", list, "--csv"};
+    for (const std::string& option : c.Options) {
+      args.push_back(option.ends_with(".png") ? (folder / option).string() : option);
+    }
+    const TRun run = RunCli(args);
+    EXPECT_EQ(run.ExitCode, 2);
+    std::string expected = c.Message;
+    expected.replace(expected.find("%F"), 2, "\"" + list + "\"");
+    EXPECT_TRUE(run.Err.starts_with("korvane-cli: " + expected)) << run.Err;
+    EXPECT_TRUE(run.Err.ends_with("Try 'korvane-cli --help' for more information.\n")) << run.Err;
+    EXPECT_EQ(folder.Entries(), std::vector<std::string>{"list.csv"}) << "written anyway";
+  }
+}
+
 TEST(CliTest, BatchStopsAtTheFirstWriteError) {
   const test::TScratchFolder folder;
   const TRun run = RunCli({"--batch", "-", "-o", (folder / "missing" / "{n}.png").string(), "-j", "1"}, "a\nb\n");

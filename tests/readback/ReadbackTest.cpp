@@ -8,10 +8,10 @@
 #include "readback/PictureReader.h"
 #include "readback/QrDecoder.h"
 #include "readback/Readback.h"
-#include "render/Bitmap.h"
-#include "render/BmpWriter.h"
-#include "render/PictureFile.h"
-#include "render/QRGraphics.h"
+#include "render/drawing/Bitmap.h"
+#include "render/drawing/QRGraphics.h"
+#include "render/writers/BmpWriter.h"
+#include "render/writers/PictureFile.h"
 
 #include "support/PictureReaders.h"
 
@@ -31,7 +31,7 @@ struct TSymbol {
   }
 };
 
-TRgbaColor Colour(std::uint32_t Rgba) {
+TColor Colour(std::uint32_t Rgba) {
   return {static_cast<std::uint8_t>(Rgba >> 24), static_cast<std::uint8_t>(Rgba >> 16),
           static_cast<std::uint8_t>(Rgba >> 8), static_cast<std::uint8_t>(Rgba)};
 }

@@ -2,7 +2,8 @@
 // pixel nearest-neighbour stretching assigns it, for the pixel formats on
 // both sides, growing and shrinking, with a canvas origin and clipping.
 
-#include "render/Bitmap.h"
+#include "render/drawing/Bitmap.h"
+#include "render/drawing/BitmapCanvas.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,8 @@
 
 #include "support/PictureReaders.h"
 
-#include "render/BmpWriter.h"
+#include "render/files/SaveError.h"
+#include "render/writers/BmpWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -86,7 +87,13 @@ TEST(BmpWriterTest, FileOfFourGibibytesOrMoreIsRefusedBeforeAnyByte) {
   picture.DrawBand = [](TBitmap&, std::int32_t, std::int32_t) { FAIL() << "nothing should be drawn"; };
   std::vector<std::uint8_t> file;
   TVectorSink sink(file);
-  EXPECT_THROW(WriteBmp(sink, picture), std::length_error);
+  try {
+    WriteBmp(sink, picture);
+    ADD_FAILURE() << "written";
+  } catch (const ESaveError& e) {
+    EXPECT_EQ(e.Kind(), TSaveErrorKind::TooLarge);
+    EXPECT_EQ(e.Format(), "bmp");
+  }
   EXPECT_TRUE(file.empty());
 }
 

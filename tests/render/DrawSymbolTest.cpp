@@ -3,8 +3,9 @@
 
 #include "SymbolFixtures.h"
 
-#include "render/Bitmap.h"
-#include "render/QRGraphics.h"
+#include "render/drawing/Bitmap.h"
+#include "render/drawing/BitmapCanvas.h"
+#include "render/drawing/QRGraphics.h"
 
 #include <gtest/gtest.h>
 
@@ -197,7 +198,7 @@ TEST_F(DrawSymbolTest, IntermediateBitmapIsMonochromeOnlyForBlackCopyOnSolidWhit
       {"red pen", {kRed, TPenMode::pmCopy}, {clWhite, TBrushStyle::bsSolid}, false},
       {"xor pen", {clBlack, TPenMode::pmXor}, {clWhite, TBrushStyle::bsSolid}, false},
       {"clear brush", {clBlack, TPenMode::pmCopy}, {clWhite, TBrushStyle::bsClear}, false},
-      {"almost white brush", {clBlack, TPenMode::pmCopy}, {0xFEFFFF, TBrushStyle::bsSolid}, false},
+      {"almost white brush", {clBlack, TPenMode::pmCopy}, {RGB(0xFF, 0xFF, 0xFE), TBrushStyle::bsSolid}, false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
@@ -219,7 +220,8 @@ TEST_F(DrawSymbolTest, IntermediateBitmapIsMonochromeOnlyForBlackCopyOnSolidWhit
 
 TEST_F(DrawSymbolTest, BrushIsRestoredAndPenUntouchedByEveryMethod) {
   for (std::uint8_t method : {kDrawStretchedBitmap, kDrawRectangles, kDrawRegion, std::uint8_t{7}}) {
-    for (const TBrush& brush : {TBrush{kBlue, TBrushStyle::bsSolid}, TBrush{0x123456, TBrushStyle::bsClear}}) {
+    for (const TBrush& brush :
+         {TBrush{kBlue, TBrushStyle::bsSolid}, TBrush{RGB(0x56, 0x34, 0x12), TBrushStyle::bsClear}}) {
       SCOPED_TRACE("method " + std::to_string(method));
       TLogCanvas canvas;
       canvas.Pen() = TPen{kRed, TPenMode::pmXor};

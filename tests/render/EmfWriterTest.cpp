@@ -4,8 +4,8 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/EmfWriter.h"
-#include "render/QRGraphics.h"
+#include "render/drawing/QRGraphics.h"
+#include "render/writers/EmfWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -86,10 +86,14 @@ TEST_F(EmfWriterTest, EveryRectangleIsAPatCopyWithItsOwnColoursBrush) {
   for (const TEmfRecord& r : Records(FFile)) {
     const std::size_t f = r.Offset + 8;  // first field
     switch (r.Type) {
-      case EMR_CREATEBRUSHINDIRECT:
-        EXPECT_EQ(U32(FFile, f + 4), 0u);  // solid
-        brushes[U32(FFile, f)] = U32(FFile, f + 8);
+      case EMR_CREATEBRUSHINDIRECT: {
+        EXPECT_EQ(U32(FFile, f + 4), 0u);                  // solid
+        const std::uint32_t colorRef = U32(FFile, f + 8);  // red, green, blue, 0
+        EXPECT_EQ(colorRef >> 24, 0u);
+        brushes[U32(FFile, f)] = RGB(static_cast<std::uint8_t>(colorRef), static_cast<std::uint8_t>(colorRef >> 8),
+                                     static_cast<std::uint8_t>(colorRef >> 16));
         break;
+      }
       case EMR_SELECTOBJECT: selected = U32(FFile, f); break;
       case EMR_DELETEOBJECT:
         EXPECT_NE(U32(FFile, f), selected) << "a selected brush is deleted";

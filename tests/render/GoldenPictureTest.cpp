@@ -3,8 +3,8 @@
 // same bytes. To write the file anew after a deliberate change of output,
 // run the test with KORVANE_WRITE_GOLDEN=1 and review the diff.
 
-#include "render/PictureFile.h"
-#include "render/PictureSink.h"
+#include "render/files/ByteSink.h"
+#include "render/writers/PictureFile.h"
 
 #include "qrcode/QuillexQRCode.h"
 

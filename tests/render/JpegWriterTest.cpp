@@ -5,8 +5,9 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/JpegWriter.h"
-#include "render/QRGraphics.h"
+#include "render/drawing/BitmapCanvas.h"
+#include "render/drawing/QRGraphics.h"
+#include "render/writers/JpegWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -75,8 +76,11 @@ TEST_F(JpegWriterTest, LibraryRefusalCarriesItsMessage) {
   try {
     WriteJpeg(sink, picture);
     FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
+  } catch (const ESaveError& e) {
     EXPECT_NE(std::string(e.what()).find("65500"), std::string::npos) << e.what();
+    EXPECT_EQ(e.Kind(), TSaveErrorKind::WriterFailed);
+    EXPECT_EQ(e.Format(), "jpg");
+    EXPECT_NE(e.Detail().find("65500"), std::string::npos) << e.Detail();
   }
 }
 

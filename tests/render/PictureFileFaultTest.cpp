@@ -8,9 +8,9 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/PictureFile.h"
-#include "render/ReplacingFile.h"
-#include "render/TemporaryNames.h"
+#include "render/files/ReplacingFile.h"
+#include "render/files/TemporaryNames.h"
+#include "render/writers/PictureFile.h"
 
 #include <gtest/gtest.h>
 
@@ -481,9 +481,12 @@ TEST_P(TemporaryNameTest, NoFreeNameKeepsTheOldFile) {
   try {
     SaveSymbolToFile(FSymbol, FPath, {.Scale = 2, .CornerThickness = 1});
     FAIL() << "saved";
-  } catch (const EPictureFileError& e) {
+  } catch (const ESaveError& e) {
     EXPECT_EQ(std::string(e.what()),
               "Cannot write \"" + FPath.string() + "\": No free name for a temporary file in its folder");
+    EXPECT_EQ(e.Kind(), TSaveErrorKind::CannotWrite);
+    EXPECT_EQ(e.Path(), FPath);
+    EXPECT_EQ(RefusalOf(e.Code()), TSaveRefusal::NoTemporaryName);
   }
   EXPECT_EQ(tags.Calls(), 100u);
   EXPECT_EQ(Snapshot(FFolder.Path()), before);

@@ -7,7 +7,7 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/PictureFile.h"
+#include "render/writers/PictureFile.h"
 
 #include "qrcode/Exceptions.h"
 
@@ -107,6 +107,13 @@ TEST_F(PictureFileTest, ExtensionDecidesTheFormatOrNothingIsWritten) {
                                          : std::string("the file name has no extension")) +
                            "; use .bmp, .emf, .jpg, .jpeg, .png, .svg, .pdf or .eps");
       EXPECT_TRUE(FFolder.Entries().empty());
+      try {
+        SaveSymbolToFile(FSymbol, path, {.Scale = 2, .CornerThickness = 1});
+      } catch (const ESaveError& e) {
+        EXPECT_EQ(e.Kind(), TSaveErrorKind::UnsupportedExtension);
+        EXPECT_EQ(e.Path(), path);
+        EXPECT_EQ(e.Detail(), c.Extension);
+      }
       continue;
     }
     ASSERT_EQ(error, "");
@@ -330,7 +337,12 @@ TEST_F(PictureFileTest, SettingsOutsideTheirRangesAndEmptySymbolsAreRefused) {
     EXPECT_THROW(SaveSymbolToFile(FSymbol, FFolder / "qr.png", settings), std::out_of_range);
   }
   const TQuillexQRCode empty;
-  EXPECT_THROW(SaveSymbolToFile(empty, FFolder / "qr.png", {.Scale = 1, .CornerThickness = 1}), EInvalidOperation);
+  try {
+    SaveSymbolToFile(empty, FFolder / "qr.png", {.Scale = 1, .CornerThickness = 1});
+    ADD_FAILURE() << "saved a symbol that was never encoded";
+  } catch (const ESaveError& e) {
+    EXPECT_EQ(e.Kind(), TSaveErrorKind::NothingToSave);
+  }
   EXPECT_TRUE(FFolder.Entries().empty());
   // The limits themselves are fine.
   EXPECT_EQ(SaveError(FFolder / "qr.svg", 100, 100), "");
@@ -360,12 +372,16 @@ TEST_F(PictureFileTest, DescriptorAndStreamFailuresNameTheirTarget) {
   try {
     SaveSymbolToDescriptor(FSymbol, -1, "standard output", pfBmp, {.Scale = 1, .CornerThickness = 1});
     FAIL() << "no exception";
-  } catch (const EPictureFileError& e) {
+  } catch (const ESaveError& e) {
     EXPECT_STREQ(e.what(), "Cannot write standard output: Bad file descriptor");
+    EXPECT_EQ(e.Kind(), TSaveErrorKind::CannotWrite);
+    EXPECT_TRUE(e.Path().empty());
+    EXPECT_EQ(e.Target(), "standard output");
+    EXPECT_EQ(e.Code(), SystemError(EBADF));
   }
   std::ostringstream broken;
   broken.setstate(std::ios::badbit);
-  EXPECT_THROW(SaveSymbolToStream(FSymbol, broken, pfSvg, {.Scale = 1, .CornerThickness = 1}), EPictureFileError);
+  EXPECT_THROW(SaveSymbolToStream(FSymbol, broken, pfSvg, {.Scale = 1, .CornerThickness = 1}), ESaveError);
 }
 
 }  // namespace

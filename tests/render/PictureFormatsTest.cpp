@@ -6,9 +6,9 @@
 
 #include "SymbolFixtures.h"
 
-#include "render/PictureFile.h"
-#include "render/PictureFormats.h"
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
+#include "render/writers/PictureFile.h"
+#include "render/writers/PictureFormats.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +73,7 @@ TEST(PictureFormatsTest, FilesHoldWhatTheTableSays) {
       return (b >= 0x20 && b < 0x7F) || b == '\n' || b == '\r' || b == '\t';
     });
     EXPECT_EQ(!text, info.Binary);
-    const TPictureSettings translucent{.Scale = 2, .Background = TRgbaColor{255, 255, 255, 0}};
+    const TPictureSettings translucent{.Scale = 2, .Background = TColor{255, 255, 255, 0}};
     if (info.HasAlpha) {
       EXPECT_NE(write(info.Format, translucent), at96);
     } else {

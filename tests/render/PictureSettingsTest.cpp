@@ -4,7 +4,7 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/PictureFile.h"
+#include "render/writers/PictureFile.h"
 
 #include <png.h>
 
@@ -21,8 +21,8 @@ namespace korvane {
 namespace {
 
 constexpr std::int32_t kScale = 8;
-constexpr TRgbaColor kNavy{0x20, 0x30, 0x80, 0xFF};
-constexpr TRgbaColor kYellow{0xF0, 0xE0, 0x10, 0xFF};
+constexpr TColor kNavy{0x20, 0x30, 0x80, 0xFF};
+constexpr TColor kYellow{0xF0, 0xE0, 0x10, 0xFF};
 
 std::uint32_t BigEndian32(const std::vector<std::uint8_t>& File, std::size_t At) {
   return std::uint32_t{File.at(At)} << 24 | std::uint32_t{File.at(At + 1)} << 16 | std::uint32_t{File.at(At + 2)} << 8 |
@@ -57,7 +57,7 @@ protected:
     WriteSymbolPicture(sink, FSymbol, Format, Settings);
     return file;
   }
-  static TPictureSettings Settings(TRgbaColor Foreground, TRgbaColor Background, std::int32_t Dpi) {
+  static TPictureSettings Settings(TColor Foreground, TColor Background, std::int32_t Dpi) {
     TPictureSettings settings;
     settings.Scale = kScale;
     settings.Foreground = Foreground;
@@ -89,16 +89,16 @@ TEST_F(PictureSettingsTest, BmpKeepsOneBitWithBothColoursInItsPalette) {
 
 TEST_F(PictureSettingsTest, PngHoldsColoursAlphaAndResolution) {
   struct TCase {
-    TRgbaColor Foreground;
-    TRgbaColor Background;
+    TColor Foreground;
+    TColor Background;
     std::int32_t Dpi;
     bool Transparency;  // a tRNS chunk
   };
   const TCase cases[] = {
       {kNavy, kYellow, 300, false},
-      {TRgbaColor{0, 0, 0, 0xFF}, TRgbaColor{0xFF, 0xFF, 0xFF, 0x00}, 96, true},  // transparent background
-      {TRgbaColor{0x20, 0x30, 0x80, 0x80}, kYellow, 1, true},
-      {kWhiteRgba, kBlackRgba, 10000, false},  // light on dark
+      {TColor{0, 0, 0, 0xFF}, TColor{0xFF, 0xFF, 0xFF, 0x00}, 96, true},  // transparent background
+      {TColor{0x20, 0x30, 0x80, 0x80}, kYellow, 1, true},
+      {clWhite, clBlack, 10000, false},  // light on dark
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(testing::Message() << "dpi " << c.Dpi);
@@ -106,7 +106,7 @@ TEST_F(PictureSettingsTest, PngHoldsColoursAlphaAndResolution) {
     const test::TRgbaImage image = test::ReadPngRgba(file);
     const auto pixel = [&](std::size_t Index) {
       const std::uint8_t* p = &image.Pixels.at(4 * Index);
-      return TRgbaColor{p[0], p[1], p[2], p[3]};
+      return TColor{p[0], p[1], p[2], p[3]};
     };
     EXPECT_EQ(pixel(kLightPixel), c.Background);
     EXPECT_EQ(pixel(DarkPixel(image.Width)), c.Foreground);
@@ -130,7 +130,7 @@ TEST_F(PictureSettingsTest, JpegHoldsColoursAndDensity) {
   EXPECT_EQ(facts.XDensity, 600);
   EXPECT_EQ(facts.YDensity, 600);
   const test::TRgbaImage image = test::ReadJpegRgb(file);
-  const auto near = [&](std::size_t Index, const TRgbaColor& Expected) {
+  const auto near = [&](std::size_t Index, const TColor& Expected) {
     const std::uint8_t* p = &image.Pixels.at(3 * Index);
     return std::abs(p[0] - Expected.Red) <= 16 && std::abs(p[1] - Expected.Green) <= 16 &&
            std::abs(p[2] - Expected.Blue) <= 16;
@@ -141,7 +141,7 @@ TEST_F(PictureSettingsTest, JpegHoldsColoursAndDensity) {
 
 TEST_F(PictureSettingsTest, SvgHoldsColoursOpacityAndPhysicalSize) {
   const std::vector<std::uint8_t> file =
-      Write(TPictureFormat::pfSvg, Settings(TRgbaColor{0x20, 0x30, 0x80, 0x80}, TRgbaColor{0xF0, 0xE0, 0x10, 0}, 300));
+      Write(TPictureFormat::pfSvg, Settings(TColor{0x20, 0x30, 0x80, 0x80}, TColor{0xF0, 0xE0, 0x10, 0}, 300));
   const std::string svg(file.begin(), file.end());
   // 33 modules of 8 pixels at 300 pixels per inch.
   EXPECT_TRUE(std::regex_search(svg, std::regex("width=\"0.88in\" height=\"0.88in\" viewBox=\"\\S+ \\S+ 264 264\"")))
@@ -167,7 +167,7 @@ TEST_F(PictureSettingsTest, EmfPaintsWithBothColours) {
 }
 
 TEST_F(PictureSettingsTest, RefusesAlphaWithoutTransparencyAndResolutionOutOfRange) {
-  const TPictureSettings translucent = Settings(kNavy, TRgbaColor{0xFF, 0xFF, 0xFF, 0xFE}, 96);
+  const TPictureSettings translucent = Settings(kNavy, TColor{0xFF, 0xFF, 0xFF, 0xFE}, 96);
   for (TPictureFormat format : {TPictureFormat::pfBmp, TPictureFormat::pfJpeg, TPictureFormat::pfEmf}) {
     EXPECT_THROW(Write(format, translucent), std::invalid_argument) << PictureFormatName(format);
   }
@@ -175,7 +175,7 @@ TEST_F(PictureSettingsTest, RefusesAlphaWithoutTransparencyAndResolutionOutOfRan
     EXPECT_NO_THROW(Write(format, translucent)) << PictureFormatName(format);
   }
   for (std::int32_t dpi : {0, -96, 10001}) {
-    EXPECT_THROW(Write(TPictureFormat::pfPng, Settings(kBlackRgba, kWhiteRgba, dpi)), std::out_of_range) << dpi;
+    EXPECT_THROW(Write(TPictureFormat::pfPng, Settings(clBlack, clWhite, dpi)), std::out_of_range) << dpi;
   }
 }
 

@@ -3,8 +3,8 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/PngWriter.h"
-#include "render/QRGraphics.h"
+#include "render/drawing/QRGraphics.h"
+#include "render/writers/PngWriter.h"
 
 #include <png.h>
 
@@ -82,8 +82,10 @@ TEST_F(PngWriterTest, EmptyPictureIsRefused) {
   try {
     WritePng(file, TBitmap());
     FAIL() << "no exception";
-  } catch (const std::runtime_error& e) {
+  } catch (const ESaveError& e) {
     EXPECT_NE(std::string(e.what()).find("Cannot make the PNG picture: "), std::string::npos) << e.what();
+    EXPECT_EQ(e.Kind(), TSaveErrorKind::WriterFailed);
+    EXPECT_EQ(e.Format(), "png");
   }
 }
 

@@ -6,9 +6,9 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/PdfWriter.h"
-#include "render/PictureFile.h"
-#include "render/QRGraphics.h"
+#include "render/drawing/QRGraphics.h"
+#include "render/writers/PdfWriter.h"
+#include "render/writers/PictureFile.h"
 
 #include <gtest/gtest.h>
 
@@ -34,7 +34,7 @@ TPixel PixelAt(const test::TRgbaImage& Image, int X, int Y) {
 }
 
 // Within a step of the colour: readers round the fractions of 255.
-void ExpectColour(const TPixel& Pixel, const TRgbaColor& Colour, bool CheckAlpha, const char* What) {
+void ExpectColour(const TPixel& Pixel, const TColor& Colour, bool CheckAlpha, const char* What) {
   SCOPED_TRACE(What);
   EXPECT_LE(std::abs(Pixel.Red - Colour.Red), 1);
   EXPECT_LE(std::abs(Pixel.Green - Colour.Green), 1);
@@ -101,8 +101,8 @@ TEST(PrintWriterTest, PdfKeepsTransparency) {
   test::EncodeSymbol(symbol, test::kInitialText, 4);
   const test::TScratchFolder folder;
   const struct {
-    TRgbaColor Foreground;
-    TRgbaColor Background;
+    TColor Foreground;
+    TColor Background;
   } cases[] = {
       {{0, 0, 0, 255}, {255, 255, 255, 0}},              // a see-through background
       {{0x20, 0x30, 0x80, 0x80}, {255, 255, 255, 255}},  // half-transparent modules

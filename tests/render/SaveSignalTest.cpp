@@ -6,8 +6,8 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/PictureFile.h"
-#include "render/ReplacingFile.h"
+#include "render/files/ReplacingFile.h"
+#include "render/writers/PictureFile.h"
 
 #include <gtest/gtest.h>
 

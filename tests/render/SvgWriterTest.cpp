@@ -5,8 +5,8 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
-#include "render/QRGraphics.h"
-#include "render/SvgWriter.h"
+#include "render/drawing/QRGraphics.h"
+#include "render/writers/SvgWriter.h"
 
 #include <gtest/gtest.h>
 
@@ -154,6 +154,33 @@ TEST_F(SvgWriterTest, ColoursAndRegionsOfOtherColours) {
   const auto& region = std::get<TFillRegionRecord>(metafile.Records()[1]).Region;
   const std::string runs = Attribute(paths[1], "d");
   EXPECT_EQ(static_cast<std::size_t>(std::count(runs.begin(), runs.end(), 'h')), region.Rects().size());
+}
+
+// The opacity of a path is its own colour's alpha, taken from the drawing:
+// two colours of one RGB value keep their own alphas.
+TEST_F(SvgWriterTest, OpacitiesComeFromEachColoursAlpha) {
+  struct TCase {
+    TColor Back;
+    TColor Fore;
+    const char* BackOpacity;  // "<none>": no attribute
+    const char* ForeOpacity;
+  };
+  const TCase cases[] = {
+      {clWhite, clBlack, "<none>", "<none>"},
+      {TColor{255, 255, 255, 0}, clBlack, "0", "<none>"},
+      {TColor{0x20, 0x30, 0x80, 0x80}, TColor{0x20, 0x30, 0x80, 0xFF}, "0.502", "<none>"},
+      {TColor{0x20, 0x30, 0x80, 0xFF}, TColor{0x20, 0x30, 0x80, 0x40}, "<none>", "0.251"},
+  };
+  for (const TCase& c : cases) {
+    TMetafile metafile;
+    SymbolToMetafile(metafile, 2, FSymbol, c.Back, c.Fore, kDrawRegion, 0);
+    const std::string text = SvgOf(metafile);
+    SCOPED_TRACE(text);
+    const std::vector<std::string> paths = Elements(text, "path");
+    ASSERT_EQ(paths.size(), 2u);
+    EXPECT_EQ(Attribute(paths[0], "fill-opacity"), c.BackOpacity);
+    EXPECT_EQ(Attribute(paths[1], "stroke-opacity"), c.ForeOpacity);
+  }
 }
 
 }  // namespace

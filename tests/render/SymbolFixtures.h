@@ -2,9 +2,10 @@
 
 // Symbols and a logging canvas shared by the drawing and picture tests.
 
-#include "render/Bitmap.h"
-#include "render/Canvas.h"
-#include "render/PictureSink.h"
+#include "render/drawing/Bitmap.h"
+#include "render/drawing/Canvas.h"
+#include "render/files/ByteSink.h"
+#include "render/files/SaveError.h"
 
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
@@ -63,7 +64,7 @@ public:
   explicit TFailingSink(std::size_t Limit) : FLimit(Limit) {}
   void Write(const std::uint8_t*, std::size_t Size) override {
     if (FTaken + Size > FLimit) {
-      throw EPictureFileError("the test sink", std::make_error_code(std::errc::no_space_on_device));
+      throw ESaveError::CannotWrite(std::string("the test sink"), std::make_error_code(std::errc::no_space_on_device));
     }
     FTaken += Size;
   }

@@ -3,7 +3,7 @@
 
 #include "SymbolFixtures.h"
 
-#include "render/QRGraphics.h"
+#include "render/drawing/QRGraphics.h"
 
 #include <gtest/gtest.h>
 

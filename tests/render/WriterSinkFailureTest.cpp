@@ -5,7 +5,7 @@
 
 #include "SymbolFixtures.h"
 
-#include "render/PictureFile.h"
+#include "render/writers/PictureFile.h"
 
 #include <gtest/gtest.h>
 
@@ -27,7 +27,7 @@ TEST(WriterSinkFailureTest, SinkFailureComesOutAsTheSinksException) {
     // At the first byte, in the headers, half-way, and at the very last write.
     for (std::size_t limit : {std::size_t{0}, std::size_t{40}, whole.size() / 2, whole.size() - 1}) {
       test::TFailingSink sink(limit);
-      EXPECT_THROW(WriteSymbolPicture(sink, symbol, format.Format, settings), EPictureFileError)
+      EXPECT_THROW(WriteSymbolPicture(sink, symbol, format.Format, settings), ESaveError)
           << "after " << limit << " bytes";
     }
   }

@@ -1,0 +1,20 @@
+#pragma once
+
+// What korvane-cli says about itself, made from its option table
+// (OptionTable, CliOptions.h): the --help text, and the bash completion that
+// the build makes and installs (GenerateCompletion.cpp).
+
+#include <string>
+
+namespace korvane::cli {
+
+// The width --help is filled to, in columns.
+inline constexpr std::size_t kHelpWidth = 79;
+
+std::string HelpText();
+std::string VersionText();
+
+// The bash completion script of korvane-cli.
+std::string BashCompletion();
+
+}  // namespace korvane::cli

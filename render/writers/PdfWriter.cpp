@@ -1,0 +1,188 @@
+#include "PdfWriter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <optional>
+#include <string>
+#include <variant>
+
+namespace korvane {
+
+namespace {
+
+// Value with at most Decimals decimals, trailing zeros dropped: "0.24", "2".
+std::string Decimal(double Value, int Decimals = 4) {
+  char text[64];
+  std::snprintf(text, sizeof text, "%.*f", Decimals, Value);
+  std::string result = text;
+  if (result.find('.') != std::string::npos) {
+    while (result.back() == '0') result.pop_back();
+    if (result.back() == '.') result.pop_back();
+  }
+  if (result == "-0") result = "0";
+  return result;
+}
+
+// "r g b" as fractions of 255.
+std::string ColourComponents(TColor Color) {
+  return Decimal(Color.Red / 255.0) + " " + Decimal(Color.Green / 255.0) + " " + Decimal(Color.Blue / 255.0);
+}
+
+// Pixels in points at Dpi pixels per inch.
+double Points(std::int32_t Pixels, std::int32_t Dpi) { return static_cast<double>(Pixels) * 72.0 / Dpi; }
+
+TColor ColourOf(const TMetafileRecord& Record) {
+  if (const auto* fill = std::get_if<TFillRectRecord>(&Record)) return fill->Color;
+  return std::get<TFillRegionRecord>(Record).Color;
+}
+
+// The alphas the records are drawn with, in the order they first come, and
+// 255 (opaque) after them if no record has it.
+std::vector<std::uint8_t> Alphas(const TMetafile& Metafile) {
+  std::vector<std::uint8_t> alphas;
+  const auto add = [&alphas](std::uint8_t Alpha) {
+    if (std::find(alphas.begin(), alphas.end(), Alpha) == alphas.end()) alphas.push_back(Alpha);
+  };
+  for (const TMetafileRecord& record : Metafile.Records()) add(ColourOf(record).Alpha);
+  add(255);
+  return alphas;
+}
+
+// Calls Rect(r) for every rectangle of Record.
+template <typename F>
+void ForEachRect(const TMetafileRecord& Record, F&& Rect) {
+  if (const auto* fill = std::get_if<TFillRectRecord>(&Record)) {
+    Rect(fill->Rect);
+  } else {
+    for (const TRect& r : std::get<TFillRegionRecord>(Record).Region.Rects()) Rect(r);
+  }
+}
+
+void Put(TByteSink& Sink, const std::string& Text) {
+  Sink.Write(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size());
+}
+
+// The drawing of the records, in pixels with y downwards, in the operators
+// of PDF (Pdf true) or of the EPS's prolog: a colour before every run of
+// records of one colour, one rectangle path a rectangle, one fill a run.
+// Alpha(c) names the graphics state of an alpha in the PDF.
+std::string Drawing(const TMetafile& Metafile, bool Pdf) {
+  std::string out;
+  std::optional<TColor> current;
+  std::optional<std::uint8_t> currentAlpha;
+  const auto endRun = [&] {
+    if (current) out += Pdf ? "f\n" : "fill\n";
+  };
+  for (const TMetafileRecord& record : Metafile.Records()) {
+    const TColor colour = ColourOf(record);
+    if (current != colour) {
+      endRun();
+      current = colour;
+      if (Pdf) {
+        const std::uint8_t alpha = colour.Alpha;
+        if (currentAlpha != alpha && (currentAlpha || alpha != 255)) {
+          out += "/A" + std::to_string(alpha) + " gs\n";
+          currentAlpha = alpha;
+        }
+        out += ColourComponents(colour) + " rg\n";
+      } else {
+        out += ColourComponents(colour) + " setrgbcolor\n";
+      }
+    }
+    ForEachRect(record, [&](const TRect& r) {
+      out += std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Width()) + " " +
+             std::to_string(r.Height()) + (Pdf ? " re\n" : " R\n");
+    });
+  }
+  endRun();
+  return out;
+}
+
+}  // namespace
+
+void WritePdf(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings) {
+  const std::string width = Decimal(Points(Metafile.Width(), Settings.Dpi));
+  const std::string height = Decimal(Points(Metafile.Height(), Settings.Dpi));
+  const std::string unit = Decimal(72.0 / Settings.Dpi, 8);
+  const std::string content =
+      "q\n" + unit + " 0 0 -" + unit + " 0 " + height + " cm\n" + Drawing(Metafile, true) + "Q\n";
+
+  // The alphas the drawing names, each one graphics state.
+  std::string states;
+  for (const std::uint8_t alpha : Alphas(Metafile)) {
+    const std::string name = "/A" + std::to_string(alpha);
+    if (states.find(name + " ") != std::string::npos) continue;
+    states += name + " << /Type /ExtGState /ca " + Decimal(alpha / 255.0) + " >> ";
+  }
+
+  std::uint64_t written = 0;
+  std::vector<std::uint64_t> offsets;
+  const auto put = [&](const std::string& Text) {
+    Put(Sink, Text);
+    written += Text.size();
+  };
+  const auto object = [&](const std::string& Body) {
+    offsets.push_back(written);
+    put(std::to_string(offsets.size()) + " 0 obj\n" + Body + "\nendobj\n");
+  };
+  put("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n");
+  object("<< /Type /Catalog /Pages 2 0 R >>");
+  object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
+  object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height + "] /Resources << /ExtGState << " +
+         states + ">> >> /Contents 4 0 R >>");
+  object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  object("<< /Producer (Korvane) >>");
+  const std::uint64_t xref = written;
+  std::string table = "xref\n0 " + std::to_string(offsets.size() + 1) + "\n0000000000 65535 f \n";
+  for (const std::uint64_t offset : offsets) {
+    char entry[24];
+    std::snprintf(entry, sizeof entry, "%010llu 00000 n \n", static_cast<unsigned long long>(offset));
+    table += entry;
+  }
+  put(table + "trailer\n<< /Size " + std::to_string(offsets.size() + 1) + " /Root 1 0 R /Info 5 0 R >>\nstartxref\n" +
+      std::to_string(xref) + "\n%%EOF\n");
+}
+
+void WritePdf(std::vector<std::uint8_t>& Out, const TMetafile& Metafile, const TPictureSettings& Settings) {
+  TVectorSink sink(Out);
+  WritePdf(sink, Metafile, Settings);
+}
+
+void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings) {
+  const double width = Points(Metafile.Width(), Settings.Dpi);
+  const double height = Points(Metafile.Height(), Settings.Dpi);
+  const std::string unit = Decimal(72.0 / Settings.Dpi, 8);
+  // Whole points that hold the picture: a hair over a whole point (from the
+  // decimals) does not make a point more.
+  const auto whole = [](double Points) { return std::to_string(static_cast<std::int64_t>(std::ceil(Points - 1e-6))); };
+  std::string out =
+      "%!PS-Adobe-3.0 EPSF-3.0\n"
+      "%%BoundingBox: 0 0 " +
+      whole(width) + " " + whole(height) +
+      "\n"
+      "%%HiResBoundingBox: 0 0 " +
+      Decimal(width) + " " + Decimal(height) +
+      "\n"
+      "%%Creator: Korvane\n"
+      "%%LanguageLevel: 2\n"
+      "%%Pages: 1\n"
+      "%%EndComments\n"
+      "%%BeginProlog\n"
+      "/R { 4 2 roll moveto exch dup 0 rlineto exch 0 exch rlineto neg 0 rlineto closepath } bind def\n"
+      "%%EndProlog\n"
+      "%%Page: 1 1\n"
+      "gsave\n"
+      "0 " +
+      Decimal(height) + " translate " + unit + " -" + unit + " scale\n";
+  Put(Sink, out);
+  Put(Sink, Drawing(Metafile, false));
+  Put(Sink, "grestore\nshowpage\n%%EOF\n");
+}
+
+void WriteEps(std::vector<std::uint8_t>& Out, const TMetafile& Metafile, const TPictureSettings& Settings) {
+  TVectorSink sink(Out);
+  WriteEps(sink, Metafile, Settings);
+}
+
+}  // namespace korvane

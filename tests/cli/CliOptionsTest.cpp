@@ -1,0 +1,170 @@
+// korvane-cli's command line in process: ParseArguments over argument lists,
+// what it takes and each refusal with its message, and the help and the bash
+// completion made from the option table.
+
+#include "CliHelp.h"
+#include "CliOptions.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace korvane::cli {
+namespace {
+
+using TArgs = std::vector<std::string>;
+
+TEST(CliOptionsTest, TakesTheOptionsAsGiven) {
+  const struct {
+    TArgs Args;
+    std::function<bool(const TCliOptions&)> Holds;
+  } cases[] = {
+      {{"x"}, [](const TCliOptions& o) { return o.Text == "x" && o.Encoding == 0 && !o.EncodingGiven && !o.Picture; }},
+      {{"-e5", "x"}, [](const TCliOptions& o) { return o.Encoding == 5 && o.EncodingGiven; }},
+      {{"-e", "10", "x"}, [](const TCliOptions& o) { return o.Encoding == 10; }},
+      {{"--encoding=7", "x"}, [](const TCliOptions& o) { return o.Encoding == 7; }},
+      {{"--level=h", "x"}, [](const TCliOptions& o) { return o.Level == 3; }},
+      {{"-lQ", "x"}, [](const TCliOptions& o) { return o.Level == 2; }},
+      // Short options grouped, the last one's value following at once.
+      {{"-8q0", "x"}, [](const TCliOptions& o) { return o.Bytes && o.QuietZone == 0; }},
+      {{"-8", "x"}, [](const TCliOptions& o) { return o.SymbolSettings(u"").Encoding == 3; }},
+      {{"-t", "txt", "x"}, [](const TCliOptions& o) { return o.Type == TOutputType::Txt; }},
+      {{"-o", "a.PNG", "-s", "8", "-c", "2", "x"},
+       [](const TCliOptions& o) {
+         return o.Picture && o.Picture->Format == TPictureFormat::pfPng && o.Picture->Scale == 8 &&
+                o.Picture->Corner == 2;
+       }},
+      {{"-o", "-", "-t", "jpeg", "x"}, [](const TCliOptions& o) { return o.Picture && o.Picture->ToStandardOutput(); }},
+      // The last -t counts.
+      {{"-t", "utf8", "-t", "svg", "-o", "a.png", "x"},
+       [](const TCliOptions& o) { return o.Picture && o.Picture->Format == TPictureFormat::pfSvg && !o.Type; }},
+      {{"-o", "a.png", "--size", "1in", "--dpi", "300", "x"},
+       [](const TCliOptions& o) { return o.Picture && o.Picture->FitSide == 300 && o.Picture->Dpi == 300; }},
+      {{"-o", "a.png", "--fg", "1a2B3c80", "x"},
+       [](const TCliOptions& o) {
+         return o.Picture && o.Picture->Foreground == TColor{0x1A, 0x2B, 0x3C, 0x80};
+       }},
+      {{"--", "-"}, [](const TCliOptions& o) { return o.Text == "-" && o.TextAfterOptionsEnd && !o.TextFromStdin(); }},
+      {{"-"}, [](const TCliOptions& o) { return o.TextFromStdin(); }},
+      {{}, [](const TCliOptions& o) { return o.TextFromStdin(); }},
+      {{"-r", "in.txt"}, [](const TCliOptions& o) { return o.ReadPath == "in.txt" && !o.TextFromStdin(); }},
+      {{"--batch", "-", "-o", "l-{n:3}.png", "-j", "2"},
+       [](const TCliOptions& o) { return o.BatchPath == "-" && o.Jobs == 2 && o.Picture; }},
+      {{"--batch", "f.csv", "--csv", "--data-column", "text", "-o", "{name}.png"},
+       [](const TCliOptions& o) { return o.Csv && o.DataColumn == "text" && o.Picture; }},
+      {{"--batch", "f.csv", "--csv", "-o", "{n}.png"}, [](const TCliOptions& o) { return o.Csv && !o.DataColumn; }},
+      {{"--decode", "a.png", "b.png"},
+       [](const TCliOptions& o) {
+         return o.Decode && o.DecodePaths == TArgs{"a.png", "b.png"};
+       }},
+      {{"--wifi", "Home", "--password", "p"},
+       [](const TCliOptions& o) { return o.Text && o.Text->starts_with("WIFI:"); }},
+      {{"--min-version", "40", "--help"}, [](const TCliOptions& o) { return o.Help && o.MinVersion == 40; }},
+      {{"--version"}, [](const TCliOptions& o) { return o.Version; }},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& arg : c.Args) line += arg + ' ';
+    SCOPED_TRACE(line);
+    const TParseResult result = ParseArguments(c.Args);
+    const auto* options = std::get_if<TCliOptions>(&result);
+    ASSERT_NE(options, nullptr) << std::get<TUsageError>(result).Message;
+    EXPECT_TRUE(c.Holds(*options));
+  }
+}
+
+TEST(CliOptionsTest, RefusesWithAMessageNamingTheProblem) {
+  const struct {
+    TArgs Args;
+    std::string Message;
+  } cases[] = {
+      {{"--nope"}, "unknown option '--nope'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"--info=1"}, "option '--info' takes no value"},
+      {{"--level"}, "option '--level' needs a value"},
+      {{"-8e"}, "option '-e' needs a value"},
+      {{"-e", "11"}, "invalid value '11' for -e: expected a whole number from 0 to 10"},
+      {{"--encoding=+1"}, "invalid value '+1' for --encoding: expected a whole number from 0 to 10"},
+      {{"--level=X"}, "invalid value 'X' for --level: expected L, M, Q or H"},
+      {{"-q", "101"}, "invalid value '101' for -q: expected a whole number from 0 to 100"},
+      {{"-t", "gif"}, "invalid value 'gif' for -t: expected txt, utf8, bmp, emf, jpg, png, svg, pdf or eps"},
+      {{"-o", ""}, "invalid value '' for -o: expected a file name, or - for standard output"},
+      {{"--fg", "12345"},
+       "invalid value '12345' for --fg: expected a colour RRGGBB or RRGGBBAA in hexadecimal, such as 1A2B3C or "
+       "1A2B3C80"},
+      {{"--size", "3cm"},
+       "invalid value '3cm' for --size: expected a printed size such as 40mm, 1.5in or 300px (pixels at --dpi), "
+       "more than 0"},
+      {{"-j", "0"}, "invalid value '0' for -j: expected a whole number from 1 to 256"},
+      {{"--batch="}, "invalid value '' for --batch: expected a file name, or - for standard input"},
+      {{"a", "b"}, "too many arguments: 'b' (the text is one argument; quote a text with spaces)"},
+      {{"-r", "f", "x"}, "the text comes either from -r FILE or from the command line, not both"},
+      {{"--batch", "f", "-o", "a.png"},
+       "--batch writes one picture a line: add -o PATTERN with {n} for the line number, such as -o label-{n}.png"},
+      {{"--batch", "f", "-o", "l{n}.png", "x"}, "--batch takes its texts from its file: leave out TEXT and -r"},
+      {{"--batch", "f", "-o", "-", "-t", "png"},
+       "--batch writes one picture a line: add -o PATTERN with {n} for the "
+       "line number, such as -o label-{n}.png"},
+      {{"--csv", "x"}, "--csv reads a batch as CSV: add --batch FILE"},
+      {{"--batch", "f", "--csv", "-o", "a.png"},
+       "--batch --csv writes one picture a record: add -o PATTERN with {n} or a {COLUMN}, such as -o {name}.png"},
+      {{"--batch", "f", "--data-column", "t", "-o", "{n}.png"},
+       "--data-column names a column of a CSV batch: add --csv"},
+      {{"--decode", "a.png", "--csv"},
+       "--decode reads pictures and makes none: leave out the options of making a symbol"},
+      {{"-j", "2", "x"}, "-j (--jobs) only applies to --batch"},
+      {{"--dpi", "300", "x"}, "--dpi only applies to a picture: add -o FILE"},
+      {{"-s", "2", "x"}, "-s (--scale) only applies to a picture: add -o FILE"},
+      {{"-t", "png", "x"}, "-t png writes a picture: add -o FILE, or -o - for standard output"},
+      {{"-o", "a.png", "-s", "2", "--size", "1in", "x"},
+       "-s and --size both set the size of a module: give one of them"},
+      {{"-o", "a.gif", "x"},
+       "unsupported picture extension \".gif\" in \"a.gif\": use .bmp, .emf, .jpg, .jpeg, .png, .svg, .pdf or .eps, "
+       "or choose the format with -t"},
+      {{"-o", "-", "x"},
+       "-o - writes the picture to standard output and needs its format: add -t bmp, emf, jpg, "
+       "png, svg, pdf or eps"},
+      {{"-o", "a.jpg", "--bg", "FFFFFF00", "x"},
+       "jpg pictures have no transparency: an alpha other than FF in --fg or --bg needs png, svg or pdf"},
+      {{"--wifi", "a", "--vcard", "b"}, "one payload at a time: --wifi and --vcard"},
+      {{"--decode"}, "--decode needs the pictures to read: --decode FILE..."},
+      {{"--decode", "a.png", "-o", "b.png"},
+       "--decode reads pictures and makes none: leave out the options of making a symbol"},
+  };
+  for (const auto& c : cases) {
+    std::string line;
+    for (const auto& arg : c.Args) line += arg + ' ';
+    SCOPED_TRACE(line);
+    const TParseResult result = ParseArguments(c.Args);
+    const auto* error = std::get_if<TUsageError>(&result);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->Message, c.Message);
+  }
+}
+
+// The help lists every option with a description, within its width; the
+// completion offers every option.
+TEST(CliOptionsTest, HelpAndCompletionFollowTheOptionTable) {
+  const std::string help = HelpText();
+  const std::string completion = BashCompletion();
+  for (std::size_t at = 0; at < help.size();) {
+    const std::size_t end = help.find('\n', at);
+    ASSERT_NE(end, std::string::npos);
+    EXPECT_LE(end - at, kHelpWidth) << help.substr(at, end - at);
+    at = end + 1;
+  }
+  for (const TOptionSpec& option : OptionTable()) {
+    const std::string name = "--" + std::string(option.Long);
+    SCOPED_TRACE(name);
+    if (!option.Description.empty()) {
+      EXPECT_NE(help.find(" " + name + (option.ValueName.empty() ? "" : " " + std::string(option.ValueName))),
+                std::string::npos);
+    }
+    EXPECT_NE(completion.find(" " + name + (option.TakesValue() ? "=" : "")), std::string::npos);
+  }
+}
+
+}  // namespace
+}  // namespace korvane::cli

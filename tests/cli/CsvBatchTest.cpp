@@ -1,0 +1,184 @@
+// Named batches in process: CSV as RFC 4180 has it, and the file names a
+// -o pattern makes of its records (or the message why it cannot).
+
+#include "Csv.h"
+#include "CsvBatch.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace korvane::cli {
+namespace {
+
+using TFields = std::vector<std::vector<std::string>>;
+
+TEST(CsvBatchTest, ReadsCsvAsRfc4180HasIt) {
+  const struct {
+    std::string Name;
+    std::string Csv;
+    TFields Records;
+    std::vector<std::size_t> Lines;  // where each record starts
+  } cases[] = {
+      {"plain, LF", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}, {1, 2}},
+      {"CR LF, no final line end", "a,b\r\n1,2", {{"a", "b"}, {"1", "2"}}, {1, 2}},
+      {"quotes hold commas", "a\n\"x, y\",z\n", {{"a"}, {"x, y", "z"}}, {1, 2}},
+      {"doubled quotes", "\"say \"\"hi\"\"\"\n", {{"say \"hi\""}}, {1}},
+      {"line breaks inside quotes",
+       "a,b\n\"one\ntwo\r\nthree\",x\ny,z\n",
+       {{"a", "b"}, {"one\ntwo\r\nthree", "x"}, {"y", "z"}},
+       {1, 2, 5}},
+      {"empty fields", ",\n\"\",\n", {{"", ""}, {"", ""}}, {1, 2}},
+      {"a comma at the very end", "a,", {{"a", ""}}, {1}},
+      {"an empty line is a record", "a\n\nb\n", {{"a"}, {""}, {"b"}}, {1, 2, 3}},
+      {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFимя,текст\nЖ,ё\n", {{"имя", "текст"}, {"Ж", "ё"}}, {1, 2}},
+      {"a quote inside a bare field is kept", "5\" disk,x\n", {{"5\" disk", "x"}}, {1}},
+      {"nothing", "", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto parsed = ParseCsv(c.Csv);
+    ASSERT_TRUE(std::holds_alternative<std::vector<TCsvRecord>>(parsed)) << std::get<TCsvError>(parsed).Message;
+    TFields fields;
+    std::vector<std::size_t> lines;
+    for (const TCsvRecord& record : std::get<std::vector<TCsvRecord>>(parsed)) {
+      fields.push_back(record.Fields);
+      lines.push_back(record.Line);
+    }
+    EXPECT_EQ(fields, c.Records);
+    EXPECT_EQ(lines, c.Lines);
+  }
+}
+
+TEST(CsvBatchTest, RefusesCsvThatIsNotWellFormed) {
+  const struct {
+    std::string Csv;
+    std::size_t Line;
+    std::string Message;
+  } cases[] = {
+      {"a\nb\n\"open\nstill open\n", 3, "a quoted field has no closing quote"},
+      {"a\n\"x\"y\n", 2, "a quoted field goes on after its closing quote (a quote inside it is written \"\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Csv);
+    const auto parsed = ParseCsv(c.Csv);
+    ASSERT_TRUE(std::holds_alternative<TCsvError>(parsed));
+    EXPECT_EQ(std::get<TCsvError>(parsed).Line, c.Line);
+    EXPECT_EQ(std::get<TCsvError>(parsed).Message, c.Message);
+  }
+}
+
+TEST(CsvBatchTest, NamesEveryRecordOrSaysWhyNot) {
+  struct TNamed {
+    std::size_t Line;
+    std::string Text;
+    std::string Name;
+  };
+  const struct {
+    std::string Name;
+    std::string Csv;
+    std::string Pattern;
+    std::optional<std::string> DataColumn;
+    std::vector<TNamed> Records;  // when the batch can be made
+    std::string Message;          // when not
+  } cases[] = {
+      {"the first column is the text",
+       "text,name\nHello,a\nWorld,b\n",
+       "out/{name}.png",
+       std::nullopt,
+       {{2, "Hello", "out/a.png"}, {3, "World", "out/b.png"}},
+       ""},
+      {"--data-column", "name,text\na,Hello\n", "{name}.png", "text", {{2, "Hello", "a.png"}}, ""},
+      {"{n} is the line, padded to the last",
+       "t\nx\n\"y\nz\"\n" + std::string(8, '\n') + "w\n",
+       "{n}-{n:3}.svg",
+       std::nullopt,
+       {{2, "x", "02-002.svg"},
+        {3, "y\nz", "03-003.svg"},
+        {5, "", "05-005.svg"},
+        {6, "", "06-006.svg"},
+        {7, "", "07-007.svg"},
+        {8, "", "08-008.svg"},
+        {9, "", "09-009.svg"},
+        {10, "", "10-010.svg"},
+        {11, "", "11-011.svg"},
+        {12, "", "12-012.svg"},
+        {13, "w", "13-013.svg"}},
+       ""},
+      {"a name climbing out of its folder",
+       "t,name\nx,../../etc/passwd\n",
+       "out/{name}.png",
+       std::nullopt,
+       {{2, "x", "out/_._.._etc_passwd.png"}},
+       ""},
+      {"a leading dash, dot and control characters",
+       "t,name\nx,-rf\ny,.hidden\nz,a\tb\x7F\n",
+       "{name}",
+       std::nullopt,
+       {{2, "x", "_rf"}, {3, "y", "_hidden"}, {4, "z", "a_b_"}},
+       ""},
+      {"an empty name is the line number",
+       "t,name\nx,\ny\n",
+       "{name}.png",
+       std::nullopt,
+       {{2, "x", "2.png"}, {3, "y", "3.png"}},
+       ""},
+      {"a column the pattern names is missing",
+       "t,name\nx,a\n",
+       "{nmae}.png",
+       std::nullopt,
+       {},
+       "-o names the column \"nmae\", which the header of \"f.csv\" does not have (its columns: \"t\", \"name\")"},
+      {"a missing data column",
+       "t,name\nx,a\n",
+       "{name}.png",
+       "text",
+       {},
+       "--data-column names the column \"text\", which the header of \"f.csv\" does not have (its columns: \"t\", "
+       "\"name\")"},
+      {"two lines make one name",
+       "t,name\nx,a\ny,b\nz,a\n",
+       "{name}.png",
+       std::nullopt,
+       {},
+       "lines 2 and 4 of \"f.csv\" both make the file name \"a.png\": name the pictures by a column that tells them "
+       "apart, or add {n} to -o"},
+      {"names that only differ before they are made safe",
+       "t,name\nx,a/b\ny,a_b\n",
+       "{name}.png",
+       std::nullopt,
+       {},
+       "lines 2 and 3 of \"f.csv\" both make the file name \"a_b.png\": name the pictures by a column that tells "
+       "them apart, or add {n} to -o"},
+      {"no header", "", "{n}.png", std::nullopt, {}, "\"f.csv\" has no header line naming its columns"},
+      {"a broken quote",
+       "t\n\"x\n",
+       "{n}.png",
+       std::nullopt,
+       {},
+       "line 2 of \"f.csv\": a quoted field has no closing quote"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto plan = PlanNamedBatch(c.Csv, c.Pattern, c.DataColumn, "\"f.csv\"");
+    if (!c.Message.empty()) {
+      ASSERT_TRUE(std::holds_alternative<std::string>(plan));
+      EXPECT_EQ(std::get<std::string>(plan), c.Message);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<std::vector<TNamedRecord>>(plan)) << std::get<std::string>(plan);
+    const auto& records = std::get<std::vector<TNamedRecord>>(plan);
+    ASSERT_EQ(records.size(), c.Records.size());
+    for (std::size_t i = 0; i < records.size(); ++i) {
+      EXPECT_EQ(records[i].Line, c.Records[i].Line) << i;
+      EXPECT_EQ(records[i].Text, c.Records[i].Text) << i;
+      EXPECT_EQ(records[i].Name, c.Records[i].Name) << i;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvane::cli
