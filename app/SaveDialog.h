@@ -39,7 +39,7 @@ public:
 };
 
 // The filter entries, one a picture format in the order of their table
-// (render/PictureFormats.h): indices 1 to 5.
+// (render/writers/PictureFormats.h): indices 1 to 5.
 const QStringList& SaveFilters();
 
 // The extension a name without one gets from the filter FilterIndex: the

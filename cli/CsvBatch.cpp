@@ -3,7 +3,7 @@
 #include "Batch.h"
 #include "Csv.h"
 
-#include "render/PrintableText.h"
+#include "render/files/PrintableText.h"
 
 #include <algorithm>
 #include <unordered_map>
