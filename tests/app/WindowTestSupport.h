@@ -23,7 +23,6 @@
 #include "ReadabilityMark.h"
 #include "SaveDialog.h"
 #include "SymbolStatus.h"
-#include "WindowTestSupport.h"
 
 #include "qrcode/Exceptions.h"
 #include "qrcode/Utf8.h"
