@@ -14,9 +14,9 @@ namespace korvane {
 
 // The checkerboard's two colours and the side of its squares (in the
 // painter's units: logical pixels on a widget).
-inline const QColor kCheckerLight = QColor(0xFF, 0xFF, 0xFF);
-inline const QColor kCheckerDark = QColor(0xCC, 0xCC, 0xCC);
-constexpr int kCheckerSquare = 8;
+inline constexpr QColor kCheckerLight(0xFF, 0xFF, 0xFF);
+inline constexpr QColor kCheckerDark(0xCC, 0xCC, 0xCC);
+inline constexpr int kCheckerSquare = 8;
 
 // Fills Area with the checkerboard, its first (light) square at Area's
 // top left corner.

@@ -4,6 +4,7 @@
 #include "Checkerboard.h"
 #include "Colour.h"
 #include "ErrorBox.h"
+#include "KeptSettings.h"
 #include "PictureText.h"
 #include "Printing.h"
 #include "ReadabilityMark.h"
@@ -12,7 +13,6 @@
 #include "ui_MainForm.h"
 
 #include "encoders/TextEncoders.h"
-#include "render/drawing/BandProgress.h"
 #include "render/drawing/QRGraphics.h"
 #include "render/writers/PictureFile.h"
 
@@ -21,16 +21,12 @@
 #include <QCloseEvent>
 #include <QColorDialog>
 #include <QContextMenuEvent>
-#include <QDoubleSpinBox>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
-#include <QGroupBox>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
@@ -43,13 +39,9 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
-#include <QPrintDialog>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
-#include <QSettings>
 #include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
@@ -58,32 +50,12 @@
 #include <QUrl>
 
 #include <algorithm>
-#include <atomic>
-#include <cstring>
 #include <optional>
 #include <stdexcept>
-#include <thread>
-#include <tuple>
 
 namespace korvane {
 
 namespace {
-
-// The extension a name without one gets from the save dialog's filter: the
-// first of its format's (index 0, no choice, counts as the first filter);
-// none for an index out of range.
-QString ExtensionForFilter(int filterIndex) {
-  const auto& formats = korvane::kPictureFormats;
-  if (filterIndex < 0 || filterIndex > static_cast<int>(formats.size())) return QString();
-  const std::string_view extension = formats[static_cast<std::size_t>(std::max(filterIndex, 1) - 1)].Extensions[0];
-  return QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
-}
-
-// A format's MIME type, as the clipboard and drags name it.
-QString MimeType(korvane::TPictureFormat format) {
-  const std::string_view type = korvane::PictureFormatInfo(format).MimeType;
-  return QString::fromLatin1(type.data(), static_cast<qsizetype>(type.size()));
-}
 
 // All widgets below Widget, children before their parent, then Widget.
 void InvalidateTree(QWidget* widget) {
@@ -91,46 +63,6 @@ void InvalidateTree(QWidget* widget) {
     if (auto* w = qobject_cast<QWidget*>(child)) InvalidateTree(w);
   }
   widget->update();
-}
-
-// The picture a saved file would hold, as an image.
-QImage SymbolImage(const korvane::TQuillexQRCode& symbol, std::int32_t scale, std::int32_t corner,
-                   const QColor& foreground, const QColor& background) {
-  korvane::TBitmap bitmap;
-  korvane::SymbolToBitmap(bitmap, scale, symbol, korvane::clWhite, korvane::clBlack, corner);
-  QImage image(bitmap.Width(), bitmap.Height(), QImage::Format_Mono);
-  image.setColorTable({foreground.rgba(), background.rgba()});  // bit 1 is light, as in the bitmap
-  const auto rowBytes = static_cast<std::size_t>((bitmap.Width() + 7) / 8);
-  for (int y = 0; y < bitmap.Height(); ++y) std::memcpy(image.scanLine(y), bitmap.ScanLine(y), rowBytes);
-  return image;
-}
-
-// Keys of the kept settings.
-const QString kKeyDotSize = QStringLiteral("Symbol/DotSize");
-const QString kKeyQuietZone = QStringLiteral("Symbol/QuietZone");
-const QString kKeyCorner = QStringLiteral("Symbol/CornerThickness");
-const QString kKeyLevel = QStringLiteral("Symbol/ErrorCorrectionLevel");
-const QString kKeyEncoding = QStringLiteral("Symbol/Encoding");
-const QString kKeyMicro = QStringLiteral("Symbol/Micro");
-const QString kKeySymbolVersion = QStringLiteral("Symbol/Version");
-const QString kKeyMask = QStringLiteral("Symbol/Mask");
-const QString kKeySaveFolder = QStringLiteral("Save/Folder");
-const QString kKeySaveFilter = QStringLiteral("Save/Filter");
-const QString kKeyPrintSize = QStringLiteral("Print/Size");
-const QString kKeyForeground = QStringLiteral("Colours/Foreground");
-const QString kKeyBackground = QStringLiteral("Colours/Background");
-
-// The settings of a picture at a dot size and corner thickness in the
-// window's colours: the foreground opaque; the background with its opacity
-// for the formats that keep one (PNG and SVG), over white for the others.
-korvane::TPictureSettings PictureSettings(std::int32_t scale, std::int32_t corner, const QColor& foreground,
-                                          const QColor& background, bool keepsOpacity) {
-  korvane::TPictureSettings settings;
-  settings.Scale = scale;
-  settings.CornerThickness = corner;
-  settings.Foreground = korvane::ToColor(OverWhite(foreground));
-  settings.Background = korvane::ToColor(keepsOpacity ? background : OverWhite(background));
-  return settings;
 }
 
 // A small square of Color, for a button; a transparent colour over a
@@ -143,25 +75,6 @@ QIcon Swatch(const QColor& Color) {
   painter.setPen(Qt::gray);
   painter.drawRect(square.rect().adjusted(0, 0, -1, -1));
   return QIcon(square);
-}
-
-// The largest side of the picture the clipboard gets.
-constexpr std::int32_t kClipboardSide = 4096;
-// The smallest dot size of a copied or dragged picture, so that what it is
-// dropped into gets modules it can see.
-constexpr std::int32_t kMinPasteScale = 4;
-
-// The dot size and corner thickness of a copied or dragged PNG: the dot
-// size, raised to kMinPasteScale and lowered to the largest whole size
-// whose picture is at most kClipboardSide pixels a side, the corner line in
-// proportion.
-std::pair<std::int32_t, std::int32_t> PasteScale(std::int32_t scale, std::int32_t corner, std::int32_t modules) {
-  std::int32_t pasteScale = std::max(scale, kMinPasteScale);
-  const auto cornerAt = [scale, corner](std::int32_t at) {
-    return corner == 0 ? 0 : std::max(1, (corner * at + scale / 2) / scale);
-  };
-  while (pasteScale > 1 && modules * pasteScale + 2 * cornerAt(pasteScale) > kClipboardSide) --pasteScale;
-  return {pasteScale, cornerAt(pasteScale)};
 }
 
 // A caption without its mnemonic marks, as a screen reader says it.
@@ -181,20 +94,15 @@ QString FormatLabel(korvane::TPictureFormat format) {
 }
 
 // What greys the preview while it shows a symbol that is out of date.
-const QColor kOutOfDateWash(0xF0, 0xF0, 0xF0, 0xB0);
+constexpr QColor kOutOfDateWash(0xF0, 0xF0, 0xF0, 0xB0);
 
-// The marker format of the preview's own drags, which the window does not
-// take back.
-const QString kOwnDragFormat = QStringLiteral("application/x-korvane-symbol");
-
-// The bytes of the picture of symbol in a format.
-QByteArray PictureBytes(const korvane::TQuillexQRCode& symbol, korvane::TPictureFormat format,
-                        const korvane::TPictureSettings& settings) {
-  std::vector<std::uint8_t> bytes;
-  korvane::TVectorSink sink(bytes);
-  korvane::WriteSymbolPicture(sink, symbol, format, settings);
-  return QByteArray(reinterpret_cast<const char*>(bytes.data()), static_cast<qsizetype>(bytes.size()));
-}
+// The keys of the kept values that the window holds itself and keeps when
+// they change; the controls' keys are only in their rows (AddKeptSettings).
+constexpr QLatin1String kKeySaveFolder("Save/Folder");
+constexpr QLatin1String kKeySaveFilter("Save/Filter");
+constexpr QLatin1String kKeyPrintSize("Print/Size");
+constexpr QLatin1String kKeyForeground("Colours/Foreground");
+constexpr QLatin1String kKeyBackground("Colours/Background");
 
 }  // namespace
 
@@ -227,9 +135,12 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
     move(screen->availableGeometry().center() - rect().center());
   }
   korvane::RegisterTextEncoders(FSymbol);
+  // The version and mask lists first, at their longest: the kept choices
+  // are applied to them, then cut to the kept kind of symbol.
   FillSymbolChoices();
-  FSettings = std::make_unique<QSettings>(SettingsFileName(), QSettings::IniFormat);
-  LoadSettings();
+  AddKeptSettings();
+  FKeptSettings->Load();
+  FillSymbolChoices();
   ShowColours();
   FReadability = std::make_unique<TReadabilityMark>(ui->lblStatus, [this] {
     return TReadabilityJob{
@@ -240,7 +151,7 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
          .Micro = ui->chkMicro->isChecked(),
          .SymbolVersion = ui->cbxSymbolVersion->currentIndex(),
          .Mask = ui->cbxMask->currentIndex() - 1},
-        PictureSettings(ScaleToSave(), CornerThickness(), FForeground, FBackground, true)};
+        PictureSettings(Look(), true)};
   });
   FReadability->SetOnShow([this] { ShowStatus(); });
   connect(ui->edtScaleToSave, &QSpinBox::valueChanged, this, [this] { FReadability->Changed(); });
@@ -279,10 +190,6 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   connect(ui->cbxSymbolVersion, &QComboBox::currentIndexChanged, this,
           [this] { Guarded([this] { cbxSymbolVersionChange(); }); });
   connect(ui->cbxMask, &QComboBox::currentIndexChanged, this, [this] { Guarded([this] { cbxMaskChange(); }); });
-  // The boxes are kept as they change.
-  connect(ui->edtScaleToSave, &QSpinBox::valueChanged, this, [this](int value) { Keep(kKeyDotSize, value); });
-  connect(ui->edtQuietZone, &QSpinBox::valueChanged, this, [this](int value) { Keep(kKeyQuietZone, value); });
-  connect(ui->edtCornerThickness, &QSpinBox::valueChanged, this, [this](int value) { Keep(kKeyCorner, value); });
   connect(ui->btnForeground, &QPushButton::clicked, this, [this] { Guarded([this] { btnForegroundClick(); }); });
   connect(ui->btnBackground, &QPushButton::clicked, this, [this] { Guarded([this] { btnBackgroundClick(); }); });
   connect(ui->btnSaveToFile, &QPushButton::clicked, this, [this] { Guarded([this] { btnSaveToFileClick(); }); });
@@ -379,8 +286,15 @@ std::int32_t TfrmMain::CornerThickness() const { return ui->edtCornerThickness->
 
 std::int32_t TfrmMain::ScaleToSave() const { return ui->edtScaleToSave->value(); }
 
+TSymbolLook TfrmMain::Look() const {
+  return {.Scale = ScaleToSave(),
+          .CornerThickness = CornerThickness(),
+          .Foreground = FForeground,
+          .Background = FBackground};
+}
+
 void TfrmMain::RegenerateSymbol() {
-  if (FSaving) {
+  if (FSaveRunner.Running()) {
     // The symbol is being saved from another thread: it changes once the
     // save is over.
     FRegenerateAfterSave = true;
@@ -441,36 +355,29 @@ void TfrmMain::ShowStatus() {
 }
 
 void TfrmMain::cbxErrorCorrectionLevelChange() {
-  Keep(kKeyLevel, ui->cbxErrorCorrectionLevel->currentIndex());
-  if (!FLoadingSettings) RegenerateSymbol();
+  if (!FKeptSettings->Loading()) RegenerateSymbol();
 }
 
 void TfrmMain::cbxEncodingChange() {
-  Keep(kKeyEncoding, ui->cbxEncoding->currentIndex());
-  if (!FLoadingSettings) RegenerateSymbol();
+  if (!FKeptSettings->Loading()) RegenerateSymbol();
 }
 
 void TfrmMain::chkMicroChange() {
-  Keep(kKeyMicro, ui->chkMicro->isChecked() ? 1 : 0);
   {
     // One symbol for the new kind, once its choices are in place.
     const QSignalBlocker version(ui->cbxSymbolVersion);
     const QSignalBlocker mask(ui->cbxMask);
     FillSymbolChoices();
   }
-  Keep(kKeySymbolVersion, ui->cbxSymbolVersion->currentIndex());
-  Keep(kKeyMask, ui->cbxMask->currentIndex());
-  if (!FLoadingSettings) RegenerateSymbol();
+  if (!FKeptSettings->Loading()) RegenerateSymbol();
 }
 
 void TfrmMain::cbxSymbolVersionChange() {
-  Keep(kKeySymbolVersion, ui->cbxSymbolVersion->currentIndex());
-  if (!FLoadingSettings) RegenerateSymbol();
+  if (!FKeptSettings->Loading()) RegenerateSymbol();
 }
 
 void TfrmMain::cbxMaskChange() {
-  Keep(kKeyMask, ui->cbxMask->currentIndex());
-  if (!FLoadingSettings) RegenerateSymbol();
+  if (!FKeptSettings->Loading()) RegenerateSymbol();
 }
 
 void TfrmMain::FillSymbolChoices() {
@@ -495,61 +402,80 @@ QString TfrmMain::SettingsFileName() {
          QStringLiteral("/korvane/korvane.ini");
 }
 
-void TfrmMain::Keep(const QString& Key, const QVariant& Value) {
-  if (FLoadingSettings) return;
-  FSettings->setValue(Key, Value);
-  FSettings->sync();
-  ReportUnkeptSettings();
-}
-
-void TfrmMain::ReportUnkeptSettings() {
-  if (FSettings->status() != QSettings::AccessError || FSettingsUnkeptShown) return;
-  FSettingsUnkeptShown = true;
-  QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
-                       tr("The settings cannot be kept: \"%1\" cannot be written. The window goes on with them, but "
-                          "the next start will not have them.")
-                           .arg(SettingsFileName()));
-}
-
-void TfrmMain::LoadSettings() {
-  // Only values that are whole numbers within their control's range are
-  // taken: anything else in the file leaves the default.
-  FLoadingSettings = true;
-  const auto number = [this](const QString& key, int low, int high) -> std::optional<int> {
-    bool ok = false;
-    const int value = FSettings->value(key).toInt(&ok);
-    return ok && value >= low && value <= high ? std::optional<int>(value) : std::nullopt;
-  };
-  for (auto [key, box] : {std::pair{kKeyDotSize, ui->edtScaleToSave}, std::pair{kKeyQuietZone, ui->edtQuietZone},
-                          std::pair{kKeyCorner, ui->edtCornerThickness}}) {
-    if (const auto value = number(key, box->minimum(), box->maximum())) box->setValue(*value);
-  }
-  // Micro QR first: it decides the version and mask boxes' choices.
-  if (const auto micro = number(kKeyMicro, 0, 1)) ui->chkMicro->setChecked(*micro == 1);
-  FillSymbolChoices();
-  for (auto [key, chooser] :
-       {std::pair{kKeyLevel, ui->cbxErrorCorrectionLevel}, std::pair{kKeyEncoding, ui->cbxEncoding},
-        std::pair{kKeySymbolVersion, ui->cbxSymbolVersion}, std::pair{kKeyMask, ui->cbxMask}}) {
-    if (const auto value = number(key, 0, chooser->count() - 1)) chooser->setCurrentIndex(*value);
-  }
-  if (const QString folder = FSettings->value(kKeySaveFolder).toString(); !folder.isEmpty()) {
-    dlgSaveToFile->SetFolder(folder);
-  }
-  if (const auto filter = number(kKeySaveFilter, 1, static_cast<int>(SaveFilters().size()))) {
-    dlgSaveToFile->SetFilterIndex(*filter);
-  }
+void TfrmMain::AddKeptSettings() {
+  // A row a kept value; its default is what it shows now, as the form and
+  // the members start. A control needs one line here and nothing else.
+  FKeptSettings = std::make_unique<TKeptSettings>(SettingsFileName());
+  FKeptSettings->Add(QStringLiteral("Symbol/DotSize"), ui->edtScaleToSave);
+  FKeptSettings->Add(QStringLiteral("Symbol/CornerThickness"), ui->edtCornerThickness);
+  FKeptSettings->Add(QStringLiteral("Symbol/ErrorCorrectionLevel"), ui->cbxErrorCorrectionLevel);
+  FKeptSettings->Add(QStringLiteral("Symbol/Encoding"), ui->cbxEncoding);
+  // Micro QR before the version and mask, whose lists it decides.
+  FKeptSettings->Add(QStringLiteral("Symbol/Micro"), ui->chkMicro);
+  FKeptSettings->Add(QStringLiteral("Symbol/Version"), ui->cbxSymbolVersion);
+  FKeptSettings->Add(QStringLiteral("Symbol/Mask"), ui->cbxMask);
+  // After the choosers: restoring the quiet zone re-encodes at once, with
+  // the level and the encoding already restored.
+  FKeptSettings->Add(QStringLiteral("Symbol/QuietZone"), ui->edtQuietZone);
+  // The save dialog's folder and filter, kept after each save.
+  FKeptSettings->Add({.Key = kKeySaveFolder,
+                      .Value = [this] { return QVariant(dlgSaveToFile->Folder()); },
+                      .Apply =
+                          [this](const QVariant& value) {
+                            if (value.toString().isEmpty()) return false;
+                            dlgSaveToFile->SetFolder(value.toString());
+                            return true;
+                          },
+                      .Restore = [this] { dlgSaveToFile->Reset(); },
+                      .Default = {}});
+  FKeptSettings->Add({.Key = kKeySaveFilter,
+                      .Value = [this] { return QVariant(dlgSaveToFile->FilterIndex()); },
+                      .Apply =
+                          [this](const QVariant& value) {
+                            bool ok = false;
+                            const int index = value.toInt(&ok);
+                            if (!ok || index < 1 || index > static_cast<int>(SaveFilters().size())) return false;
+                            dlgSaveToFile->SetFilterIndex(index);
+                            return true;
+                          },
+                      .Restore = {},
+                      .Default = {}});
+  FKeptSettings->Add({.Key = kKeyPrintSize,
+                      .Value = [this] { return QVariant(FPrintSize); },
+                      .Apply =
+                          [this](const QVariant& value) {
+                            bool ok = false;
+                            const double size = value.toDouble(&ok);
+                            if (!ok || size < kMinPrintSize || size > kMaxPrintSize) return false;
+                            FPrintSize = size;
+                            return true;
+                          },
+                      .Restore = {},
+                      .Default = {}});
+  // The colours as "#AARRGGBB".
   for (auto [key, colour] : {std::pair{kKeyForeground, &FForeground}, std::pair{kKeyBackground, &FBackground}}) {
-    const QString name = FSettings->value(key).toString();
-    if (name.startsWith(u'#') && QColor::isValidColorName(name)) *colour = QColor::fromString(name);
+    FKeptSettings->Add({.Key = key,
+                        .Value = [colour] { return QVariant(colour->name(QColor::HexArgb)); },
+                        .Apply =
+                            [colour](const QVariant& value) {
+                              const QString name = value.toString();
+                              if (!name.startsWith(u'#') || !QColor::isValidColorName(name)) return false;
+                              *colour = QColor::fromString(name);
+                              return true;
+                            },
+                        .Restore = {},
+                        .Default = {}});
   }
-  bool ok = false;
-  const double size = FSettings->value(kKeyPrintSize).toDouble(&ok);
-  if (ok && size >= kMinPrintSize && size <= kMaxPrintSize) FPrintSize = size;
-  FLoadingSettings = false;
+  FKeptSettings->SetOnUnwritable([this] {
+    QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
+                         tr("The settings cannot be kept: \"%1\" cannot be written. The window goes on with them, "
+                            "but the next start will not have them.")
+                             .arg(SettingsFileName()));
+  });
 }
 
 void TfrmMain::RestoreDefaults() {
-  if (FSaving) return;
+  if (FSaveRunner.Running()) return;
   QMessageBox question(QMessageBox::Question, QGuiApplication::applicationDisplayName(),
                        tr("Restore every setting to its default? The text stays as it is."), QMessageBox::NoButton,
                        this);
@@ -558,33 +484,16 @@ void TfrmMain::RestoreDefaults() {
   question.setDefaultButton(restore);
   question.exec();
   if (question.clickedButton() != restore) return;
-  FLoadingSettings = true;
-  ui->edtScaleToSave->setValue(1);
-  ui->edtCornerThickness->setValue(1);
-  ui->cbxErrorCorrectionLevel->setCurrentIndex(0);
-  ui->cbxEncoding->setCurrentIndex(0);
-  ui->chkMicro->setChecked(false);
-  FillSymbolChoices();
-  ui->cbxSymbolVersion->setCurrentIndex(0);
-  ui->cbxMask->setCurrentIndex(0);
-  ui->edtQuietZone->setValue(4);
-  dlgSaveToFile->Reset();
-  FPrintSize = kDefaultPrintSize;
-  FForeground = Qt::black;
-  FBackground = Qt::white;
+  FKeptSettings->RestoreDefaults();
   ShowColours();
-  FSettings->clear();
-  FSettings->sync();
-  ReportUnkeptSettings();
-  FLoadingSettings = false;
   RegenerateSymbol();
 }
 
 void TfrmMain::SetColours(const QColor& Foreground, const QColor& Background) {
   FForeground = Foreground.isValid() ? Foreground : QColor(Qt::black);
   FBackground = Background.isValid() ? Background : QColor(Qt::white);
-  Keep(kKeyForeground, FForeground.name(QColor::HexArgb));
-  Keep(kKeyBackground, FBackground.name(QColor::HexArgb));
+  FKeptSettings->Keep(kKeyForeground);
+  FKeptSettings->Keep(kKeyBackground);
   ShowColours();
   ui->pbPreview->repaint();
   FReadability->Changed();
@@ -617,53 +526,17 @@ void TfrmMain::WarnAboutColours() {
 
 void TfrmMain::SetPrintSize(double Millimetres) {
   FPrintSize = std::clamp(Millimetres, kMinPrintSize, kMaxPrintSize);
-  Keep(kKeyPrintSize, FPrintSize);
+  FKeptSettings->Keep(kKeyPrintSize);
 }
 
 void TfrmMain::PrintSymbolDialog() {
   RefuseWhileOutOfDate();
   QPrinter printer(QPrinter::HighResolution);
-  QPrintDialog dialog(&printer, this);
-  // The symbol's size, on a page of the dialog's own.
-  QWidget page;
-  page.setWindowTitle(tr("Symbol"));
-  auto* layout = new QFormLayout(&page);
-  auto* size = new QDoubleSpinBox(&page);
-  size->setObjectName(QStringLiteral("edtPrintSize"));
-  size->setRange(kMinPrintSize, kMaxPrintSize);
-  size->setDecimals(1);
-  size->setSuffix(tr(" mm"));
-  size->setValue(FPrintSize);
-  layout->addRow(tr("Size with the quiet zone:"), size);
-  // Or a sheet of copies: columns x rows of them on the page.
-  auto* sheet = new QGroupBox(tr("Sheet of labels"), &page);
-  sheet->setObjectName(QStringLiteral("grpLabelSheet"));
-  sheet->setCheckable(true);
-  sheet->setChecked(false);
-  auto* grid = new QHBoxLayout(sheet);
-  auto* columns = new QSpinBox(sheet);
-  auto* rows = new QSpinBox(sheet);
-  for (auto [box, name, count, tip] :
-       {std::tuple{columns, "edtSheetColumns", 3, tr("Columns")}, std::tuple{rows, "edtSheetRows", 8, tr("Rows")}}) {
-    box->setObjectName(QString::fromLatin1(name));
-    box->setRange(1, 50);
-    box->setValue(count);
-    box->setAccessibleName(tip);
-    box->setToolTip(tip);
-  }
-  auto* gridLabel = new QLabel(tr("Columns × rows:"), sheet);
-  gridLabel->setBuddy(columns);
-  grid->addWidget(gridLabel);
-  grid->addWidget(columns);
-  grid->addWidget(new QLabel(QStringLiteral("×"), sheet));
-  grid->addWidget(rows);
-  grid->addStretch();
-  layout->addRow(sheet);
-  dialog.setOptionTabs({&page});
-  if (dialog.exec() != QDialog::Accepted) return;
-  SetPrintSize(size->value());
-  if (sheet->isChecked()) {
-    PrintSheet(printer, columns->value(), rows->value());
+  const auto choice = TPrintDialogs::AskSide(this, printer, FPrintSize, kMinPrintSize, kMaxPrintSize);
+  if (!choice) return;
+  SetPrintSize(choice->Side);
+  if (choice->SheetColumns > 0) {
+    PrintSheet(printer, choice->SheetColumns, choice->SheetRows);
   } else {
     Print(printer);
   }
@@ -684,60 +557,19 @@ bool TfrmMain::PrintSheet(QPrinter& Printer, int Columns, int Rows) {
 
 bool TfrmMain::Print(QPrinter& Printer) {
   RefuseWhileOutOfDate();
-  double side = FPrintSize;
-  if (!PrintFitsPaper(Printer, FSymbol, side)) {
-    // Cut at the paper's edge, the quiet zone would be lost: the largest
-    // size that keeps it whole is offered instead.
-    const QRectF paper = Printer.paperRect(QPrinter::Millimeter);
-    const double largest = LargestPrintSize(Printer);
-    QMessageBox warning(QMessageBox::Warning, QGuiApplication::applicationDisplayName(),
-                        tr("A symbol of %1 mm with its quiet zone does not fit on the paper (%2 × %3 mm). The "
-                           "largest that fits is %4 mm.")
-                            .arg(QLocale().toString(side, 'f', 1), QLocale().toString(paper.width(), 'f', 0),
-                                 QLocale().toString(paper.height(), 'f', 0), QLocale().toString(largest, 'f', 1)),
-                        QMessageBox::NoButton, this);
-    QPushButton* smaller =
-        warning.addButton(tr("Print at %1 mm").arg(QLocale().toString(largest, 'f', 1)), QMessageBox::AcceptRole);
-    warning.addButton(QMessageBox::Cancel);
-    warning.setDefaultButton(smaller);
-    warning.exec();
-    if (warning.clickedButton() != smaller) return false;
-    side = largest;
-  }
-  return PrintSymbol(Printer, FSymbol, side, OverWhite(FForeground), OverWhite(FBackground));
+  return TPrintDialogs::Print(this, Printer, FSymbol, FPrintSize, Look());
 }
 
 void TfrmMain::PrintPreviewDialog() {
   RefuseWhileOutOfDate();
-  QPrinter printer(QPrinter::HighResolution);
-  QPrintPreviewDialog dialog(&printer, this);
-  connect(&dialog, &QPrintPreviewDialog::paintRequested, this, [this](QPrinter* target) {
-    PrintSymbol(*target, FSymbol, FPrintSize, OverWhite(FForeground), OverWhite(FBackground));
-  });
-  dialog.exec();
+  TPrintDialogs::Preview(this, FSymbol, FPrintSize, Look());
 }
 
 std::unique_ptr<QMimeData> TfrmMain::DragData() {
   RefuseWhileOutOfDate();
-  auto offer = std::make_unique<QMimeData>();
-  const auto [scale, corner] =
-      PasteScale(ScaleToSave(), CornerThickness(), std::max(FSymbol.Columns(), FSymbol.Rows()));
-  const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng,
-                                      PictureSettings(scale, corner, FForeground, FBackground, true));
-  offer->setData(MimeType(korvane::TPictureFormat::pfPng), png);
-  offer->setImageData(SymbolImage(FSymbol, scale, corner, FForeground, FBackground));
-  // File managers and editors that take files get one, in a folder that
-  // lives as long as the window.
+  // The dragged file lives in a folder as long as the window.
   if (!FDragFolder) FDragFolder = std::make_unique<QTemporaryDir>();
-  if (FDragFolder->isValid()) {
-    const QString name = FDragFolder->filePath(QStringLiteral("qrcode.png"));
-    QFile file(name);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(png) == png.size() && file.flush()) {
-      offer->setUrls({QUrl::fromLocalFile(name)});
-    }
-  }
-  offer->setData(kOwnDragFormat, QByteArray());
-  return offer;
+  return DragOffer(FSymbol, Look(), *FDragFolder);
 }
 
 void TfrmMain::StartDrag() {
@@ -771,8 +603,8 @@ void TfrmMain::pbPreviewPaint(QPainter& Painter) {
   // A transparent background: drawn in black and white, then coloured over
   // a checkerboard.
   const korvane::TBitmap bitmap = korvane::SymbolPreviewBitmap(
-      FSymbol, width, height, transparent ? korvane::clWhite : korvane::ToColor(OverWhite(FBackground)),
-      transparent ? korvane::clBlack : korvane::ToColor(OverWhite(FForeground)), qRound(CornerThickness() * ratio));
+      FSymbol, width, height, transparent ? korvane::clWhite : ToColor(OverWhite(FBackground)),
+      transparent ? korvane::clBlack : ToColor(OverWhite(FForeground)), qRound(CornerThickness() * ratio));
   QImage image(bitmap.ScanLine(0), width, height, static_cast<qsizetype>(bitmap.RowBytes()), QImage::Format_RGB32);
   image.setDevicePixelRatio(ratio);
   if (transparent) {
@@ -786,12 +618,12 @@ void TfrmMain::pbPreviewPaint(QPainter& Painter) {
 }
 
 void TfrmMain::btnSaveToFileClick() {
-  if (FSaving) return;
+  if (FSaveRunner.Running()) return;
   RefuseWhileOutOfDate();
   if (!dlgSaveToFile->Execute()) return;
   QString name = dlgSaveToFile->FileName();
-  Keep(kKeySaveFolder, QFileInfo(name).absolutePath());
-  Keep(kKeySaveFilter, dlgSaveToFile->FilterIndex());
+  FKeptSettings->Keep(kKeySaveFolder);
+  FKeptSettings->Keep(kKeySaveFilter);
   if (korvane::PictureExtension(name.toStdString()).empty()) {
     const QString confirmed = name;
     name += ExtensionForFilter(dlgSaveToFile->FilterIndex());
@@ -820,115 +652,29 @@ void TfrmMain::btnSaveToFileClick() {
 }
 
 void TfrmMain::SaveSymbol(const QString& Name) {
-  // The picture is written on a thread of its own while the window goes on
-  // (a large JPEG takes seconds). The symbol object is not changed
-  // meanwhile: a change of the text or the quiet zone waits for the end of
-  // the save. A save that lasts is shown in a progress dialog with a Cancel
-  // button; cancelling removes the unfinished file and leaves a file that
-  // was there as it was.
-  struct TJob {
-    std::atomic<std::int64_t> RowsDrawn{0};
-    std::atomic<std::int32_t> Rows{0};
-    std::atomic<bool> Cancelled{false};
-    std::atomic<bool> Done{false};
-    std::exception_ptr Error;
-  };
-  TJob job;
+  // The symbol object is not changed meanwhile: a change of the text or the
+  // quiet zone waits for the end of the save (RegenerateSymbol).
   const std::filesystem::path path = Name.toStdString();
-  const std::int32_t scale = ScaleToSave();
-  const std::int32_t corner = CornerThickness();
   const auto format = korvane::PictureFormatForExtension(korvane::PictureExtension(Name.toStdString()));
-  const bool keepsOpacity = format && korvane::PictureFormatHasAlpha(*format);
-  const korvane::TPictureSettings settings = PictureSettings(scale, corner, FForeground, FBackground, keepsOpacity);
-
-  QProgressDialog progress(tr("Saving \"%1\"…").arg(QFileInfo(Name).fileName()), tr("Cancel"), 0, 0, this);
-  progress.setWindowTitle(QGuiApplication::applicationDisplayName());
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setAutoReset(false);
-  progress.setAutoClose(false);
-  progress.setMinimumDuration(static_cast<int>(FProgressDelay.count()));
-  // Shown after the delay whether or not bands are reported (a metafile
-  // has none).
-  QTimer showLater;
-  showLater.setSingleShot(true);
-  connect(&showLater, &QTimer::timeout, &progress, [&progress] { progress.show(); });
-  showLater.start(FProgressDelay);
-  QTimer poll;
-  // Cancel hides the dialog at once; the thread stops at its next band.
-  connect(&progress, &QProgressDialog::canceled, this, [&job, &poll, &showLater] {
-    job.Cancelled = true;
-    poll.stop();
-    showLater.stop();
-  });
-  connect(&poll, &QTimer::timeout, this, [&job, &progress] {
-    if (const std::int32_t rows = job.Rows; rows > 0) {
-      progress.setMaximum(rows);
-      progress.setValue(static_cast<int>(std::min<std::int64_t>(job.RowsDrawn, rows - 1)));
-    }
-  });
-  poll.start(50);
-
-  QEventLoop wait;
-  FSaving = true;
-  FSaveCancel = &job.Cancelled;
-  {
-    std::jthread worker([&] {
-      const korvane::TBandObserverScope observer([&job](std::int32_t bandRows, std::int32_t rows) {
-        job.Rows = rows;
-        job.RowsDrawn += bandRows;
-        if (job.Cancelled) throw korvane::EPictureCancelled();
-      });
-      try {
-        if (job.Cancelled) throw korvane::EPictureCancelled();
-        korvane::SaveSymbolToFile(FSymbol, path, settings);
-      } catch (...) {
-        job.Error = std::current_exception();
-      }
-      job.Done = true;
-      QMetaObject::invokeMethod(&wait, &QEventLoop::quit, Qt::QueuedConnection);
-    });
-    if (!job.Done) wait.exec();
-    // The wait can end first when the application is quitting: the save is
-    // then cancelled, and leaving this block waits for the thread to stop.
-    if (!job.Done) job.Cancelled = true;
+  const korvane::TPictureSettings settings = PictureSettings(Look(), format && korvane::PictureFormatHasAlpha(*format));
+  std::exception_ptr error;
+  try {
+    FSaveRunner.Run(tr("Saving \"%1\"…").arg(QFileInfo(Name).fileName()),
+                    [this, &path, &settings] { korvane::SaveSymbolToFile(FSymbol, path, settings); });
+  } catch (...) {
+    error = std::current_exception();
   }
-  FSaving = false;
-  FSaveCancel = nullptr;
-  showLater.stop();
-  poll.stop();
-  progress.close();
-
   if (FRegenerateAfterSave) {
     FRegenerateAfterSave = false;
     Guarded([this] { RegenerateSymbol(); });
   }
   if (FCloseAfterSave) QTimer::singleShot(0, this, &QWidget::close);
-  if (job.Error) {
-    try {
-      std::rethrow_exception(job.Error);
-    } catch (const korvane::EPictureCancelled&) {
-      // The user asked for it: nothing to report.
-    }
-  }
+  if (error) std::rethrow_exception(error);
 }
 
 void TfrmMain::pbPreviewCopy() {
-  // Programs that take pictures get a PNG at the dot size PasteScale makes
-  // of the window's (at least kMinPasteScale, at most kClipboardSide pixels
-  // a side); programs that take vectors get the SVG at the dot size itself.
   RefuseWhileOutOfDate();
-  const std::int32_t scale = ScaleToSave();
-  const std::int32_t corner = CornerThickness();
-  const auto [copyScale, copyCorner] = PasteScale(scale, corner, std::max(FSymbol.Columns(), FSymbol.Rows()));
-  auto offer = std::make_unique<QMimeData>();
-  const QByteArray png = PictureBytes(FSymbol, korvane::TPictureFormat::pfPng,
-                                      PictureSettings(copyScale, copyCorner, FForeground, FBackground, true));
-  offer->setData(MimeType(korvane::TPictureFormat::pfPng), png);
-  offer->setData(MimeType(korvane::TPictureFormat::pfSvg),
-                 PictureBytes(FSymbol, korvane::TPictureFormat::pfSvg,
-                              PictureSettings(scale, corner, FForeground, FBackground, true)));
-  offer->setImageData(SymbolImage(FSymbol, copyScale, copyCorner, FForeground, FBackground));
-  QGuiApplication::clipboard()->setMimeData(offer.release());
+  QGuiApplication::clipboard()->setMimeData(ClipboardOffer(FSymbol, Look()).release());
 }
 
 void TfrmMain::FormKeyDown(int /*Key*/, Qt::KeyboardModifiers Shift) {
@@ -959,7 +705,7 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     auto* drop = static_cast<QDropEvent*>(event);
     if (widget && widget->window() == this && drop->mimeData() != nullptr &&
-        drop->mimeData()->hasFormat(kOwnDragFormat)) {
+        drop->mimeData()->hasFormat(QString::fromLatin1(kOwnDragFormat))) {
       drop->ignore();
       return true;
     }
@@ -968,10 +714,10 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
-  if (FSaving) {
+  if (FSaveRunner.Running()) {
     // The save is cancelled and the window closes when it has ended.
     FCloseAfterSave = true;
-    if (FSaveCancel != nullptr) *FSaveCancel = true;
+    FSaveRunner.Cancel();
     event->ignore();
     return;
   }

@@ -7,9 +7,9 @@
 //   mmoText, edtQuietZone --RegenerateSymbol--> TQuillexQRCode (FSymbol)
 //   FSymbol --SymbolPreviewBitmap (DrawSymbol's stretched bitmap)--> pbPreview
 //   FSymbol --SaveSymbolToFile (dot size, corner thickness)--> picture file
-//   FSymbol --PNG (4 pixels a module or more, at most 4096 a side) and SVG--> clipboard
-//   FSymbol --exact modules at a size in millimetres--> printer
-//   FSymbol --the clipboard's PNG, and a file of it--> drag and drop
+//   FSymbol --PNG (4 pixels a module or more, at most 4096 a side) and SVG--> clipboard (Export.h)
+//   FSymbol --DrawSymbol, exact modules at a size in millimetres--> printer (Printing.h)
+//   FSymbol --the clipboard's PNG, and a file of it--> drag and drop (Export.h)
 //   the settings --a worker thread, after typing stops--> readability mark
 //   a picture opened, dropped or pasted --its symbols' text--> mmoText
 //
@@ -17,27 +17,32 @@
 // preview greys it, and the saves, the copy, the drag and printing refuse
 // with the encoding's error.
 //
-// The boxes, the level, the encoding, the save dialog's folder and filter
-// and the printing size are kept between runs in an INI file under the
-// user's config folder (SettingsFileName); with none stored the window
-// starts with its defaults.
+// The window's parts live in units of their own: the kept settings
+// (KeptSettings.h, with the table of rows in AddKeptSettings below), the
+// threaded save (SaveRunner.h), the clipboard's and the drag's pictures
+// (Export.h) and printing (Printing.h). This class wires them to the form.
+//
+// The boxes, the level, the encoding, the colours, the save dialog's folder
+// and filter and the printing size are kept between runs in an INI file
+// under the user's config folder (SettingsFileName); with none stored the
+// window starts with the defaults of the form.
 //
 // Everything runs on the user-interface thread but the writing of a picture
 // file, which has a thread of its own while the window waits for it (with a
 // progress dialog and Cancel when it lasts); an exception from a handler ends
 // in the error box (ErrorBox.h) and the program goes on.
 
+#include "Export.h"
 #include "SaveDialog.h"
+#include "SaveRunner.h"
 
 #include "qrcode/QuillexQRCode.h"
 
 #include <QColor>
 #include <QIcon>
 #include <QTemporaryDir>
-#include <QVariant>
 #include <QWidget>
 
-#include <atomic>
 #include <chrono>
 #include <exception>
 #include <memory>
@@ -50,13 +55,13 @@ class QDragEnterEvent;
 class QDropEvent;
 class QPainter;
 class QPrinter;
-class QSettings;
 
 namespace korvane {
 
 namespace Ui {
 class TfrmMain;
 }
+class TKeptSettings;
 class TReadabilityMark;
 
 class TfrmMain final : public QWidget {
@@ -105,7 +110,7 @@ public:
   static constexpr int kMaxMemoLength = 1500;
 
   // How long a save runs before its progress dialog shows.
-  void SetProgressDelay(std::chrono::milliseconds Delay) { FProgressDelay = Delay; }
+  void SetProgressDelay(std::chrono::milliseconds Delay) { FSaveRunner.SetProgressDelay(Delay); }
 
   // The program's icon, in the sizes a desktop asks for.
   static QIcon ProgramIcon();
@@ -160,7 +165,7 @@ private:
   // own) and its print preview.
   void PrintSymbolDialog();
   void PrintPreviewDialog();
-  // «Открыть картинку…»: the file dialog, then OpenPictureFile.
+  // Open Picture: the file dialog, then OpenPictureFile.
   void OpenPicture();
   // The About box: version, licence, libraries.
   void ShowAbout();
@@ -174,8 +179,6 @@ private:
   // Throws the last encoding's error while the text and settings fit no
   // symbol: the saves, copies, drags and prints refuse with its message.
   void RefuseWhileOutOfDate() const;
-  // Tells once that the settings cannot be written.
-  void ReportUnkeptSettings();
 
   void FormKeyDown(int Key, Qt::KeyboardModifiers Shift);
   void RegenerateSymbol();
@@ -184,9 +187,10 @@ private:
   std::int32_t QuietZoneSetting() const;
   std::int32_t CornerThickness() const;
   std::int32_t ScaleToSave() const;
-  void LoadSettings();
-  // Stores Value under Key unless the settings are being loaded.
-  void Keep(const QString& Key, const QVariant& Value);
+  // The dot size, the corner line and the colours, as the pictures take them.
+  TSymbolLook Look() const;
+  // The table of the kept settings: a row each.
+  void AddKeptSettings();
   void ShowStatus();
   void StartDrag();
   void ShowColours();
@@ -198,16 +202,12 @@ private:
   bool FAltRepaintDone = false;
   bool FEncodedOnce = false;
   QString FQuietZoneText;  // the quiet-zone text last acted on
-  std::chrono::milliseconds FProgressDelay{500};
-  bool FSaving = false;                      // a picture file is being written
-  std::atomic<bool>* FSaveCancel = nullptr;  // set to stop the save under way
-  bool FRegenerateAfterSave = false;         // the text or quiet zone changed meanwhile
-  bool FCloseAfterSave = false;              // the window was closed meanwhile
-  std::exception_ptr FEncodeError;           // the last encoding failed with this
-  std::vector<QAction*> FCommands;           // the context menu's entries; null: a separator
-  std::unique_ptr<QSettings> FSettings;
-  bool FSettingsUnkeptShown = false;
-  bool FLoadingSettings = false;  // values set now come from the settings
+  TSaveRunner FSaveRunner{this};
+  bool FRegenerateAfterSave = false;  // the text or quiet zone changed during a save
+  bool FCloseAfterSave = false;       // the window was closed during a save
+  std::exception_ptr FEncodeError;    // the last encoding failed with this
+  std::vector<QAction*> FCommands;    // the context menu's entries; null: a separator
+  std::unique_ptr<TKeptSettings> FKeptSettings;
   double FPrintSize = kDefaultPrintSize;
   std::unique_ptr<QTemporaryDir> FDragFolder;  // the dragged picture's file
   QColor FForeground = Qt::black;

@@ -67,9 +67,9 @@ void TReadabilityMark::Finished(std::uint64_t Generation, TState State) {
 
 void TReadabilityMark::Show() {
   switch (FState) {
-    case TState::Unknown: FLabel->clear(); break;
-    case TState::Readable: FLabel->setText(tr("readable")); break;
-    case TState::Unreadable: FLabel->setText(tr("not readable")); break;
+    case TState::rsUnknown: FLabel->clear(); break;
+    case TState::rsReadable: FLabel->setText(tr("readable")); break;
+    case TState::rsUnreadable: FLabel->setText(tr("not readable")); break;
   }
   if (FOnShow) FOnShow();
 }
@@ -80,7 +80,7 @@ TReadabilityMark::TState TReadabilityMark::Check(const TReadabilityJob& Job) {
     RegisterTextEncoders(symbol);
     symbol.Apply(Job.Symbol);
     // zbar reads no Micro QR: no mark rather than a wrong one.
-    if (symbol.Rows() == 0 || symbol.Micro()) return TState::Unknown;
+    if (symbol.Rows() == 0 || symbol.Micro()) return TState::rsUnknown;
     TPictureSettings picture = Job.Picture;
     const std::int32_t modules = std::max(symbol.Rows(), symbol.Columns());
     const std::int32_t corner = picture.CornerThickness;
@@ -88,10 +88,10 @@ TReadabilityMark::TState TReadabilityMark::Check(const TReadabilityJob& Job) {
       --picture.Scale;
       picture.CornerThickness = corner == 0 ? 0 : std::max(1, corner * picture.Scale / Job.Picture.Scale);
     }
-    return CheckSymbolPicture(symbol, picture).Readable ? TState::Readable : TState::Unreadable;
+    return CheckSymbolPicture(symbol, picture).Readable ? TState::rsReadable : TState::rsUnreadable;
   } catch (const std::exception&) {
     // A text that fits no symbol, or no reader at hand: nothing to say.
-    return TState::Unknown;
+    return TState::rsUnknown;
   }
 }
 

@@ -35,7 +35,7 @@ class TReadabilityMark final : public QObject {
   Q_OBJECT
 
 public:
-  enum class TState : std::uint8_t { Unknown, Readable, Unreadable };
+  enum class TState : std::uint8_t { rsUnknown, rsReadable, rsUnreadable };
 
   // The mark is a label placed after Status in its layout; in a window
   // placed by hand the label stays hidden and the window puts its text at
@@ -79,7 +79,7 @@ private:
   bool FRunning = false;
   bool FEnabled = true;
   std::uint64_t FGeneration = 0;  // counts the changes
-  TState FState = TState::Unknown;
+  TState FState = TState::rsUnknown;
 };
 
 }  // namespace korvane

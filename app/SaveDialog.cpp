@@ -9,6 +9,8 @@
 #include <QMessageBox>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 namespace korvane {
 
 namespace {
@@ -43,6 +45,13 @@ const QStringList& SaveFilters() {
     return labels;
   }();
   return filters;
+}
+
+QString ExtensionForFilter(int FilterIndex) {
+  const auto& formats = korvane::kPictureFormats;
+  if (FilterIndex < 0 || FilterIndex > static_cast<int>(formats.size())) return QString();
+  const std::string_view extension = formats[static_cast<std::size_t>(std::max(FilterIndex, 1) - 1)].Extensions[0];
+  return QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
 }
 
 TQtSaveDialog::TQtSaveDialog(QWidget* Parent) : FDialog(std::make_unique<TPathMustExistDialog>(Parent)) {

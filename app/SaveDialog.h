@@ -42,6 +42,11 @@ public:
 // (render/writers/PictureFormats.h): indices 1 to 5.
 const QStringList& SaveFilters();
 
+// The extension a name without one gets from the filter FilterIndex: the
+// first of its format's (".png"); 0, no choice, counts as the first filter;
+// none for an index out of range.
+QString ExtensionForFilter(int FilterIndex);
+
 // The dialog the user sees: the filters above, starting on the first; a
 // question before replacing a file; only names in existing folders are
 // accepted. It opens first in the user's pictures folder (the home folder

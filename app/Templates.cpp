@@ -30,22 +30,22 @@ constexpr int kEncodingUtf8 = 5;
 
 std::string Utf8(const QString& Text) { return Text.toUtf8().toStdString(); }
 
-constexpr TTemplateKind kKinds[] = {TTemplateKind::Wifi,  TTemplateKind::VCard, TTemplateKind::MeCard,
-                                    TTemplateKind::Email, TTemplateKind::Phone, TTemplateKind::Sms,
-                                    TTemplateKind::Place, TTemplateKind::Event};
+constexpr TTemplateKind kKinds[] = {TTemplateKind::tkWifi,  TTemplateKind::tkVCard, TTemplateKind::tkMeCard,
+                                    TTemplateKind::tkEmail, TTemplateKind::tkPhone, TTemplateKind::tkSms,
+                                    TTemplateKind::tkPlace, TTemplateKind::tkEvent};
 
 }  // namespace
 
 QString TTemplateDialog::EntryText(TTemplateKind Kind) {
   switch (Kind) {
-    case TTemplateKind::Wifi: return tr("Wi-Fi Network...");
-    case TTemplateKind::VCard: return tr("Contact (vCard)...");
-    case TTemplateKind::MeCard: return tr("Contact (MeCard)...");
-    case TTemplateKind::Email: return tr("E-mail...");
-    case TTemplateKind::Phone: return tr("Phone Call...");
-    case TTemplateKind::Sms: return tr("Text Message (SMS)...");
-    case TTemplateKind::Place: return tr("Place on a Map...");
-    case TTemplateKind::Event: return tr("Calendar Event...");
+    case TTemplateKind::tkWifi: return tr("Wi-Fi Network...");
+    case TTemplateKind::tkVCard: return tr("Contact (vCard)...");
+    case TTemplateKind::tkMeCard: return tr("Contact (MeCard)...");
+    case TTemplateKind::tkEmail: return tr("E-mail...");
+    case TTemplateKind::tkPhone: return tr("Phone Call...");
+    case TTemplateKind::tkSms: return tr("Text Message (SMS)...");
+    case TTemplateKind::tkPlace: return tr("Place on a Map...");
+    case TTemplateKind::tkEvent: return tr("Calendar Event...");
   }
   return {};
 }
@@ -58,7 +58,7 @@ TTemplateDialog::TTemplateDialog(TTemplateKind Kind, QWidget* parent) : QDialog(
   auto* form = new QFormLayout;
   layout->addLayout(form);
   switch (Kind) {
-    case TTemplateKind::Wifi: {
+    case TTemplateKind::tkWifi: {
       AddLine("ssid", tr("Network name (SSID):"));
       AddLine("password", tr("Password:"));
       auto* auth = new QComboBox(this);
@@ -70,33 +70,33 @@ TTemplateDialog::TTemplateDialog(TTemplateKind Kind, QWidget* parent) : QDialog(
       FRows.push_back({"hidden", QString(), hidden});
       break;
     }
-    case TTemplateKind::VCard:
-    case TTemplateKind::MeCard:
+    case TTemplateKind::tkVCard:
+    case TTemplateKind::tkMeCard:
       AddLine("name", tr("Name:"));
       AddText("phone", tr("Phones (one a line):"));
       AddText("email", tr("E-mail addresses (one a line):"));
       AddLine("organization", tr("Organisation:"));
-      if (Kind == TTemplateKind::VCard) AddLine("title", tr("Job title:"));
+      if (Kind == TTemplateKind::tkVCard) AddLine("title", tr("Job title:"));
       AddLine("url", tr("Web address:"));
       AddText("address", tr("Address:"));
       AddText("note", tr("Note:"));
       break;
-    case TTemplateKind::Email:
+    case TTemplateKind::tkEmail:
       AddLine("email", tr("E-mail address:"));
       AddLine("subject", tr("Subject:"));
       AddText("body", tr("Message:"));
       break;
-    case TTemplateKind::Phone: AddLine("phone", tr("Phone number:")); break;
-    case TTemplateKind::Sms:
+    case TTemplateKind::tkPhone: AddLine("phone", tr("Phone number:")); break;
+    case TTemplateKind::tkSms:
       AddLine("phone", tr("Phone number:"));
       AddText("body", tr("Message:"));
       break;
-    case TTemplateKind::Place:
+    case TTemplateKind::tkPlace:
       AddLine("latitude", tr("Latitude:"), QStringLiteral("55.7558"));
       AddLine("longitude", tr("Longitude:"), QStringLiteral("37.6173"));
       AddLine("altitude", tr("Altitude, m (optional):"));
       break;
-    case TTemplateKind::Event: {
+    case TTemplateKind::tkEvent: {
       const QString hint = tr("YYYY-MM-DD or YYYY-MM-DD HH:MM");
       AddLine("summary", tr("Event:"));
       AddLine("start", tr("Start:"), hint);
@@ -173,30 +173,30 @@ std::vector<std::string> TTemplateDialog::Lines(const QString& Key) const {
 std::string TTemplateDialog::Compose() const {
   const auto v = [this](const char* Key) { return Utf8(Value(QString::fromLatin1(Key))); };
   switch (FKind) {
-    case TTemplateKind::Wifi: {
+    case TTemplateKind::tkWifi: {
       TWifiNetwork network{.Ssid = v("ssid"), .Password = v("password")};
       WifiAuthByName(v("auth"), network.Auth);
       network.Hidden = !v("hidden").empty();
       return WifiPayload(network);
     }
-    case TTemplateKind::VCard:
-    case TTemplateKind::MeCard: {
+    case TTemplateKind::tkVCard:
+    case TTemplateKind::tkMeCard: {
       const TContact contact{.Name = v("name"),
                              .Phones = Lines("phone"),
                              .Emails = Lines("email"),
                              .Organization = v("organization"),
-                             .Title = FKind == TTemplateKind::VCard ? v("title") : std::string(),
+                             .Title = FKind == TTemplateKind::tkVCard ? v("title") : std::string(),
                              .Url = v("url"),
                              .Address = v("address"),
                              .Note = v("note")};
-      return FKind == TTemplateKind::VCard ? VCardPayload(contact) : MeCardPayload(contact);
+      return FKind == TTemplateKind::tkVCard ? VCardPayload(contact) : MeCardPayload(contact);
     }
-    case TTemplateKind::Email:
+    case TTemplateKind::tkEmail:
       return MailtoPayload({.Address = v("email"), .Subject = v("subject"), .Body = v("body")});
-    case TTemplateKind::Phone: return TelPayload(v("phone"));
-    case TTemplateKind::Sms: return SmsPayload({.Number = v("phone"), .Body = v("body")});
-    case TTemplateKind::Place: return GeoPayload({v("latitude"), v("longitude"), v("altitude")});
-    case TTemplateKind::Event:
+    case TTemplateKind::tkPhone: return TelPayload(v("phone"));
+    case TTemplateKind::tkSms: return SmsPayload({.Number = v("phone"), .Body = v("body")});
+    case TTemplateKind::tkPlace: return GeoPayload({v("latitude"), v("longitude"), v("altitude")});
+    case TTemplateKind::tkEvent:
       return EventPayload({.Summary = v("summary"),
                            .Start = v("start"),
                            .End = v("end"),

@@ -19,6 +19,7 @@
 #include <QDialog>
 #include <QString>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -30,7 +31,7 @@ namespace korvane {
 
 class TMemo;
 
-enum class TTemplateKind { Wifi, VCard, MeCard, Email, Phone, Sms, Place, Event };
+enum class TTemplateKind : std::uint8_t { tkWifi, tkVCard, tkMeCard, tkEmail, tkPhone, tkSms, tkPlace, tkEvent };
 
 class TTemplateDialog final : public QDialog {
   Q_OBJECT

@@ -182,6 +182,52 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>TPrintDialogs</name>
+    <message>
+        <source>A symbol of %1 mm with its quiet zone does not fit on the paper (%2 × %3 mm). The largest that fits is %4 mm.</source>
+        <translation>Символ размером %1 мм с тихой зоной не помещается на бумаге (%2 × %3 мм). Наибольший размер, который помещается, — %4 мм.</translation>
+    </message>
+    <message>
+        <source>Print at %1 mm</source>
+        <translation>Напечатать размером %1 мм</translation>
+    </message>
+    <message>
+        <source>Symbol</source>
+        <translation>Символ</translation>
+    </message>
+    <message>
+        <source> mm</source>
+        <translation> мм</translation>
+    </message>
+    <message>
+        <source>Size with the quiet zone:</source>
+        <translation>Размер с тихой зоной:</translation>
+    </message>
+    <message>
+        <source>Sheet of labels</source>
+        <translation>Лист этикеток</translation>
+    </message>
+    <message>
+        <source>Columns × rows:</source>
+        <translation>Столбцы × строки:</translation>
+    </message>
+    <message>
+        <source>Columns</source>
+        <translation>Столбцы</translation>
+    </message>
+    <message>
+        <source>Rows</source>
+        <translation>Строки</translation>
+    </message>
+</context>
+<context>
+    <name>TSaveRunner</name>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>TSymbolStatus</name>
     <message>
         <source>digits</source>
@@ -453,22 +499,6 @@ Do you want to replace it?</source>
 <context>
     <name>korvane::TfrmMain</name>
     <message>
-        <source>&amp;Сохранить...</source>
-        <translation>&amp;Сохранить...</translation>
-    </message>
-    <message>
-        <source>&amp;Размер точки</source>
-        <translation>&amp;Размер точки</translation>
-    </message>
-    <message>
-        <source>Тихая &amp;зона</source>
-        <translation>Тихая &amp;зона</translation>
-    </message>
-    <message>
-        <source>Толщина &amp;линии</source>
-        <translation>Толщина &amp;линии</translation>
-    </message>
-    <message>
         <source>QR Code preview</source>
         <translation>Изображение QR-кода</translation>
     </message>
@@ -483,10 +513,6 @@ Do you want to replace it?</source>
     <message>
         <source>Saving &quot;%1&quot;…</source>
         <translation>Сохранение «%1»…</translation>
-    </message>
-    <message>
-        <source>Cancel</source>
-        <translation>Отмена</translation>
     </message>
     <message>
         <source>&amp;Error correction</source>
@@ -577,34 +603,6 @@ Do you want to replace it?</source>
         <translation>О программе Korvane</translation>
     </message>
     <message>
-        <source>Symbol</source>
-        <translation>Символ</translation>
-    </message>
-    <message>
-        <source> mm</source>
-        <translation> мм</translation>
-    </message>
-    <message>
-        <source>Size with the quiet zone:</source>
-        <translation>Размер с тихой зоной:</translation>
-    </message>
-    <message>
-        <source>Sheet of labels</source>
-        <translation>Лист этикеток</translation>
-    </message>
-    <message>
-        <source>Columns × rows:</source>
-        <translation>Столбцы × строки:</translation>
-    </message>
-    <message>
-        <source>Columns</source>
-        <translation>Столбцы</translation>
-    </message>
-    <message>
-        <source>Rows</source>
-        <translation>Строки</translation>
-    </message>
-    <message>
         <source>The symbol does not fit into a cell of %1 × %2 mm even at one dot a module: choose fewer columns or rows.</source>
         <translation>Символ не помещается в ячейку %1 × %2 мм даже по одной точке на модуль: выберите меньше столбцов или строк.</translation>
     </message>
@@ -653,14 +651,6 @@ Do you want to replace it?</source>
         <translation>Восстановить</translation>
     </message>
     <message>
-        <source>A symbol of %1 mm with its quiet zone does not fit on the paper (%2 × %3 mm). The largest that fits is %4 mm.</source>
-        <translation>Символ размером %1 мм с тихой зоной не помещается на бумаге (%2 × %3 мм). Наибольший размер, который помещается, — %4 мм.</translation>
-    </message>
-    <message>
-        <source>Print at %1 mm</source>
-        <translation>Напечатать размером %1 мм</translation>
-    </message>
-    <message>
         <source>%1 cannot keep a transparent background: the file gets the background over white. %2 keep it.</source>
         <translation>%1 не сохраняет прозрачный фон: в файле фон будет наложен на белый. Прозрачность сохраняют %2.</translation>
     </message>
@@ -691,6 +681,22 @@ Do you want to replace it?</source>
     <message>
         <source>auto</source>
         <translation>авто</translation>
+    </message>
+    <message>
+        <source>&amp;Save...</source>
+        <translation>&amp;Сохранить...</translation>
+    </message>
+    <message>
+        <source>Dot si&amp;ze</source>
+        <translation>&amp;Размер точки</translation>
+    </message>
+    <message>
+        <source>&amp;Quiet zone</source>
+        <translation>Тихая &amp;зона</translation>
+    </message>
+    <message>
+        <source>Corner &amp;line</source>
+        <translation>Толщина &amp;линии</translation>
     </message>
 </context>
 </TS>

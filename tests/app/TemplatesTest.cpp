@@ -64,7 +64,7 @@ class TTemplatesTest final : public QObject {
 
 private slots:
   void initTestCase() {
-    QVERIFY(InstallTranslations(QLocale(QLocale::English, QLocale::UnitedStates)));
+    QVERIFY(InstallTranslations(QLocale(QLocale::German, QLocale::Germany)));
     QVERIFY(ConfigHome.isValid());
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(ConfigHome.path()));
   }
@@ -143,4 +143,4 @@ private slots:
 }  // namespace korvane
 
 QTEST_MAIN(korvane::TTemplatesTest)
-#include "tst_templates.moc"
+#include "TemplatesTest.moc"

@@ -206,4 +206,4 @@ private slots:
 }  // namespace korvane
 
 QTEST_MAIN(korvane::TSoakTest)
-#include "tst_soak.moc"
+#include "MainFormSoakTest.moc"

@@ -123,4 +123,4 @@ private slots:
 };
 
 QTEST_MAIN(TLabelSheetTest)
-#include "tst_labelsheet.moc"
+#include "PrintingSheetTest.moc"

@@ -1,0 +1,3 @@
+// The window tests' fixture is compiled once, with its meta-object.
+
+#include "WindowTestSupport.h"
