@@ -101,6 +101,8 @@ constexpr QColor kOutOfDateWash(0xF0, 0xF0, 0xF0, 0xB0);
 constexpr QLatin1String kKeySaveFolder("Save/Folder");
 constexpr QLatin1String kKeySaveFilter("Save/Filter");
 constexpr QLatin1String kKeyPrintSize("Print/Size");
+constexpr QLatin1String kKeySymbolVersion("Symbol/Version");
+constexpr QLatin1String kKeyMask("Symbol/Mask");
 constexpr QLatin1String kKeyForeground("Colours/Foreground");
 constexpr QLatin1String kKeyBackground("Colours/Background");
 
@@ -363,12 +365,11 @@ void TfrmMain::cbxEncodingChange() {
 }
 
 void TfrmMain::chkMicroChange() {
-  {
-    // One symbol for the new kind, once its choices are in place.
-    const QSignalBlocker version(ui->cbxSymbolVersion);
-    const QSignalBlocker mask(ui->cbxMask);
-    FillSymbolChoices();
-  }
+  // One symbol for the new kind, once its choices are in place; a choice
+  // that went back to «авто» is kept so.
+  FillSymbolChoices();
+  FKeptSettings->Keep(kKeySymbolVersion);
+  FKeptSettings->Keep(kKeyMask);
   if (!FKeptSettings->Loading()) RegenerateSymbol();
 }
 
@@ -383,6 +384,8 @@ void TfrmMain::cbxMaskChange() {
 void TfrmMain::FillSymbolChoices() {
   const bool micro = ui->chkMicro->isChecked();
   const auto fill = [](QComboBox* Box, const QStringList& Choices) {
+    // Refilling is no choice of the user's: nothing is kept or encoded.
+    const QSignalBlocker quiet(Box);
     const int chosen = Box->currentIndex();
     Box->clear();
     Box->addItem(tr("auto"));
@@ -412,8 +415,8 @@ void TfrmMain::AddKeptSettings() {
   FKeptSettings->Add(QStringLiteral("Symbol/Encoding"), ui->cbxEncoding);
   // Micro QR before the version and mask, whose lists it decides.
   FKeptSettings->Add(QStringLiteral("Symbol/Micro"), ui->chkMicro);
-  FKeptSettings->Add(QStringLiteral("Symbol/Version"), ui->cbxSymbolVersion);
-  FKeptSettings->Add(QStringLiteral("Symbol/Mask"), ui->cbxMask);
+  FKeptSettings->Add(kKeySymbolVersion, ui->cbxSymbolVersion);
+  FKeptSettings->Add(kKeyMask, ui->cbxMask);
   // After the choosers: restoring the quiet zone re-encodes at once, with
   // the level and the encoding already restored.
   FKeptSettings->Add(QStringLiteral("Symbol/QuietZone"), ui->edtQuietZone);

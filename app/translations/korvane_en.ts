@@ -308,6 +308,14 @@ Do you want to replace it?</translation>
             <numerusform>%n characters left out or replaced</numerusform>
         </translation>
     </message>
+    <message>
+        <source>version %1</source>
+        <translation>version %1</translation>
+    </message>
+    <message>
+        <source>does not fit: %1 %2, %3 holds %4</source>
+        <translation>does not fit: %1 %2, %3 holds %4</translation>
+    </message>
 </context>
 <context>
     <name>korvane::TReadabilityMark</name>
@@ -668,6 +676,26 @@ Do you want to replace it?</translation>
     <message>
         <source>Corner &amp;line</source>
         <translation>Corner &amp;line</translation>
+    </message>
+    <message>
+        <source>Micro &amp;QR</source>
+        <translation>Micro &amp;QR</translation>
+    </message>
+    <message>
+        <source>&amp;Version:</source>
+        <translation>&amp;Version:</translation>
+    </message>
+    <message>
+        <source>&amp;Mask:</source>
+        <translation>&amp;Mask:</translation>
+    </message>
+    <message>
+        <source>auto</source>
+        <translation>auto</translation>
+    </message>
+    <message>
+        <source>The symbol does not fit into a cell of %1 × %2 mm even at one dot a module: choose fewer columns or rows.</source>
+        <translation>The symbol does not fit into a cell of %1 × %2 mm even at one dot a module: choose fewer columns or rows.</translation>
     </message>
 </context>
 </TS>
