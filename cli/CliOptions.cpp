@@ -343,8 +343,16 @@ std::span<const TOptionSpec> OptionTable() {
        TakeMargins},
       {0, "caption", "", None, "", Options,
        "with --sheet: the line's text under its symbol in 8-point DejaVu Sans, shortened with an ellipsis to the "
-       "cell's width less 1 mm a side",
+       "cell's width less 1 mm a side (with --csv the data column's text)",
        TakeFlag<&TCliOptions::Caption>},
+      {0, "caption-column", "NAME", Text, "", Options,
+       "with --sheet and --csv: the caption (as --caption draws it) is the record's field in the column NAME "
+       "instead; exit 2 when the header lacks it",
+       [](TCliOptions& o, std::string_view v, std::string_view) -> std::optional<std::string> {
+         o.CaptionColumn = std::string(v);
+         o.Caption = true;
+         return std::nullopt;
+       }},
       {0, "info", "", None, "", Options,
        "print what was encoded (version, mask, mode, level, modules, encoding, segments, data bits of the version's "
        "capacity, filtered text) instead of the symbol; with -o FILE the picture is saved as well (not with -o -, "
@@ -439,7 +447,8 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options) {
   const bool making = Options.OutputPath || Options.BatchPath || Options.ReadPath || Options.Info || Options.Verify ||
                       Options.Type || Options.PictureType || Options.Scale || Options.Corner || Options.Dpi ||
                       Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven || Options.Csv ||
-                      Options.DataColumn || Options.Sheet || Options.Grid || Options.Margins || Options.Caption;
+                      Options.DataColumn || Options.Sheet || Options.Grid || Options.Margins || Options.Caption ||
+                      Options.CaptionColumn;
   if (making) return "--decode reads pictures and makes none: leave out the options of making a symbol";
   return std::nullopt;
 }
@@ -449,20 +458,24 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options) {
 std::optional<std::string> SettlePicture(TCliOptions& Options) {
   if (Options.Csv && !Options.BatchPath) return "--csv reads a batch as CSV: add --batch FILE";
   if (Options.DataColumn && !Options.Csv) return "--data-column names a column of a CSV batch: add --csv";
+  if (Options.CaptionColumn && !Options.Csv) {
+    return "--caption-column names a column of a CSV batch: add --csv (a batch of lines has its line as the "
+           "caption: --caption)";
+  }
   if (Options.Sheet) {
     if (!Options.BatchPath) return "--sheet lays out the symbols of a batch: add --batch FILE";
-    if (Options.Csv) return "--sheet lays out the lines of a batch as they are: leave out --csv";
     if (!Options.Grid) return "--sheet needs the cells of a page: add --grid COLSxROWS, such as --grid 3x8";
     if (!Options.OutputPath) return "--sheet writes one PDF: add -o FILE.pdf";
     if (Options.Verify) return "--verify does not read a sheet back: leave it out with --sheet";
     if (Options.Jobs != 0) return "-j (--jobs) does not apply to --sheet: a sheet is written by one worker";
   } else if (Options.Grid || Options.Margins || Options.Caption) {
-    return std::string(Options.Grid      ? "--grid"
-                       : Options.Margins ? "--margins"
-                                         : "--caption") +
+    return std::string(Options.Grid            ? "--grid"
+                       : Options.Margins       ? "--margins"
+                       : Options.CaptionColumn ? "--caption-column"
+                                               : "--caption") +
            " lays out a label sheet: add --sheet A4, Letter or WxHmm";
   }
-  if (Options.Csv) {
+  if (Options.Csv && !Options.Sheet) {
     if (!Options.OutputPath || !HasNameField(*Options.OutputPath)) {
       return "--batch --csv writes one picture a record: add -o PATTERN with {n} or a {COLUMN}, such as -o "
              "{name}.png";
