@@ -316,7 +316,8 @@ std::span<const TOptionSpec> OptionTable() {
        "field in that column, made safe as a file name ('/' and control characters become '_', and so does a "
        "leading '-' or '.'; an empty field gives the line number), and {n} the number of the line the record "
        "starts on (the header is line 1). The whole FILE is read first (16 MiB at most), and a column that the "
-       "header lacks or two records that make one file name are refused (exit 2) before any picture is written",
+       "header lacks or two records that make one file name are refused (exit 2) before any picture is written. "
+       "With --sheet the records are the labels of a sheet instead",
        TakeFlag<&TCliOptions::Csv>},
       {0, "data-column", "NAME", Text, "", Options,
        "the column of a --csv batch whose text is encoded (default: the first)",
@@ -327,7 +328,8 @@ std::span<const TOptionSpec> OptionTable() {
       {'j', "jobs", "N", Number, "", Options, "workers of a batch, 1 to 256 (default: the number of processors)",
        TakeNumber<&TCliOptions::Jobs, 1, kMaxJobs>},
       {0, "sheet", "PAPER", Words, "A4 Letter", Options,
-       "with --batch: every line's symbol on label sheets instead, one PDF (-o FILE.pdf, or -o - -t pdf) of as many "
+       "with --batch: every line's (with --csv every record's) symbol on label sheets instead, one PDF (-o FILE.pdf, "
+       "or -o - -t pdf) of as many "
        "pages as the lines need, in their order. PAPER is A4, Letter or WxHmm (such as 100x150mm). Every module is "
        "the same whole number of dots at --dpi: -s N, else the largest at which the batch's largest symbol fits its "
        "cell (and --size, when given); each symbol is centred in its cell. Exit 2 when a symbol is larger than its "

@@ -259,8 +259,8 @@ int RunSheet(const TCliOptions& Options) {
     std::size_t badOffset = 0;
     if (font && labels[i].Caption && !TextOfBytes(*labels[i].Caption, Options.Bytes, text, badOffset)) {
       Say("line " + std::to_string(labels[i].Line) + ": " +
-          Sentence("the caption is not valid UTF-8 (invalid byte sequence at byte offset " +
-                   std::to_string(badOffset) + ")"));
+          Sentence("the caption is not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(badOffset) +
+                   ")"));
       anyFailed = true;
     }
   }

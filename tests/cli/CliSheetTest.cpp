@@ -275,8 +275,7 @@ TEST(CliSheetTest, OptionsThatDoNotGoTogether) {
 // the caption of --caption-column's field, or of the same text.
 TEST(CliSheetTest, CsvRecordsMakeLabels) {
   const test::TScratchFolder folder;
-  const std::string csv = WriteLines(folder / "list.csv", {"wifi,name",
-                                                           "\"WIFI:T:WPA;S:Кухня, 2;P:secret;;\",Кухня",
+  const std::string csv = WriteLines(folder / "list.csv", {"wifi,name", "\"WIFI:T:WPA;S:Кухня, 2;P:secret;;\",Кухня",
                                                            "\"WIFI:T:nopass;S:Hall\nEast;;\",Зал",
                                                            "WIFI:T:WPA;S:Office;P:p4ss;;,\"Office, 3rd floor\""});
   const std::vector<std::string> wifi = {"WIFI:T:WPA;S:Кухня, 2;P:secret;;", "WIFI:T:nopass;S:Hall\nEast;;",
@@ -294,8 +293,8 @@ TEST(CliSheetTest, CsvRecordsMakeLabels) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const fs::path pdf = folder / "sheet.pdf";
-    std::vector<std::string> args = {"--batch", csv, "--csv", "--sheet", "A4", "--grid", "3x8", "--dpi", "300",
-                                     "-o", pdf.string()};
+    std::vector<std::string> args = {"--batch", csv,     "--csv", "--sheet", "A4",        "--grid",
+                                     "3x8",     "--dpi", "300",   "-o",      pdf.string()};
     args.insert(args.end(), c.Args.begin(), c.Args.end());
     const TRun run = RunCli(args);
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
@@ -324,6 +323,15 @@ TEST(CliSheetTest, ALineThatCannotBeEncodedWritesNoSheet) {
   EXPECT_NE(run.Err.find("line 2: Trying to store too many bytes."), std::string::npos) << run.Err;
   EXPECT_NE(run.Err.find("line 3: not valid UTF-8 (invalid byte sequence at byte offset 0)."), std::string::npos)
       << run.Err;
+  EXPECT_FALSE(fs::exists(pdf));
+  // A caption is drawn as text: one that is not UTF-8 is refused the same way.
+  const std::string csv = WriteLines(folder / "list.csv", {"text,name", "a,ok", "b,x\xff"});
+  const TRun captions = RunCli(
+      {"--batch", csv, "--csv", "--caption-column", "name", "--sheet", "Letter", "--grid", "2x5", "-o", pdf.string()});
+  EXPECT_EQ(captions.ExitCode, 1);
+  EXPECT_NE(captions.Err.find("line 3: the caption is not valid UTF-8 (invalid byte sequence at byte offset 1)."),
+            std::string::npos)
+      << captions.Err;
   EXPECT_FALSE(fs::exists(pdf));
 }
 
