@@ -10,13 +10,22 @@ and prints the best wall time of three runs and the file's size. Every page
 is then drawn by pdftoppm at 300 dots an inch, every cell cut out and read
 back by zbarimg (a call a cell), and compared with its line.
 
+With --csv the batch is a CSV of rooms and their Wi-Fi networks instead
+(names of 5 to 25 characters; SSIDs and passwords with the characters a
+Wi-Fi text escapes), written with
+
+  korvane-cli --batch LIST.csv --csv --sheet A4 --grid 3x8 --data-column wifi --caption-column name ...
+
+every cell read back to its Wi-Fi text and every name found by pdftotext.
+
 Usage:
-  bench/sheet.py BUILD_DIR/cli/korvane-cli [--lines 1000] [--no-check]
+  bench/sheet.py BUILD_DIR/cli/korvane-cli [--lines 1000] [--csv] [--no-check]
 
 Exits 1 when a program fails or a cell does not decode to its line.
 """
 
 import argparse
+import csv
 import math
 import os
 import random
@@ -34,6 +43,24 @@ CELL_HEIGHT = 37.125 / 25.4 * DPI
 def make_lines(count):
     rng = random.Random(20261217)
     return ["".join(rng.choice(ALPHABET) for _ in range(rng.randint(20, 60))).strip() or "x" for _ in range(count)]
+
+
+def wifi_escape(text):
+    return "".join("\\" + c if c in '\\;,":' else c for c in text)
+
+
+def make_records(count):
+    """Rooms and their networks: (names, Wi-Fi texts)."""
+    rng = random.Random(20261218)
+    letters = "abcdefghijklmnopqrstuvwxyzабвгдежзиклмнопрстуфхцчшэюя0123456789"
+    names, texts = [], []
+    for i in range(count):
+        word = "".join(rng.choice(letters) for _ in range(rng.randint(3, 18)))
+        names.append(f"{word.capitalize()} {i + 1}")
+        ssid = "".join(rng.choice(letters + " -_;,:") for _ in range(rng.randint(4, 24))).strip() or "net"
+        password = "".join(rng.choice(letters + "!#;,") for _ in range(rng.randint(8, 24)))
+        texts.append(f"WIFI:T:WPA;S:{wifi_escape(ssid)};P:{wifi_escape(password)};;")
+    return names, texts
 
 
 def read_pgm(path):
@@ -89,16 +116,26 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("cli")
     parser.add_argument("--lines", type=int, default=1000)
+    parser.add_argument("--csv", action="store_true")
     parser.add_argument("--no-check", action="store_true")
     args = parser.parse_args()
-    lines = make_lines(args.lines)
     with tempfile.TemporaryDirectory() as folder:
-        batch = os.path.join(folder, "lines.txt")
-        with open(batch, "w", encoding="utf-8") as f:
-            f.write("\n".join(lines) + "\n")
         sheet = os.path.join(folder, "sheet.pdf")
-        command = [args.cli, "--batch", batch, "--sheet", "A4", "--grid", f"{COLUMNS}x{ROWS}", "--caption", "--dpi",
-                   str(DPI), "-o", sheet]
+        command = [args.cli, "--sheet", "A4", "--grid", f"{COLUMNS}x{ROWS}", "--dpi", str(DPI), "-o", sheet]
+        if args.csv:
+            names, lines = make_records(args.lines)
+            batch = os.path.join(folder, "list.csv")
+            with open(batch, "w", encoding="utf-8", newline="") as f:
+                writer = csv.writer(f)
+                writer.writerow(["name", "wifi"])
+                writer.writerows(zip(names, lines))
+            command += ["--batch", batch, "--csv", "--data-column", "wifi", "--caption-column", "name"]
+        else:
+            names, lines = None, make_lines(args.lines)
+            batch = os.path.join(folder, "lines.txt")
+            with open(batch, "w", encoding="utf-8") as f:
+                f.write("\n".join(lines) + "\n")
+            command += ["--batch", batch, "--caption"]
         best = math.inf
         for _ in range(3):
             start = time.perf_counter()
@@ -114,6 +151,14 @@ def main():
             return 0
         bad = check(sheet, lines, folder)
         print(f"read back: {len(lines) - bad} of {len(lines)} cells give their line")
+        if names:
+            text = subprocess.run(["pdftotext", sheet, "-"], capture_output=True, check=True).stdout.decode()
+            found = {line.strip() for line in text.splitlines()}
+            missing = [name for name in names if name not in found]
+            for name in missing:
+                print(f"caption {name!r} not found in the text of the sheet", file=sys.stderr)
+            print(f"captions: {len(names) - len(missing)} of {len(names)} found by pdftotext")
+            bad += len(missing)
         return 1 if bad else 0
 
 

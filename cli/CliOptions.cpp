@@ -357,7 +357,8 @@ std::span<const TOptionSpec> OptionTable() {
        "field in that column, made safe as a file name ('/' and control characters become '_', and so does a "
        "leading '-' or '.'; an empty field gives the line number), and {n} the number of the line the record "
        "starts on (the header is line 1). The whole FILE is read first (16 MiB at most), and a column that the "
-       "header lacks or two records that make one file name are refused (exit 2) before any picture is written",
+       "header lacks or two records that make one file name are refused (exit 2) before any picture is written. "
+       "With --sheet the records are the labels of a sheet instead",
        TakeFlag<&TCliOptions::Csv>},
       {0, "data-column", "NAME", Text, "", Options,
        "the column of a --csv batch whose text is encoded (default: the first)",
@@ -368,7 +369,8 @@ std::span<const TOptionSpec> OptionTable() {
       {'j', "jobs", "N", Number, "", Options, "workers of a batch, 1 to 256 (default: the number of processors)",
        TakeNumber<&TCliOptions::Jobs, 1, kMaxJobs>},
       {0, "sheet", "PAPER", Words, "A4 Letter", Options,
-       "with --batch: every line's symbol on label sheets instead, one PDF (-o FILE.pdf, or -o - -t pdf) of as many "
+       "with --batch: every line's (with --csv every record's) symbol on label sheets instead, one PDF (-o FILE.pdf, "
+       "or -o - -t pdf) of as many "
        "pages as the lines need, in their order. PAPER is A4, Letter or WxHmm (such as 100x150mm). Every module is "
        "the same whole number of dots at --dpi: -s N, else the largest at which the batch's largest symbol fits its "
        "cell (and --size, when given); each symbol is centred in its cell. Exit 2 when a symbol is larger than its "
@@ -384,8 +386,16 @@ std::span<const TOptionSpec> OptionTable() {
        TakeMargins},
       {0, "caption", "", None, "", Options,
        "with --sheet: the line's text under its symbol in 8-point DejaVu Sans, shortened with an ellipsis to the "
-       "cell's width less 1 mm a side",
+       "cell's width less 1 mm a side (with --csv the data column's text)",
        TakeFlag<&TCliOptions::Caption>},
+      {0, "caption-column", "NAME", Text, "", Options,
+       "with --sheet and --csv: the caption (as --caption draws it) is the record's field in the column NAME "
+       "instead; exit 2 when the header lacks it",
+       [](TCliOptions& o, std::string_view v, std::string_view) -> std::optional<std::string> {
+         o.CaptionColumn = std::string(v);
+         o.Caption = true;
+         return std::nullopt;
+       }},
       {0, "info", "", None, "", Options,
        "print what was encoded (version, mask, mode, level, modules, encoding, segments, data bits of the version's "
        "capacity, filtered text) instead of the symbol; with -o FILE the picture is saved as well (not with -o -, "
@@ -480,7 +490,8 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options) {
   const bool making = Options.OutputPath || Options.BatchPath || Options.ReadPath || Options.Info || Options.Verify ||
                       Options.Type || Options.PictureType || Options.Scale || Options.Corner || Options.Dpi ||
                       Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven || Options.Csv ||
-                      Options.DataColumn || Options.Sheet || Options.Grid || Options.Margins || Options.Caption;
+                      Options.DataColumn || Options.Sheet || Options.Grid || Options.Margins || Options.Caption ||
+                      Options.CaptionColumn;
   if (making) return "--decode reads pictures and makes none: leave out the options of making a symbol";
   return std::nullopt;
 }
@@ -532,20 +543,24 @@ std::optional<std::string> SettleSymbol(TCliOptions& Options) {
 std::optional<std::string> SettlePicture(TCliOptions& Options) {
   if (Options.Csv && !Options.BatchPath) return "--csv reads a batch as CSV: add --batch FILE";
   if (Options.DataColumn && !Options.Csv) return "--data-column names a column of a CSV batch: add --csv";
+  if (Options.CaptionColumn && !Options.Csv) {
+    return "--caption-column names a column of a CSV batch: add --csv (a batch of lines has its line as the "
+           "caption: --caption)";
+  }
   if (Options.Sheet) {
     if (!Options.BatchPath) return "--sheet lays out the symbols of a batch: add --batch FILE";
-    if (Options.Csv) return "--sheet lays out the lines of a batch as they are: leave out --csv";
     if (!Options.Grid) return "--sheet needs the cells of a page: add --grid COLSxROWS, such as --grid 3x8";
     if (!Options.OutputPath) return "--sheet writes one PDF: add -o FILE.pdf";
     if (Options.Verify) return "--verify does not read a sheet back: leave it out with --sheet";
     if (Options.Jobs != 0) return "-j (--jobs) does not apply to --sheet: a sheet is written by one worker";
   } else if (Options.Grid || Options.Margins || Options.Caption) {
-    return std::string(Options.Grid      ? "--grid"
-                       : Options.Margins ? "--margins"
-                                         : "--caption") +
+    return std::string(Options.Grid            ? "--grid"
+                       : Options.Margins       ? "--margins"
+                       : Options.CaptionColumn ? "--caption-column"
+                                               : "--caption") +
            " lays out a label sheet: add --sheet A4, Letter or WxHmm";
   }
-  if (Options.Csv) {
+  if (Options.Csv && !Options.Sheet) {
     if (!Options.OutputPath || !HasNameField(*Options.OutputPath)) {
       return "--batch --csv writes one picture a record: add -o PATTERN with {n} or a {COLUMN}, such as -o "
              "{name}.png";

@@ -106,6 +106,7 @@ struct TCliOptions {
   std::optional<TGrid> Grid;
   std::optional<TSheetMargins> Margins;
   bool Caption = false;
+  std::optional<std::string> CaptionColumn;  // --caption-column: with --csv, the captions' column
   // --wifi, --vcard, ...: the text made from the payload's options
   // (CliPayloads.h), which ParseArguments puts into Text.
   std::optional<TPayloadRequest> Payload;

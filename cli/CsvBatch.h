@@ -10,6 +10,10 @@
 // or --data-column names that the header lacks, and two records that make
 // one name, are refused with nothing written. The batch runner (Batch.h)
 // then writes the pictures.
+//
+// With --sheet (Sheet.h) the records are the labels of a sheet instead, in
+// their order: the symbol of the data column's text with, under --caption,
+// the field of --caption-column (or the same text) as its caption.
 
 #include <cstddef>
 #include <optional>
@@ -41,5 +45,20 @@ std::string SafeFileName(std::string_view Field, std::size_t Line);
 std::variant<std::vector<TNamedRecord>, std::string> PlanNamedBatch(std::string_view Bytes, std::string_view Pattern,
                                                                     const std::optional<std::string>& DataColumn,
                                                                     std::string_view Source);
+
+// One label of a CSV sheet.
+struct TLabelRecord {
+  std::size_t Line = 0;                // the line of the file the record starts on
+  std::string Text;                    // the bytes of its data column
+  std::optional<std::string> Caption;  // the bytes of its caption column; none: the text
+};
+
+// The records of the CSV in Bytes as labels, or the message why the sheet
+// cannot be made (a column DataColumn or CaptionColumn names that the header
+// lacks). Source names the file in messages.
+std::variant<std::vector<TLabelRecord>, std::string> PlanCsvLabels(std::string_view Bytes,
+                                                                   const std::optional<std::string>& DataColumn,
+                                                                   const std::optional<std::string>& CaptionColumn,
+                                                                   std::string_view Source);
 
 }  // namespace korvane::cli

@@ -3,6 +3,7 @@
 #include "Batch.h"
 #include "CliMessages.h"
 #include "CliOptions.h"
+#include "CsvBatch.h"
 #include "ExitStatus.h"
 #include "InputText.h"
 
@@ -70,10 +71,13 @@ std::u32string Characters(const std::u16string& Text) {
   return out;
 }
 
+// The batch as messages name it.
+std::string BatchName(const std::string& Path) { return Path == "-" ? "standard input" : QuotedPath(Path); }
+
 // The batch's bytes, read whole; the exit status when it cannot be read.
 std::optional<int> ReadBatch(const std::string& Path, std::string& Bytes) {
   const bool standardInput = Path == "-";
-  const std::string name = standardInput ? "standard input" : QuotedPath(Path);
+  const std::string name = BatchName(Path);
   const int fd = standardInput ? STDIN_FILENO : ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     Say("cannot read " + name + ": " + std::strerror(errno));
@@ -208,8 +212,13 @@ int RunSheet(const TCliOptions& Options) {
 
   std::string bytes;
   if (const auto failed = ReadBatch(*Options.BatchPath, bytes)) return *failed;
-  std::vector<std::string> lines;
-  {
+  // The labels: a line each, or with --csv a record each.
+  std::vector<TLabelRecord> labels;
+  if (Options.Csv) {
+    auto plan = PlanCsvLabels(bytes, Options.DataColumn, Options.CaptionColumn, BatchName(*Options.BatchPath));
+    if (const auto* message = std::get_if<std::string>(&plan)) return UsageError(*message);
+    labels = std::move(std::get<std::vector<TLabelRecord>>(plan));
+  } else {
     std::size_t offset = 0;
     TLineReader reader(
         [&](char* Buffer, std::size_t Size) -> std::ptrdiff_t {
@@ -221,10 +230,14 @@ int RunSheet(const TCliOptions& Options) {
         kMaxInputBytes);
     std::string line;
     bool tooLong = false;
-    while (reader.Next(line, tooLong) == TLineReader::TResult::Line) lines.push_back(line);
+    while (reader.Next(line, tooLong) == TLineReader::TResult::Line) {
+      labels.push_back({labels.size() + 1, std::move(line), std::nullopt});
+    }
   }
-  if (lines.empty()) {
-    Say("the batch has no lines: no sheet to write");
+  bytes = std::string();
+  if (labels.empty()) {
+    Say(Options.Csv ? "the batch has no records under its header: no sheet to write"
+                    : "the batch has no lines: no sheet to write");
     return kExitFailure;
   }
 
@@ -235,13 +248,20 @@ int RunSheet(const TCliOptions& Options) {
   bool anyFailed = false;
   std::size_t largest = 0;
   std::int32_t largestSide = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    if (const auto failure = Encode(Options, symbol, lines[i], text)) {
-      Say("line " + std::to_string(i + 1) + ": " + Sentence(*failure));
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    if (const auto failure = Encode(Options, symbol, labels[i].Text, text)) {
+      Say("line " + std::to_string(labels[i].Line) + ": " + Sentence(*failure));
       anyFailed = true;
     } else if (std::max(symbol.Columns(), symbol.Rows()) > largestSide) {
       largest = i;
       largestSide = std::max(symbol.Columns(), symbol.Rows());
+    }
+    std::size_t badOffset = 0;
+    if (font && labels[i].Caption && !TextOfBytes(*labels[i].Caption, Options.Bytes, text, badOffset)) {
+      Say("line " + std::to_string(labels[i].Line) + ": " +
+          Sentence("the caption is not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(badOffset) +
+                   ")"));
+      anyFailed = true;
     }
   }
   if (anyFailed) {
@@ -249,7 +269,7 @@ int RunSheet(const TCliOptions& Options) {
     return kExitFailure;
   }
 
-  const std::string largestLine = "line " + std::to_string(largest + 1) + ": its symbol (" +
+  const std::string largestLine = "line " + std::to_string(labels[largest].Line) + ": its symbol (" +
                                   std::to_string(largestSide) + " modules a side with the quiet zone)";
   std::int64_t scale =
       LargestFittingScale(largestSide, largestSide, picture.Corner, layout.RoomWidth(), layout.RoomHeight());
@@ -280,9 +300,9 @@ int RunSheet(const TCliOptions& Options) {
   const auto write = [&](TByteSink& Sink) {
     TSheetPdfWriter writer(Sink, layout.PageWidth(), layout.PageHeight(), font ? &*font : nullptr);
     TMetafile metafile;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
+    for (std::size_t i = 0; i < labels.size(); ++i) {
       if (i > 0 && i % layout.CellsPerPage() == 0) writer.NextPage();
-      if (const auto failure = Encode(Options, symbol, lines[i], text)) throw std::runtime_error(*failure);
+      if (const auto failure = Encode(Options, symbol, labels[i].Text, text)) throw std::runtime_error(*failure);
       // Without a corner line every unit of the picture can be a module: the
       // same drawing in shorter numbers.
       const std::int32_t unit = settings.CornerThickness == 0 ? settings.Scale : 1;
@@ -293,6 +313,10 @@ int RunSheet(const TCliOptions& Options) {
       const TDotPoint at = layout.Place(i, width, height);
       writer.AddPicture(metafile, layout.Points(at.X), layout.Points(at.Y), layout.Points(unit));
       if (font) {
+        if (labels[i].Caption) {
+          std::size_t badOffset = 0;
+          TextOfBytes(*labels[i].Caption, Options.Bytes, text, badOffset);
+        }
         const TSheetRect place = layout.Cell(i);
         writer.AddCaption(FittedCaption(*font, Characters(text), kCaptionSize, place.Width - 2 * kCaptionInset),
                           place.Left + place.Width / 2, layout.CaptionBaseline(at.Y, height), kCaptionSize);

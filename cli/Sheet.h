@@ -10,6 +10,11 @@
 //                            takes the whole paper, as label stock is cut)
 //   --caption                the line's text under its symbol
 //
+// With --csv the batch is CSV with a header (CsvBatch.h), a label a record:
+// the symbol of the --data-column's text (or the first column's), and the
+// caption of --caption-column's field, or of the same text. A column the
+// header lacks is refused (exit 2) before anything is written.
+//
 // Every symbol has the same whole number of dots a module at --dpi: -s N
 // when given, else the largest at which the largest symbol of the batch
 // fits its cell (and --size, when given). The batch is read whole (16 MiB

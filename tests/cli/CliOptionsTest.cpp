@@ -55,6 +55,8 @@ TEST(CliOptionsTest, TakesTheOptionsAsGiven) {
       {{"--batch", "f.csv", "--csv", "--data-column", "text", "-o", "{name}.png"},
        [](const TCliOptions& o) { return o.Csv && o.DataColumn == "text" && o.Picture; }},
       {{"--batch", "f.csv", "--csv", "-o", "{n}.png"}, [](const TCliOptions& o) { return o.Csv && !o.DataColumn; }},
+      {{"--batch", "f.csv", "--csv", "--sheet", "A4", "--grid", "3x8", "--caption-column", "name", "-o", "s.pdf"},
+       [](const TCliOptions& o) { return o.Csv && o.Caption && o.CaptionColumn == "name" && o.Picture; }},
       {{"--decode", "a.png", "b.png"},
        [](const TCliOptions& o) {
          return o.Decode && o.DecodePaths == TArgs{"a.png", "b.png"};

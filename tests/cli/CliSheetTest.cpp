@@ -231,6 +231,7 @@ TEST(CliSheetTest, RefusesWhatCannotFit) {
 TEST(CliSheetTest, OptionsThatDoNotGoTogether) {
   const test::TScratchFolder folder;
   const std::string lines = WriteLines(folder / "lines.txt", {"first"});
+  const std::string csv = WriteLines(folder / "list.csv", {"wifi,name", "WIFI:S:a;;,A"});
   const std::string pdf = (folder / "sheet.pdf").string();
   const struct {
     std::vector<std::string> Args;
@@ -242,7 +243,16 @@ TEST(CliSheetTest, OptionsThatDoNotGoTogether) {
       {{"--batch", lines, "--caption", "-o", "a{n}.png"}, "--caption lays out a label sheet"},
       {{"--batch", lines, "--sheet", "A4", "--grid", "3x8", "-o", "a.png"}, "--sheet writes a PDF, not a png picture"},
       {{"--batch", lines, "--sheet", "A4", "--grid", "3x8", "-o", pdf, "--verify"}, "--verify does not read a sheet"},
-      {{"--batch", lines, "--csv", "--sheet", "A4", "--grid", "3x8", "-o", pdf}, "leave out --csv"},
+      {{"--batch", lines, "--sheet", "A4", "--grid", "3x8", "--caption-column", "name", "-o", pdf},
+       "--caption-column names a column of a CSV batch: add --csv"},
+      {{"--batch", lines, "--caption-column", "name", "-o", "a{n}.png"}, "--caption-column names a column of a CSV"},
+      {{"--batch", lines, "--csv", "--caption-column", "name", "-o", "{n}.png"},
+       "--caption-column lays out a label sheet"},
+      {{"--batch", csv, "--csv", "--sheet", "A4", "--grid", "3x8", "--caption-column", "nmae", "-o", pdf},
+       "--caption-column names the column \"nmae\", which the header of \"" + csv +
+           "\" does not have (its columns: \"wifi\", \"name\")"},
+      {{"--batch", csv, "--csv", "--sheet", "A4", "--grid", "3x8", "--data-column", "text", "--caption", "-o", pdf},
+       "--data-column names the column \"text\""},
       {{"--batch", lines, "--sheet", "A4", "--grid", "3x8", "-o", pdf, "-j", "2"}, "-j (--jobs) does not apply"},
       {{"--sheet", "A5"}, "invalid value 'A5' for --sheet: expected A4, Letter or a size WxHmm"},
       {{"--sheet", "0x10mm"}, "invalid value '0x10mm' for --sheet"},
@@ -260,6 +270,48 @@ TEST(CliSheetTest, OptionsThatDoNotGoTogether) {
   }
 }
 
+// A CSV batch on a sheet: a label a record, in order, the symbol of the
+// data column's text (a quoted field with a comma and a line break too) and
+// the caption of --caption-column's field, or of the same text.
+TEST(CliSheetTest, CsvRecordsMakeLabels) {
+  const test::TScratchFolder folder;
+  const std::string csv = WriteLines(folder / "list.csv", {"wifi,name", "\"WIFI:T:WPA;S:Кухня, 2;P:secret;;\",Кухня",
+                                                           "\"WIFI:T:nopass;S:Hall\nEast;;\",Зал",
+                                                           "WIFI:T:WPA;S:Office;P:p4ss;;,\"Office, 3rd floor\""});
+  const std::vector<std::string> wifi = {"WIFI:T:WPA;S:Кухня, 2;P:secret;;", "WIFI:T:nopass;S:Hall\nEast;;",
+                                         "WIFI:T:WPA;S:Office;P:p4ss;;"};
+  const std::vector<std::string> names = {"Кухня", "Зал", "Office, 3rd floor"};
+  const struct {
+    std::string Name;
+    std::vector<std::string> Args;
+    std::vector<std::string> Symbols;
+    std::vector<std::string> Captions;
+  } cases[] = {
+      {"--caption-column", {"--caption-column", "name"}, wifi, names},
+      {"--data-column with --caption", {"--data-column", "name", "--caption"}, names, names},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path pdf = folder / "sheet.pdf";
+    std::vector<std::string> args = {"--batch", csv,     "--csv", "--sheet", "A4",        "--grid",
+                                     "3x8",     "--dpi", "300",   "-o",      pdf.string()};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    const TRun run = RunCli(args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string text = PdfText(pdf);
+    for (const std::string& caption : c.Captions) EXPECT_NE(text.find(caption), std::string::npos) << caption;
+    EXPECT_EQ(text.find("WIFI:"), std::string::npos) << "only the caption column is drawn as text";
+    const TGreyImage image = test::GreyOf(test::RenderPdfPage(pdf, 300, 1));
+    const int cellWidth = static_cast<int>(70 / 25.4 * 300);
+    const int cellHeight = static_cast<int>(37.125 / 25.4 * 300);
+    for (std::size_t i = 0; i < c.Symbols.size(); ++i) {
+      const TGreyImage cell = Crop(image, static_cast<int>(i) * cellWidth + 1, 1, cellWidth - 2, cellHeight - 2);
+      EXPECT_EQ(test::DecodeTextWithZbar(cell), std::vector<std::string>{c.Symbols[i]}) << "label " << i + 1;
+    }
+    fs::remove(pdf);
+  }
+}
+
 // A line that no symbol holds, or that is not UTF-8, stops the sheet: a
 // sheet with a label missing would be misprinted.
 TEST(CliSheetTest, ALineThatCannotBeEncodedWritesNoSheet) {
@@ -271,6 +323,15 @@ TEST(CliSheetTest, ALineThatCannotBeEncodedWritesNoSheet) {
   EXPECT_NE(run.Err.find("line 2: Trying to store too many bytes."), std::string::npos) << run.Err;
   EXPECT_NE(run.Err.find("line 3: not valid UTF-8 (invalid byte sequence at byte offset 0)."), std::string::npos)
       << run.Err;
+  EXPECT_FALSE(fs::exists(pdf));
+  // A caption is drawn as text: one that is not UTF-8 is refused the same way.
+  const std::string csv = WriteLines(folder / "list.csv", {"text,name", "a,ok", "b,x\xff"});
+  const TRun captions = RunCli(
+      {"--batch", csv, "--csv", "--caption-column", "name", "--sheet", "Letter", "--grid", "2x5", "-o", pdf.string()});
+  EXPECT_EQ(captions.ExitCode, 1);
+  EXPECT_NE(captions.Err.find("line 3: the caption is not valid UTF-8 (invalid byte sequence at byte offset 1)."),
+            std::string::npos)
+      << captions.Err;
   EXPECT_FALSE(fs::exists(pdf));
 }
 

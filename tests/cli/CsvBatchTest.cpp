@@ -180,5 +180,58 @@ TEST(CsvBatchTest, NamesEveryRecordOrSaysWhyNot) {
   }
 }
 
+// The labels of a CSV sheet: the data column's text and the caption
+// column's field, in the order of the records.
+TEST(CsvBatchTest, LabelsOfASheet) {
+  struct TLabel {
+    std::size_t Line;
+    std::string Text;
+    std::optional<std::string> Caption;
+  };
+  const std::string csv = "name,wifi\nA,WIFI:S:a;;\n\"B\nC\",WIFI:S:b;;\nshort\n";
+  const struct {
+    std::string Name;
+    std::optional<std::string> DataColumn, CaptionColumn;
+    std::vector<TLabel> Labels;  // when the sheet can be made
+    std::string Message;         // when not
+  } cases[] = {
+      {"the first column, no caption column",
+       std::nullopt,
+       std::nullopt,
+       {{2, "A", std::nullopt}, {3, "B\nC", std::nullopt}, {5, "short", std::nullopt}},
+       ""},
+      {"both columns", "wifi", "name", {{2, "WIFI:S:a;;", "A"}, {3, "WIFI:S:b;;", "B\nC"}, {5, "", "short"}}, ""},
+      {"a missing caption column",
+       "wifi",
+       "Name",
+       {},
+       "--caption-column names the column \"Name\", which the header of \"f.csv\" does not have (its columns: "
+       "\"name\", \"wifi\")"},
+      {"a missing data column",
+       "text",
+       "name",
+       {},
+       "--data-column names the column \"text\", which the header of \"f.csv\" does not have (its columns: "
+       "\"name\", \"wifi\")"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto plan = PlanCsvLabels(csv, c.DataColumn, c.CaptionColumn, "\"f.csv\"");
+    if (!c.Message.empty()) {
+      ASSERT_TRUE(std::holds_alternative<std::string>(plan));
+      EXPECT_EQ(std::get<std::string>(plan), c.Message);
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<std::vector<TLabelRecord>>(plan)) << std::get<std::string>(plan);
+    const auto& labels = std::get<std::vector<TLabelRecord>>(plan);
+    ASSERT_EQ(labels.size(), c.Labels.size());
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+      EXPECT_EQ(labels[i].Line, c.Labels[i].Line) << i;
+      EXPECT_EQ(labels[i].Text, c.Labels[i].Text) << i;
+      EXPECT_EQ(labels[i].Caption, c.Labels[i].Caption) << i;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace korvane::cli
