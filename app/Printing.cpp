@@ -106,8 +106,8 @@ namespace {
 // Paints Symbol into Area through DrawSymbol, as the preview and the saves
 // draw it, with a corner line of Corner dots in a margin round the square
 // (which keeps its place and size).
-void PaintSymbol(QPainter& Painter, const QRect& Area, const korvane::TQuillexQRCode& Symbol,
-                 const QColor& Foreground, const QColor& Background, std::int32_t Corner) {
+void PaintSymbol(QPainter& Painter, const QRect& Area, const korvane::TQuillexQRCode& Symbol, const QColor& Foreground,
+                 const QColor& Background, std::int32_t Corner) {
   Painter.setRenderHint(QPainter::Antialiasing, false);
   TRect rect{Area.left(), Area.top(), Area.left() + Area.width(), Area.top() + Area.height()};
   InflateRect(rect, Corner, Corner);

@@ -79,7 +79,7 @@ public:
   // a sheet of copies on a page of its own; what was chosen, or none when
   // the dialog was cancelled.
   static std::optional<TPrintChoice> AskSide(QWidget* Parent, QPrinter& Printer, double SideMillimetres, double Minimum,
-                                       double Maximum);
+                                             double Maximum);
   // Qt's print preview of Symbol at SideMillimetres.
   static void Preview(QWidget* Parent, const TQuillexQRCode& Symbol, double SideMillimetres, const TSymbolLook& Look);
 };
