@@ -425,7 +425,8 @@ TEST_P(PictureFileFaultTest, LeavesTheFolderAsItWasAndSaysWhy) {
   EXPECT_EQ(outcome.After, outcome.Before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, PictureFileFaultTest, ::testing::Combine(::testing::ValuesIn(Faults()), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(Faults, PictureFileFaultTest,
+                         ::testing::Combine(::testing::ValuesIn(Faults()), ::testing::Bool()),
                          [](const ::testing::TestParamInfo<std::tuple<TFault, bool>>& Info) {
                            return std::get<0>(Info.param).Name + (std::get<1>(Info.param) ? "InOpenFolder" : "");
                          });
