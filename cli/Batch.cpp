@@ -100,14 +100,16 @@ struct TLine {
 };
 
 // The lines between the reader and the workers. A worker takes several at
-// a time, and a reader that finds the queue full waits until half of it
+// a time (its share of those waiting, so that the last lines are shared
+// out too), and a reader that finds the queue full waits until half of it
 // has been taken, so that neither wakes the other for every line. Never
 // more than kMaxInputBytes of lines wait at once (a single longer one
 // excepted), so that a reader faster than the workers does not pile up a
 // whole stream in memory.
 class TLineQueue final {
 public:
-  explicit TLineQueue(std::size_t MaxLines) : FMaxLines(std::max<std::size_t>(MaxLines, 2)) {}
+  TLineQueue(std::size_t MaxLines, std::size_t Workers)
+      : FMaxLines(std::max<std::size_t>(MaxLines, 2)), FWorkers(std::max<std::size_t>(Workers, 1)) {}
 
   // Waits for room; false when the batch stops meanwhile.
   bool Push(TLine Line) {
@@ -124,14 +126,16 @@ public:
     return true;
   }
 
-  // Up to Most of the waiting lines into Lines, waiting for one; false
-  // once all are taken and no more will come, or once the batch stops.
+  // A worker's share of the waiting lines, at most Most, into Lines,
+  // waiting for one; false once all are taken and no more will come, or
+  // once the batch stops.
   bool Pop(std::vector<TLine>& Lines, std::size_t Most) {
     Lines.clear();
     std::unique_lock lock(FLock);
     FReady.wait(lock, [&] { return FStopped || FClosed || !FLines.empty(); });
     if (FStopped || FLines.empty()) return false;
-    while (!FLines.empty() && Lines.size() < Most) {
+    const std::size_t take = std::clamp<std::size_t>(FLines.size() / FWorkers, 1, Most);
+    while (Lines.size() < take) {
       FBytes -= FLines.front().Bytes.size();
       Lines.push_back(std::move(FLines.front()));
       FLines.pop_front();
@@ -162,7 +166,8 @@ private:
   std::condition_variable FReady;
   std::condition_variable FRoom;
   std::deque<TLine> FLines;
-  std::size_t FMaxLines;
+  const std::size_t FMaxLines;
+  const std::size_t FWorkers;
   std::size_t FBytes = 0;
   bool FPushWaiting = false;
   bool FClosed = false;
@@ -530,7 +535,7 @@ int RunBatch(const TCliOptions& Options) {
   if (!streamed) jobs = std::min(jobs, std::max<std::size_t>(total, 1));
 
   TBatchRun run(Options, streamed, streamed ? std::nullopt : std::optional(source.LineCount));
-  TLineQueue queue(2 * kLinesATake * jobs);
+  TLineQueue queue(2 * kLinesATake * jobs, jobs);
   // A stream is waited on together with this: the batch stops while the
   // reader waits for a line that may never come.
   const TFd wake(streamed ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1);
