@@ -38,7 +38,9 @@ Usage:
   bench/ratios.py BUILD_DIR [--repetitions 9] [--runs 21] [--large-runs 3]
                   [--only process,encoder,keystroke,sizes,batch] [--real]
 
-Medians throughout; ratios are of medians taken in the same run. Exits 1
+Medians throughout; ratios are of medians taken in the same run. At the end
+every ratio that has a target is listed again in one table, with the load
+average at the start and the end of the run. Exits 1
 when a program or benchmark failed, 0 otherwise, whether or not the targets
 are met. bench/process.py has more whole-process cases (replacing a file,
 every picture format).
@@ -70,17 +72,41 @@ BATCH_SCALING_TARGET = 1.7
 BATCH_LINES = 10000
 
 failures = []
+summary = []  # (what, ratio, verdict) of every ratio with a target, in the order measured
 # A smoke run (--smoke) only shows that every section runs: its one run of
 # each command on a busy machine says nothing about the targets, so no
 # verdict is given.
 SMOKE = False
 
 
-def verdict(ratio, target, at_most=True):
+def verdict(ratio, target, at_most=True, what=None):
+    """The verdict on ratio; with what, the ratio is also kept for the
+    summary at the end of the run."""
     if SMOKE:
-        return "-"
-    met = ratio <= target if at_most else ratio >= target
-    return ("met" if met else "MISSED") + (" (<= %.2f)" if at_most else " (>= %.2f)") % target
+        text = "-"
+    else:
+        met = ratio <= target if at_most else ratio >= target
+        text = ("met" if met else "MISSED") + (" (<= %.2f)" if at_most else " (>= %.2f)") % target
+    if what:
+        summary.append((what, "%.3f" % ratio, text))
+    return text
+
+
+def load_average():
+    try:
+        return "%.2f" % os.getloadavg()[0]
+    except OSError:
+        return "?"
+
+
+def print_summary(load_before):
+    """Every ratio of the run in one table, with the load it ran under: a
+    ratio of times taken while other processes held the processors is not
+    the machine's."""
+    if not summary:
+        return
+    print("Every ratio of this run (load average %s at the start, %s at the end)\n" % (load_before, load_average()))
+    print_table([("ratio", "value", "target")] + summary)
 
 
 def print_table(rows):
@@ -157,9 +183,9 @@ def process_section(cli, qrencode, runs, large_runs, folder, use_wall):
         ours_size = os.path.getsize(ours_file) if kind else 0
         peer_size = os.path.getsize(peer_file) if kind else 0
         rows.append((name, "%.1f" % (ours_time * 1e3), "%.1f" % (peer_time * 1e3), "%.2f" % (ours_time / peer_time),
-                     verdict(ours_time / peer_time, PROCESS_TIME_TARGET),
+                     verdict(ours_time / peer_time, PROCESS_TIME_TARGET, what="process time, " + name),
                      "%.1f" % (ours_peak / 2**20), "%.1f" % (peer_peak / 2**20), "%.2f" % (ours_peak / peer_peak),
-                     verdict(ours_peak / peer_peak, PROCESS_MEMORY_TARGET),
+                     verdict(ours_peak / peer_peak, PROCESS_MEMORY_TARGET, what="peak memory, " + name),
                      str(ours_size) if kind else "-", str(peer_size) if kind else "-",
                      ("-" if SMOKE else "met" if ours_size <= peer_size else "MISSED") if kind else ""))
     print_table(rows)
@@ -222,9 +248,9 @@ def encoder_section(binary, repetitions, time_key):
         ours, lqr, qcg = (entry["us"] for entry in entries)
         version = int(entries[0].get("version", 0))
         if version == 40:
-            target = verdict(ours / lqr, VERSION40_TARGET)
+            target = verdict(ours / lqr, VERSION40_TARGET, what="encoder / libqrencode, " + payload)
         elif 1 <= version <= 8:
-            target = verdict(ours / lqr, SMALL_VERSION_TARGET)
+            target = verdict(ours / lqr, SMALL_VERSION_TARGET, what="encoder / libqrencode, " + payload)
         else:
             target = ""
         same = flag(entries[0], "same_as_libqrencode") + "/" + flag(entries[0], "same_as_qrcodegen")
@@ -249,7 +275,7 @@ def keystroke_section(binary, repetitions, time_key):
         ratio = ours["us"] / peer["us"]
         rows.append((label, "%.1f" % ours["us"], "%.1f" % before["us"], "%.3f" % (ours["us"] / before["us"]),
                      "%.1f" % peer["us"], "%.2f" % ratio, "%.1f" % ours.get("paints_per_key", 0),
-                     verdict(ratio, KEYSTROKE_TARGET)))
+                     verdict(ratio, KEYSTROKE_TARGET, what="keystroke / libqrencode, " + label)))
     print_table(rows)
 
 
@@ -335,7 +361,7 @@ def sizes_section(cli, folder):
                 less = "%.3f" % ((ours - PHYS_BYTES) / smallest) if smallest and fmt == "png" else ""
                 rows.append((label, same, str(scale), fmt, str(ours)) +
                             tuple(str(sizes[peer]) if peer in sizes else "-" for peer in ("qrencode", "zint", "segno")) +
-                            (("%.3f" % (ours / smallest), less, verdict(ours / smallest, 1.0)) if smallest
+                            (("%.3f" % (ours / smallest), less, verdict(ours / smallest, 1.0, what="%s size / smallest peer, %s, %d px" % (fmt.upper(), label, scale))) if smallest
                              else ("-", "", "no peer")))
     print_table(rows)
 
@@ -386,9 +412,9 @@ def batch_section(cli, qrencode, folder, peer_lines):
             ("qrencode once per line (%d lines)" % peer_lines, "%.0f" % peer_rate, "", "", ""),
             ("korvane-cli --batch -j 1", "%.0f" % one, "%.2f" % one_cpu, "%.1f" % (one / peer_rate), ""),
             ("korvane-cli --batch -j 2", "%.0f" % two, "%.2f" % two_cpu, "%.1f" % (two / peer_rate),
-             verdict(two / peer_rate, BATCH_TARGET, at_most=False)),
+             verdict(two / peer_rate, BATCH_TARGET, at_most=False, what="batch -j 2 / qrencode once a line")),
             ("two workers / one", "", "%.2f" % (two_cpu / one_cpu), "%.2f" % (two / one),
-             verdict(two / one, BATCH_SCALING_TARGET, at_most=False)),
+             verdict(two / one, BATCH_SCALING_TARGET, at_most=False, what="batch two workers / one")),
             ("korvane-cli --batch -j 1 --verify", "%.0f" % verify_one, "%.2f" % verify_one_cpu,
              "%.1f" % (verify_one / peer_rate), ""),
             ("--verify / without, CPU a picture", "", "%.2f" % (verify_one_cpu / one_cpu), "", "")]
@@ -417,6 +443,7 @@ def main():
     qrencode = shutil.which("qrencode")
 
     folder = tempfile.mkdtemp(prefix="korvane-ratios-")
+    load_before = load_average()
     try:
         for section in ("process", "batch"):
             if section in sections and qrencode is None:
@@ -440,6 +467,7 @@ def main():
             failures.append(str(error))
     finally:
         shutil.rmtree(folder, ignore_errors=True)
+    print_summary(load_before)
     for failure in failures:
         print("error:", failure, file=sys.stderr)
     return 1 if failures else 0

@@ -11,6 +11,7 @@
 #include "qrcode/Exceptions.h"
 #include "qrcode/QuillexQRCode.h"
 #include "render/files/PrintableText.h"
+#include "render/files/SaveFolder.h"
 #include "render/writers/PictureFile.h"
 
 #include <fcntl.h>
@@ -27,6 +28,7 @@
 #include <condition_variable>
 #include <cstring>
 #include <deque>
+#include <filesystem>
 #include <mutex>
 #include <new>
 #include <optional>
@@ -78,6 +80,17 @@ private:
   int FFd;
 };
 
+// How many lines a worker takes off the queue at a time.
+constexpr std::size_t kLinesATake = 16;
+
+// The folder of every name Pattern makes, opened, when its folder part holds
+// no field; else none.
+TSaveFolder PatternFolder(const std::string& Pattern) {
+  const std::filesystem::path folder = std::filesystem::path(Pattern).parent_path();
+  if (folder.string().find('{') != std::string::npos) return TSaveFolder();
+  return TSaveFolder(folder);
+}
+
 // One line on its way to a worker.
 struct TLine {
   std::size_t Number = 0;
@@ -86,20 +99,26 @@ struct TLine {
   std::optional<std::string> Name;  // a named batch's file name; else made from the pattern
 };
 
-// The lines between the reader and the workers: a few for each worker, and
-// never more than kMaxInputBytes of them at once (a single longer one
+// The lines between the reader and the workers. A worker takes several at
+// a time (its share of those waiting, so that the last lines are shared
+// out too), and a reader that finds the queue full waits until half of it
+// has been taken, so that neither wakes the other for every line. Never
+// more than kMaxInputBytes of lines wait at once (a single longer one
 // excepted), so that a reader faster than the workers does not pile up a
 // whole stream in memory.
 class TLineQueue final {
 public:
-  explicit TLineQueue(std::size_t MaxLines) : FMaxLines(MaxLines) {}
+  TLineQueue(std::size_t MaxLines, std::size_t Workers)
+      : FMaxLines(std::max<std::size_t>(MaxLines, 2)), FWorkers(std::max<std::size_t>(Workers, 1)) {}
 
   // Waits for room; false when the batch stops meanwhile.
   bool Push(TLine Line) {
     std::unique_lock lock(FLock);
-    FRoom.wait(lock, [&] {
-      return FStopped || FLines.empty() || (FLines.size() < FMaxLines && FBytes + Line.Bytes.size() <= kMaxInputBytes);
-    });
+    if (!Fits(Line)) {
+      FPushWaiting = true;
+      FRoom.wait(lock, [&] { return FStopped || FLines.empty() || (FLines.size() <= FMaxLines / 2 && Fits(Line)); });
+      FPushWaiting = false;
+    }
     if (FStopped) return false;
     FBytes += Line.Bytes.size();
     FLines.push_back(std::move(Line));
@@ -107,17 +126,22 @@ public:
     return true;
   }
 
-  // The next line; nothing once all are taken and no more will come, or
+  // A worker's share of the waiting lines, at most Most, into Lines,
+  // waiting for one; false once all are taken and no more will come, or
   // once the batch stops.
-  std::optional<TLine> Pop() {
+  bool Pop(std::vector<TLine>& Lines, std::size_t Most) {
+    Lines.clear();
     std::unique_lock lock(FLock);
     FReady.wait(lock, [&] { return FStopped || FClosed || !FLines.empty(); });
-    if (FStopped || FLines.empty()) return std::nullopt;
-    TLine line = std::move(FLines.front());
-    FLines.pop_front();
-    FBytes -= line.Bytes.size();
-    FRoom.notify_one();
-    return line;
+    if (FStopped || FLines.empty()) return false;
+    const std::size_t take = std::clamp<std::size_t>(FLines.size() / FWorkers, 1, Most);
+    while (Lines.size() < take) {
+      FBytes -= FLines.front().Bytes.size();
+      Lines.push_back(std::move(FLines.front()));
+      FLines.pop_front();
+    }
+    if (FPushWaiting && FLines.size() <= FMaxLines / 2) FRoom.notify_one();
+    return true;
   }
 
   void Close() {
@@ -134,12 +158,18 @@ public:
   }
 
 private:
+  bool Fits(const TLine& Line) const {
+    return FLines.empty() || (FLines.size() < FMaxLines && FBytes + Line.Bytes.size() <= kMaxInputBytes);
+  }
+
   std::mutex FLock;
   std::condition_variable FReady;
   std::condition_variable FRoom;
   std::deque<TLine> FLines;
-  std::size_t FMaxLines;
+  const std::size_t FMaxLines;
+  const std::size_t FWorkers;
   std::size_t FBytes = 0;
+  bool FPushWaiting = false;
   bool FClosed = false;
   bool FStopped = false;
 };
@@ -196,6 +226,7 @@ public:
       : FOptions(Options),
         FPicture(*Options.Picture),
         FSettings(FPicture.Settings()),
+        FFolder(PatternFolder(FPicture.Path)),
         FStreamed(Streamed),
         FWidth(LineCount ? std::to_string(std::max<std::size_t>(*LineCount, 1)).size() : 1),
         FEncoding(Options.SymbolSettings(u"").Encoding.value_or(0)) {}
@@ -246,30 +277,31 @@ public:
   // Whatever a line meets stays with that line.
   void Work(TLineQueue& Queue) noexcept {
     std::optional<TQuillexQRCode> symbol;
+    std::vector<TLine> lines;
     for (;;) {
-      std::optional<TLine> line;
       try {
-        line = Queue.Pop();
+        if (!Queue.Pop(lines, kLinesATake)) return;
       } catch (...) {
         return;
       }
-      if (!line) return;
-      try {
-        if (!symbol) {
-          symbol.emplace();
-          RegisterTextEncoders(*symbol);
-        }
-        Process(*symbol, *line);
-      } catch (...) {
-        // Even the report ran out of memory: the line still counts as failed.
-        symbol.reset();
-        FAnyFailed.store(true);
+      for (const TLine& line : lines) {
         try {
-          LineFailed(line->Number, kNoMemory);
+          if (!symbol) {
+            symbol.emplace();
+            RegisterTextEncoders(*symbol);
+          }
+          Process(*symbol, line);
         } catch (...) {
+          // Even the report ran out of memory: the line still counts as failed.
+          symbol.reset();
+          FAnyFailed.store(true);
+          try {
+            LineFailed(line.Number, kNoMemory);
+          } catch (...) {
+          }
         }
+        if (Stopping()) return;
       }
-      if (Stopping()) return;
     }
   }
 
@@ -306,20 +338,24 @@ private:
       } catch (const EQRMatrixTooLarge& e) {
         return LineFailed(number, e.what());
       }
-      const std::string name = Line.Name ? *Line.Name : BatchFileName(FPicture.Path, number, FWidth);
-      if (PictureFormatInfo(FPicture.Format).Binary && IsTerminal(name)) {
-        return Stop(number, kExitUsage,
-                    std::string("will not write a ") + PictureFormatName(FPicture.Format) +
-                        " picture to the terminal " + QuotedPath(name) + ": use -o PATTERN with files");
-      }
+      const std::filesystem::path name = Line.Name ? *Line.Name : BatchFileName(FPicture.Path, number, FWidth);
       try {
-        SaveSymbolToFile(Symbol, name, FPicture.Format, FSettings);
+        // A new file or a regular one is no terminal: only something else
+        // found there is looked at again.
+        TSaveTarget target = FFolder.Resolve(name);
+        if (PictureFormatInfo(FPicture.Format).Binary && target.Kind != TSaveTarget::TKind::NewFile &&
+            target.Kind != TSaveTarget::TKind::RegularFile && IsTerminal(name)) {
+          return Stop(number, kExitUsage,
+                      std::string("will not write a ") + PictureFormatName(FPicture.Format) +
+                          " picture to the terminal " + QuotedPath(name) + ": use -o PATTERN with files");
+        }
+        SaveSymbolToFile(Symbol, name, std::move(target), FPicture.Format, FSettings);
       } catch (const ESaveError& e) {
         if (e.Kind() != TSaveErrorKind::CannotWrite) throw;
         return Stop(number, kExitWrite, CannotWrite(e));
       }
       if (FOptions.Verify) {
-        if (auto failure = PictureReadBackFailure(FPicture, name, Symbol)) LineUnreadable(number, *failure);
+        if (auto failure = PictureReadBackFailure(FPicture, name.string(), Symbol)) LineUnreadable(number, *failure);
       }
       ++Done;
     } catch (const std::bad_alloc&) {
@@ -338,6 +374,9 @@ private:
   const TCliOptions& FOptions;
   const TPictureOutput& FPicture;
   const TPictureSettings FSettings;
+  // The folder of the pattern's names, opened once when the pattern's
+  // folder part is fixed; names elsewhere (a named batch's) walk their path.
+  const TSaveFolder FFolder;
   const bool FStreamed;
   const std::size_t FWidth;
   const std::int32_t FEncoding;  // the encoding index the lines are encoded with
@@ -496,7 +535,7 @@ int RunBatch(const TCliOptions& Options) {
   if (!streamed) jobs = std::min(jobs, std::max<std::size_t>(total, 1));
 
   TBatchRun run(Options, streamed, streamed ? std::nullopt : std::optional(source.LineCount));
-  TLineQueue queue(2 * jobs);
+  TLineQueue queue(2 * kLinesATake * jobs, jobs);
   // A stream is waited on together with this: the batch stops while the
   // reader waits for a line that may never come.
   const TFd wake(streamed ? ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK) : -1);

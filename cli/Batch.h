@@ -14,6 +14,10 @@
 // is read whole, and every record after the header comes with its text and
 // its file name already made.
 //
+// The folder of the -o pattern, when its folder part has no field, is
+// opened once for the batch (render/files/SaveFolder.h): new files are made
+// and named in it without walking its path for each line.
+//
 // Any failure of a line (no room in a symbol, not UTF-8, out of memory) is
 // reported with its number and the others are still written; the first
 // picture that cannot be written stops the batch. Nothing a worker meets

@@ -25,6 +25,15 @@ constexpr int kAttempts = 100;
 }  // namespace
 
 TReplacingFile::TReplacingFile(const std::filesystem::path& Path) : FPath(Path), FTarget(ResolveSaveTarget(Path)) {
+  Open();
+}
+
+TReplacingFile::TReplacingFile(const std::filesystem::path& Path, TSaveTarget Target)
+    : FPath(Path), FTarget(std::move(Target)) {
+  Open();
+}
+
+void TReplacingFile::Open() {
   if (FTarget.Kind == TSaveTarget::TKind::OpenDescriptor) {
     // Its own descriptor, so that committing closes only this one.
     FDescriptor = ::fcntl(FTarget.Descriptor, F_DUPFD_CLOEXEC, 0);
@@ -96,7 +105,8 @@ bool TReplacingFile::OpenUnnamed() {
   // Asked once a process: a batch saves thousands of pictures.
   static const bool procSelfFd = ::access("/proc/self/fd", X_OK) == 0;
   if (!gUnnamedTemporaryFiles.load() || !procSelfFd) return false;
-  FDescriptor = ::open(Folder().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+  FDescriptor = FTarget.Folder >= 0 ? ::openat(FTarget.Folder, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666)
+                                    : ::open(Folder().c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
   FUnnamed = FDescriptor >= 0;
   return FUnnamed;
 }
@@ -124,7 +134,10 @@ void TReplacingFile::OpenNamed() {
 bool TReplacingFile::LinkUnnamed() {
   const std::string self = "/proc/self/fd/" + std::to_string(FDescriptor);
   if (!Replaces()) {
-    if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, FTarget.Path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+    // In an open folder the name is made there, without walking its path.
+    const bool inFolder = FTarget.Folder >= 0;
+    if (::linkat(AT_FDCWD, self.c_str(), inFolder ? FTarget.Folder : AT_FDCWD,
+                 inFolder ? FTarget.Path.filename().c_str() : FTarget.Path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
       CloseDescriptor();
       FCommitted = true;
       return false;

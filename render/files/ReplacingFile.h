@@ -36,6 +36,9 @@ public:
   // Resolves and opens the target of Path. Raises ESaveError (CannotWrite)
   // naming Path when it cannot be written or no temporary file can be made.
   explicit TReplacingFile(const std::filesystem::path& Path);
+  // The same for a target already resolved (ResolveSaveTarget, or a
+  // TSaveFolder's Resolve, SaveFolder.h) from Path.
+  TReplacingFile(const std::filesystem::path& Path, TSaveTarget Target);
   ~TReplacingFile();
 
   TReplacingFile(const TReplacingFile&) = delete;
@@ -54,6 +57,7 @@ private:
   [[noreturn]] void Fail(int Errno) const;
   bool Replaces() const { return FTarget.Kind == TSaveTarget::TKind::RegularFile; }
   std::filesystem::path Folder() const;
+  void Open();
   void OpenDirect();
   bool OpenUnnamed();
   void OpenNamed();

@@ -25,6 +25,7 @@ struct TSaveTarget {
   struct stat Existing {};     // what is there, for RegularFile, Direct and OpenDescriptor
   int Descriptor = -1;         // for OpenDescriptor: the descriptor it names
   bool ThroughProc = false;    // Path is a link in /proc, opened as a link
+  int Folder = -1;             // for NewFile: the open folder it is made in (SaveFolder.h), or -1 for its path's
 };
 
 // Follows the links of Path the way the system follows them when it opens a

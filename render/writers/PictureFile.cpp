@@ -18,6 +18,7 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
 
 namespace korvane {
 
@@ -109,6 +110,14 @@ void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path&
   // Checked before the file is touched.
   CheckPicture(Symbol, Format, Settings);
   TReplacingFile file(Path);
+  WriteSymbolPicture(file.Sink(), Symbol, Format, Settings);
+  file.Commit();
+}
+
+void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path, TSaveTarget Target,
+                      TPictureFormat Format, const TPictureSettings& Settings) {
+  CheckPicture(Symbol, Format, Settings);
+  TReplacingFile file(Path, std::move(Target));
   WriteSymbolPicture(file.Sink(), Symbol, Format, Settings);
   file.Commit();
 }

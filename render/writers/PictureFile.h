@@ -88,6 +88,7 @@
 #include "render/files/ByteSink.h"
 #include "render/files/PrintableText.h"
 #include "render/files/SaveError.h"
+#include "render/files/SaveTarget.h"
 
 #include "qrcode/QuillexQRCode.h"
 
@@ -125,6 +126,10 @@ void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path&
 // The same in the given format, whatever the extension.
 void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path, TPictureFormat Format,
                       const TPictureSettings& Settings);
+// The same to a target already resolved from Path (render/files/SaveTarget.h,
+// SaveFolder.h), as a batch does that looks at what is there first.
+void SaveSymbolToFile(const TQuillexQRCode& Symbol, const std::filesystem::path& Path, TSaveTarget Target,
+                      TPictureFormat Format, const TPictureSettings& Settings);
 
 // Writes the picture to an open file descriptor (for example 1, standard
 // output) owned by the caller; Name is how messages call it ("standard

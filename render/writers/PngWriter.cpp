@@ -83,27 +83,25 @@ struct TCompression {
   int Strategy = Z_DEFAULT_STRATEGY;
 };
 
-// The deflate state of this thread, kept from picture to picture: a batch
-// writes thousands of small files, and taking a new state each time (a
-// few hundred KiB, cleared) costs as much as compressing one.
+// A deflate state kept from picture to picture: a batch writes thousands
+// of small files, and taking a new state each time (a few hundred KiB,
+// cleared) costs as much as compressing one.
 class TDeflater final {
 public:
+  TDeflater() = default;
   ~TDeflater() {
     if (FReady) deflateEnd(&FStream);
   }
+  TDeflater(const TDeflater&) = delete;
+  TDeflater& operator=(const TDeflater&) = delete;
 
-  // Ready for a new stream of WindowBits and MemLevel at Level and Strategy.
-  z_stream& Start(int WindowBits, int MemLevel, int Level, int Strategy) {
-    if (FReady && (WindowBits != FWindowBits || MemLevel != FMemLevel)) {
-      deflateEnd(&FStream);
-      FReady = false;
-    }
+  // Ready for a new stream of WindowBits (memory level 8) at Level and
+  // Strategy.
+  z_stream& Start(int WindowBits, int Level, int Strategy) {
     if (!FReady) {
       FStream = z_stream{};
-      if (deflateInit2(&FStream, Level, Z_DEFLATED, WindowBits, MemLevel, Strategy) != Z_OK) throw std::bad_alloc();
+      if (deflateInit2(&FStream, Level, Z_DEFLATED, WindowBits, 8, Strategy) != Z_OK) throw std::bad_alloc();
       FReady = true;
-      FWindowBits = WindowBits;
-      FMemLevel = MemLevel;
     } else {
       deflateReset(&FStream);
       if (deflateParams(&FStream, Level, Strategy) != Z_OK) Fail("");
@@ -114,13 +112,14 @@ public:
 private:
   z_stream FStream{};
   bool FReady = false;
-  int FWindowBits = 0;
-  int FMemLevel = 0;
 };
 
-TDeflater& ThreadDeflater() {
-  thread_local TDeflater deflater;
-  return deflater;
+// This thread's deflate state for WindowBits (9 to 15), one for each
+// window: a batch's pictures differ in size from line to line, and a state
+// cannot change its window.
+TDeflater& ThreadDeflater(int WindowBits) {
+  thread_local std::array<TDeflater, 7> deflaters;
+  return deflaters[static_cast<std::size_t>(std::clamp(WindowBits, 9, 15) - 9)];
 }
 
 // The smallest window that loses nothing for Size bytes: memory and
@@ -144,7 +143,8 @@ void NarrowWindow(std::vector<std::uint8_t>& Stream, std::size_t Size) {
 
 // Compresses Raw (filtered rows) whole into Out.
 void Deflate(const std::vector<std::uint8_t>& Raw, const TCompression& How, std::vector<std::uint8_t>& Out) {
-  z_stream& z = ThreadDeflater().Start(WindowBitsFor(Raw.size()), 8, How.Level, How.Strategy);
+  const int windowBits = WindowBitsFor(Raw.size());
+  z_stream& z = ThreadDeflater(windowBits).Start(windowBits, How.Level, How.Strategy);
   Out.resize(deflateBound(&z, static_cast<uLong>(Raw.size())));
   z.next_in = const_cast<Bytef*>(Raw.data());
   z.avail_in = static_cast<uInt>(Raw.size());
@@ -265,7 +265,7 @@ void CompressStreaming(TByteSink& Sink, const TRasterPicture& Picture, std::size
   } else if (Picture.RowRun >= kRunLengthFromRowRun) {
     how = {true, Z_DEFAULT_COMPRESSION, Z_RLE};
   }
-  z_stream& z = ThreadDeflater().Start(15, 8, how.Level, how.Strategy);
+  z_stream& z = ThreadDeflater(15).Start(15, how.Level, how.Strategy);
   std::vector<std::uint8_t> out(kChunkBytes);
   z.next_out = out.data();
   z.avail_out = static_cast<uInt>(out.size());

@@ -9,6 +9,7 @@
 #include "support/PictureReaders.h"
 
 #include "render/files/ReplacingFile.h"
+#include "render/files/SaveFolder.h"
 #include "render/files/TemporaryNames.h"
 #include "render/writers/PictureFile.h"
 
@@ -31,6 +32,7 @@
 #include <functional>
 #include <ostream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace korvane {
@@ -104,7 +106,9 @@ constexpr char kSeparator = '\x1f';
 
 // Runs Fault in a child process, so that what it changes about the process
 // stays there.
-TOutcome RunInChild(const TFault& Fault, const fs::path& Root, const TQuillexQRCode& Symbol) {
+// With InFolder the save goes through an open folder, as a batch's do
+// (render/files/SaveFolder.h), opened once the fault is arranged.
+TOutcome RunInChild(const TFault& Fault, const fs::path& Root, const TQuillexQRCode& Symbol, bool InFolder) {
   int fds[2];
   if (pipe(fds) != 0) return {"", "", "<no pipe>", "", ""};
   const pid_t pid = fork();
@@ -124,7 +128,13 @@ TOutcome RunInChild(const TFault& Fault, const fs::path& Root, const TQuillexQRC
         result = kSeparator + path + kSeparator;
         const std::string before = Snapshot(Root);
         try {
-          SaveSymbolToFile(Symbol, path, Fault.Format, {.Scale = Fault.Scale, .CornerThickness = 0});
+          const TPictureSettings settings{.Scale = Fault.Scale, .CornerThickness = 0};
+          if (InFolder) {
+            const TSaveFolder folder(fs::path(path).parent_path());
+            SaveSymbolToFile(Symbol, path, folder.Resolve(path), Fault.Format, settings);
+          } else {
+            SaveSymbolToFile(Symbol, path, Fault.Format, settings);
+          }
           result += "saved";
         } catch (const std::exception& e) {
           result += e.what();
@@ -398,7 +408,8 @@ std::vector<TFault> Faults() {
   return faults;
 }
 
-class PictureFileFaultTest : public ::testing::TestWithParam<TFault> {
+// Each fault saved by its path, and through its open folder.
+class PictureFileFaultTest : public ::testing::TestWithParam<std::tuple<TFault, bool>> {
 protected:
   void SetUp() override { test::EncodeSymbol(FSymbol, test::kInitialText, 4); }
 
@@ -407,15 +418,18 @@ protected:
 };
 
 TEST_P(PictureFileFaultTest, LeavesTheFolderAsItWasAndSaysWhy) {
-  const TFault& fault = GetParam();
-  const TOutcome outcome = RunInChild(fault, FFolder.Path(), FSymbol);
+  const auto& [fault, inFolder] = GetParam();
+  const TOutcome outcome = RunInChild(fault, FFolder.Path(), FSymbol, inFolder);
   if (!outcome.Skip.empty()) GTEST_SKIP() << outcome.Skip;
   EXPECT_EQ(outcome.Message, "Cannot write \"" + outcome.Path + "\": " + fault.Reason);
   EXPECT_EQ(outcome.After, outcome.Before);
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, PictureFileFaultTest, ::testing::ValuesIn(Faults()),
-                         [](const ::testing::TestParamInfo<TFault>& Info) { return Info.param.Name; });
+INSTANTIATE_TEST_SUITE_P(Faults, PictureFileFaultTest,
+                         ::testing::Combine(::testing::ValuesIn(Faults()), ::testing::Bool()),
+                         [](const ::testing::TestParamInfo<std::tuple<TFault, bool>>& Info) {
+                           return std::get<0>(Info.param).Name + (std::get<1>(Info.param) ? "InOpenFolder" : "");
+                         });
 
 // Hands out the given tags for temporary names, the last one for ever, for
 // as long as it lives.

@@ -7,6 +7,7 @@
 #include "SymbolFixtures.h"
 #include "support/PictureReaders.h"
 
+#include "render/files/SaveFolder.h"
 #include "render/writers/PictureFile.h"
 
 #include "qrcode/Exceptions.h"
@@ -215,6 +216,60 @@ TEST_F(PictureFileTest, LinksAreFollowedAndStayLinks) {
     EXPECT_EQ(test::DecodeWithZbar(test::RenderSvg(elsewhere / c.Saved)),
               std::vector<std::string>{test::kInitialPayload});
   }
+}
+
+TEST_F(PictureFileTest, AnOpenFolderSavesAsItsPathDoes) {
+  // A batch saves through its open folder: a new name is made there, and
+  // whatever is found at a name is saved as by its path (the refusals are
+  // in PictureFileFaultTest.cpp, run both ways).
+  const fs::path pictures = FFolder / "pictures";
+  const fs::path elsewhere = FFolder / "elsewhere";
+  fs::create_directories(pictures / "folder.png");
+  fs::create_directories(elsewhere);
+  test::WriteFileBytes(pictures / "old.png", Bytes("old picture"));
+  fs::permissions(pictures / "old.png", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  test::WriteFileBytes(elsewhere / "linked.png", Bytes("old picture"));
+  fs::create_symlink("../elsewhere/linked.png", pictures / "link.png");
+  fs::create_symlink("../elsewhere/new.png", pictures / "dangling.png");
+  const TSaveFolder folder(pictures);
+  const struct {
+    const char* Name;
+    fs::path Written;  // where the picture lands, empty when refused
+  } cases[] = {
+      {"new.png", pictures / "new.png"},
+      {"old.png", pictures / "old.png"},
+      {"link.png", elsewhere / "linked.png"},
+      {"dangling.png", elsewhere / "new.png"},
+      {"folder.png", {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const fs::path path = pictures / c.Name;
+    EXPECT_TRUE(folder.Holds(path));
+    std::string error;
+    try {
+      SaveSymbolToFile(FSymbol, path, folder.Resolve(path), pfPng, {.Scale = 2});
+    } catch (const std::exception& e) {
+      error = e.what();
+    }
+    if (c.Written.empty()) {
+      EXPECT_EQ(error, "Cannot write \"" + path.string() + "\": Is a directory");
+      continue;
+    }
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(test::ReadFileBytes(c.Written)[1], 'P');
+  }
+  EXPECT_TRUE(fs::is_symlink(pictures / "link.png"));
+  EXPECT_TRUE(fs::is_symlink(pictures / "dangling.png"));
+  EXPECT_EQ(fs::status(pictures / "old.png").permissions(),
+            fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+  EXPECT_EQ(Names(pictures),
+            (std::vector<std::string>{"dangling.png", "folder.png", "link.png", "new.png", "old.png"}));
+  EXPECT_EQ(Names(elsewhere), (std::vector<std::string>{"linked.png", "new.png"}));
+  // Names elsewhere are not the folder's.
+  EXPECT_FALSE(folder.Holds(elsewhere / "a.png"));
+  EXPECT_FALSE(folder.Holds(pictures / "inner" / "a.png"));
+  EXPECT_FALSE(TSaveFolder(FFolder / "missing").Holds(FFolder / "missing" / "a.png"));
 }
 
 TEST_F(PictureFileTest, DevicesPipesAndOpenFilesAreWrittenInPlace) {
