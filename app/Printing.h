@@ -5,7 +5,7 @@
 // whole number of the printer's dots (the largest that keeps the square
 // within the size asked for, at least one dot), dark modules as filled
 // areas, never a scaled and smoothed picture. The page is drawn by
-// DrawSymbol (render/QRGraphics.h), as the preview and the saved pictures
+// DrawSymbol (render/drawing/QRGraphics.h), as the preview and the saved pictures
 // are, through a canvas that paints with a QPainter.
 //
 // The corner line, when asked for, lies outside the square, as in a saved
@@ -85,7 +85,7 @@ public:
 };
 
 // A sheet of copies («Лист этикеток»): the printer's page, within its
-// margins, divided into Columns x Rows equal cells (render/LabelSheet.h),
+// margins, divided into Columns x Rows equal cells (render/drawing/LabelSheet.h),
 // the symbol with its quiet zone centred in every cell, every module the
 // same whole number of dots: as many as SideMillimetres gives when that
 // fits a cell, else the most that fit. Where each copy goes (in the
