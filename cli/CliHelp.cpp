@@ -41,7 +41,7 @@ std::string Expanded(std::string_view Description) {
 }
 
 // "  -e, --encoding N" or "      --fg COLOUR".
-std::string Lead(const TOptionSpec& Option) {
+std::string Lead(const TOptionRow& Option) {
   std::string lead = Option.Short != 0 ? std::string("  -") + Option.Short + ", " : std::string(6, ' ');
   lead += "--";
   lead += Option.Long;
@@ -96,7 +96,7 @@ std::string Described(std::string Lead, std::string_view Text) {
 
 std::string Section(THelpSection Section) {
   std::string lines;
-  for (const TOptionSpec& option : OptionTable()) {
+  for (const TOptionRow& option : OptionTable()) {
     if (option.Section == Section && !option.Description.empty()) {
       lines += Described(Lead(option), Expanded(option.Description));
     }
@@ -124,9 +124,9 @@ std::string Filled(const std::vector<std::string>& Words, std::size_t Start, std
 }
 
 // "-e | --encoding" for a case of the completion.
-std::string Patterns(const std::vector<const TOptionSpec*>& Options) {
+std::string Patterns(const std::vector<const TOptionRow*>& Options) {
   std::vector<std::string> names;
-  for (const TOptionSpec* option : Options) {
+  for (const TOptionRow* option : Options) {
     if (option->Short != 0) names.push_back(std::string("-") + option->Short);
     names.push_back("--" + std::string(option->Long));
   }
@@ -147,7 +147,7 @@ std::string Patterns(const std::vector<const TOptionSpec*>& Options) {
   return out;
 }
 
-std::string Case(const std::vector<const TOptionSpec*>& Options, std::string_view Body) {
+std::string Case(const std::vector<const TOptionRow*>& Options, std::string_view Body) {
   if (Options.empty()) return {};
   std::string out = "        " + Patterns(Options) + ")\n";
   out += Body;
@@ -246,15 +246,15 @@ std::string BashCompletion() {
   // The cases of the option before the word: fixed values are offered, file
   // names completed, and nothing offered for a number or a text.
   std::string cases;
-  std::vector<const TOptionSpec*> files;
-  std::vector<const TOptionSpec*> filesOrStdin;
-  std::vector<const TOptionSpec*> pictures;
-  std::vector<const TOptionSpec*> numbers;
-  std::vector<const TOptionSpec*> texts;
+  std::vector<const TOptionRow*> files;
+  std::vector<const TOptionRow*> filesOrStdin;
+  std::vector<const TOptionRow*> pictures;
+  std::vector<const TOptionRow*> numbers;
+  std::vector<const TOptionRow*> texts;
   std::vector<std::string> offered;  // what "-" completes to
   std::vector<std::string> outputTypes = {"txt", "utf8"};
   for (const std::string& extension : PictureExtensions()) outputTypes.push_back(extension.substr(1));
-  for (const TOptionSpec& option : OptionTable()) {
+  for (const TOptionRow& option : OptionTable()) {
     if (option.Short != 0) offered.push_back(std::string("-") + option.Short);
     offered.push_back("--" + std::string(option.Long) + (option.TakesValue() ? "=" : ""));
     switch (option.Kind) {

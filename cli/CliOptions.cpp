@@ -194,11 +194,11 @@ std::optional<std::string> TakeFlag(TCliOptions& Options, std::string_view, std:
 
 }  // namespace
 
-std::span<const TOptionSpec> OptionTable() {
+std::span<const TOptionRow> OptionTable() {
   using enum TValueKind;
   using enum THelpSection;
 
-  static constexpr TOptionSpec kOptions[] = {
+  static constexpr TOptionRow kOptions[] = {
       {'e', "encoding", "N", Words, "0 1 2 3 4 5 6 7 8 9 10", Options,
        "encoding index (default 0):\n"
        "  0 automatic: numeric, alphanumeric or byte\n"
@@ -455,14 +455,14 @@ std::span<const TOptionSpec> OptionTable() {
 
 namespace {
 
-const TOptionSpec* FindLong(std::string_view Name) {
+const TOptionRow* FindLong(std::string_view Name) {
   for (const auto& entry : OptionTable()) {
     if (entry.Long == Name) return &entry;
   }
   return nullptr;
 }
 
-const TOptionSpec* FindShort(char Name) {
+const TOptionRow* FindShort(char Name) {
   for (const auto& entry : OptionTable()) {
     if (entry.Short != 0 && entry.Short == Name) return &entry;
   }
@@ -663,7 +663,7 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
     } else if (!optionsEnded && arg.starts_with("--")) {
       const auto eq = arg.find('=');
       const std::string_view option = arg.substr(0, eq);
-      const TOptionSpec* entry = FindLong(option.substr(2));
+      const TOptionRow* entry = FindLong(option.substr(2));
       if (entry == nullptr) return TUsageError{Quoted("unknown option ", option)};
       std::string_view value;
       if (eq != std::string_view::npos) {
@@ -679,7 +679,7 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
       // (-e5) or as the next argument (-e 5).
       for (std::size_t j = 1; j < arg.size(); ++j) {
         const std::string option{'-', arg[j]};
-        const TOptionSpec* entry = FindShort(arg[j]);
+        const TOptionRow* entry = FindShort(arg[j]);
         if (entry == nullptr) return TUsageError{Quoted("unknown option ", option)};
         std::string_view value;
         if (entry->TakesValue()) {

@@ -137,7 +137,7 @@ enum class TValueKind {
   None,         // the option takes no value
   Number,       // a number: nothing to offer
   Text,         // a text, a colour or a size: nothing to offer
-  Words,        // one of the words in TOptionSpec::Words
+  Words,        // one of the words in TOptionRow::Words
   OutputTypes,  // txt, utf8 or the name of a picture format
   File,         // a file name
   FileOrStdin,  // a file name, or - for standard input
@@ -156,7 +156,7 @@ enum class THelpSection {
 using TApply = std::optional<std::string> (*)(TCliOptions& Options, std::string_view Value, std::string_view Option);
 
 // A row of the option table.
-struct TOptionSpec {
+struct TOptionRow {
   char Short;                  // 0: long form only
   std::string_view Long;       // without the dashes
   std::string_view ValueName;  // as --help shows it: "N", "FILE" (or the arguments of a flag)
@@ -175,7 +175,7 @@ struct TOptionSpec {
 };
 
 // Every option korvane-cli takes, in the order --help lists them.
-std::span<const TOptionSpec> OptionTable();
+std::span<const TOptionRow> OptionTable();
 
 struct TUsageError {
   std::string Message;  // names the problem, without program name or hint

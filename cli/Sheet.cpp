@@ -176,25 +176,25 @@ std::optional<TSheetMargins> ParseMargins(std::string_view Text) {
 
 int RunSheet(const TCliOptions& Options) {
   const TPictureOutput& picture = *Options.Picture;
-  const TSheetSpec spec{.Paper = *Options.Sheet,
-                        .Margins = Options.Margins.value_or(TSheetMargins{}),
-                        .Columns = Options.Grid->Columns,
-                        .Rows = Options.Grid->Rows,
-                        .Dpi = picture.Dpi,
-                        .Captions = Options.Caption};
-  const TSheetLayout layout(spec);
-  const std::string paper = Millimetres(spec.Paper.Width) + " x " + Millimetres(spec.Paper.Height) + " mm";
+  const TSheetSettings sheet{.Paper = *Options.Sheet,
+                             .Margins = Options.Margins.value_or(TSheetMargins{}),
+                             .Columns = Options.Grid->Columns,
+                             .Rows = Options.Grid->Rows,
+                             .Dpi = picture.Dpi,
+                             .Captions = Options.Caption};
+  const TSheetLayout layout(sheet);
+  const std::string paper = Millimetres(sheet.Paper.Width) + " x " + Millimetres(sheet.Paper.Height) + " mm";
   const TSheetRect cell = layout.Cell(0);
   if (cell.Width <= 0 || cell.Height <= 0) {
     return UsageError("--margins leave no room on the paper (" + paper + "): make them smaller");
   }
   const std::string cellSize = Millimetres(cell.Width / kPointsPerMillimetre) + " x " +
                                Millimetres(cell.Height / kPointsPerMillimetre) + " mm" +
-                               (spec.Captions ? " with a caption line" : "");
-  const std::string dots = " at one dot a module (--dpi " + std::to_string(spec.Dpi) + ")";
+                               (sheet.Captions ? " with a caption line" : "");
+  const std::string dots = " at one dot a module (--dpi " + std::to_string(sheet.Dpi) + ")";
   const std::int32_t smallest = 17 + 4 * Options.MinVersion + 2 * Options.QuietZone;
   if (LargestFittingScale(smallest, smallest, picture.Corner, layout.RoomWidth(), layout.RoomHeight()) == 0) {
-    return UsageError("--grid " + std::to_string(spec.Columns) + "x" + std::to_string(spec.Rows) + " on " + paper +
+    return UsageError("--grid " + std::to_string(sheet.Columns) + "x" + std::to_string(sheet.Rows) + " on " + paper +
                       " leaves cells of " + cellSize + ", too small for the smallest symbol (" +
                       std::to_string(smallest) + " modules a side with the quiet zone)" + dots +
                       ": use fewer columns or rows, smaller margins or a higher --dpi");
@@ -280,7 +280,7 @@ int RunSheet(const TCliOptions& Options) {
   if (Options.Scale) {
     if (*Options.Scale > scale) {
       return UsageError(largestLine + " at -s " + std::to_string(*Options.Scale) + " does not fit a cell of " +
-                        cellSize + " (at most -s " + std::to_string(scale) + " at --dpi " + std::to_string(spec.Dpi) +
+                        cellSize + " (at most -s " + std::to_string(scale) + " at --dpi " + std::to_string(sheet.Dpi) +
                         ")");
     }
     scale = *Options.Scale;
@@ -289,14 +289,14 @@ int RunSheet(const TCliOptions& Options) {
         LargestFittingScale(largestSide, largestSide, picture.Corner, picture.FitSide, picture.FitSide);
     if (fitted == 0) {
       return UsageError(largestLine + " does not fit into --size " + EscapeNonPrintable(*Options.Size, '\'') +
-                        " at one dot a module (--dpi " + std::to_string(spec.Dpi) + ")");
+                        " at one dot a module (--dpi " + std::to_string(sheet.Dpi) + ")");
     }
     scale = std::min(scale, fitted);
   }
 
   // The second pass: the pages.
   const TPictureSettings settings{
-      static_cast<std::int32_t>(scale), picture.Corner, picture.Foreground, picture.Background, spec.Dpi, 0};
+      static_cast<std::int32_t>(scale), picture.Corner, picture.Foreground, picture.Background, sheet.Dpi, 0};
   const auto write = [&](TByteSink& Sink) {
     TSheetPdfWriter writer(Sink, layout.PageWidth(), layout.PageHeight(), font ? &*font : nullptr);
     TMetafile metafile;

@@ -45,7 +45,7 @@ inline constexpr double kCaptionInset = 72 / 25.4;
 
 inline constexpr double kPointsPerMillimetre = 72 / 25.4;
 
-struct TSheetSpec {
+struct TSheetSettings {
   TPaperSize Paper = kPaperA4;
   TSheetMargins Margins;
   std::int32_t Columns = 1;  // at least 1
@@ -68,13 +68,13 @@ struct TDotPoint {
 
 class TSheetLayout final {
 public:
-  explicit TSheetLayout(const TSheetSpec& Spec);
+  explicit TSheetLayout(const TSheetSettings& Settings);
 
-  const TSheetSpec& Spec() const { return FSpec; }
-  double PageWidth() const { return FSpec.Paper.Width * kPointsPerMillimetre; }
-  double PageHeight() const { return FSpec.Paper.Height * kPointsPerMillimetre; }
+  const TSheetSettings& Settings() const { return FSettings; }
+  double PageWidth() const { return FSettings.Paper.Width * kPointsPerMillimetre; }
+  double PageHeight() const { return FSettings.Paper.Height * kPointsPerMillimetre; }
   std::size_t CellsPerPage() const {
-    return static_cast<std::size_t>(FSpec.Columns) * static_cast<std::size_t>(FSpec.Rows);
+    return static_cast<std::size_t>(FSettings.Columns) * static_cast<std::size_t>(FSettings.Rows);
   }
 
   // Cell Index of a page (0 to CellsPerPage() - 1, in reading order); for a
@@ -96,7 +96,7 @@ public:
   double CaptionBaseline(std::int64_t Top, std::int64_t Height) const;
 
   // Points of Dots at the sheet's resolution.
-  double Points(std::int64_t Dots) const { return static_cast<double>(Dots) * 72.0 / FSpec.Dpi; }
+  double Points(std::int64_t Dots) const { return static_cast<double>(Dots) * 72.0 / FSettings.Dpi; }
 
 private:
   // The first dot inside cell column (or row) Index, and how many follow.
@@ -107,7 +107,7 @@ private:
   TDotSpan ColumnDots(std::int32_t Column) const;
   TDotSpan RowDots(std::int32_t Row) const;
 
-  TSheetSpec FSpec;
+  TSheetSettings FSettings;
   double FCellWidth = 0;
   double FCellHeight = 0;
   std::int64_t FRoomWidth = 0;

@@ -157,7 +157,7 @@ TEST(CliOptionsTest, HelpAndCompletionFollowTheOptionTable) {
     EXPECT_LE(end - at, kHelpWidth) << help.substr(at, end - at);
     at = end + 1;
   }
-  for (const TOptionSpec& option : OptionTable()) {
+  for (const TOptionRow& option : OptionTable()) {
     const std::string name = "--" + std::string(option.Long);
     SCOPED_TRACE(name);
     if (!option.Description.empty()) {

@@ -19,23 +19,23 @@ namespace {
 // size placed in any cell lies within that cell's dots (below the caption
 // line, when there is one), so that neighbours never share a dot.
 TEST(LabelSheetTest, PicturesOfTheRoomStayInTheirCells) {
-  const TSheetSpec specs[] = {
+  const TSheetSettings sheets[] = {
       {kPaperA4, {}, 3, 8, 300, false},
       {kPaperA4, {}, 3, 8, 96, true},
       {kPaperLetter, {10, 10, 10, 10}, 2, 5, 600, true},
       {{100, 60}, {3, 5, 7, 9}, 7, 3, 203, false},
       {{100, 60}, {0.3, 0.7, 0.1, 0.9}, 13, 11, 1200, true},
   };
-  for (const TSheetSpec& spec : specs) {
-    SCOPED_TRACE(std::to_string(spec.Columns) + "x" + std::to_string(spec.Rows) + " at " + std::to_string(spec.Dpi));
-    const TSheetLayout layout(spec);
+  for (const TSheetSettings& sheet : sheets) {
+    SCOPED_TRACE(std::to_string(sheet.Columns) + "x" + std::to_string(sheet.Rows) + " at " + std::to_string(sheet.Dpi));
+    const TSheetLayout layout(sheet);
     ASSERT_GT(layout.RoomWidth(), 0);
     ASSERT_GT(layout.RoomHeight(), 0);
-    const double dots = spec.Dpi / 72.0;
+    const double dots = sheet.Dpi / 72.0;
     for (std::size_t i = 0; i < layout.CellsPerPage(); ++i) {
       const TSheetRect cell = layout.Cell(i);
       const TDotPoint at = layout.Place(i, layout.RoomWidth(), layout.RoomHeight());
-      const double bottom = cell.Top + cell.Height - (spec.Captions ? kCaptionLine : 0);
+      const double bottom = cell.Top + cell.Height - (sheet.Captions ? kCaptionLine : 0);
       EXPECT_GE(static_cast<double>(at.X), cell.Left * dots - 1e-6) << i;
       EXPECT_LE(static_cast<double>(at.X + layout.RoomWidth()), (cell.Left + cell.Width) * dots + 1e-6) << i;
       EXPECT_GE(static_cast<double>(at.Y), cell.Top * dots - 1e-6) << i;
@@ -46,7 +46,7 @@ TEST(LabelSheetTest, PicturesOfTheRoomStayInTheirCells) {
     bool tallerFitsEverywhere = true;
     for (std::size_t i = 0; i < layout.CellsPerPage(); ++i) {
       const TSheetRect cell = layout.Cell(i);
-      const double bottom = cell.Top + cell.Height - (spec.Captions ? kCaptionLine : 0);
+      const double bottom = cell.Top + cell.Height - (sheet.Captions ? kCaptionLine : 0);
       widerFitsEverywhere &= std::floor((cell.Left + cell.Width) * dots + 1e-6) - std::ceil(cell.Left * dots - 1e-6) >=
                              static_cast<double>(layout.RoomWidth() + 1);
       tallerFitsEverywhere &= std::floor(bottom * dots + 1e-6) - std::ceil(cell.Top * dots - 1e-6) >=
