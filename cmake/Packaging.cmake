@@ -39,10 +39,12 @@ set(CPACK_DEBIAN_PROGRAMS_PACKAGE_NAME korvane)
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION graphics)
 # Qt's SVG reader draws the window's icon; it is a plug-in, which
 # dpkg-shlibdeps does not see. Both programs read symbols back with libzbar,
-# which they load when they first decode a picture
-# (readback/CMakeLists.txt): dpkg-shlibdeps cannot see it either. The
+# which they load when they first decode a picture, and write and read JPEG
+# and read PNG with libjpeg and libpng, loaded when first used
+# (readback/CMakeLists.txt): dpkg-shlibdeps cannot see those either. The
 # tool's label sheets read DejaVu Sans for their captions.
-set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS "libqt6svg6, libzbar0 (>= 0.23), fonts-dejavu-core")
+set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS
+    "libqt6svg6, libzbar0 (>= 0.23), libjpeg62-turbo (>= 1.3.1), libpng16-16 (>= 1.6.2), fonts-dejavu-core")
 set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "QR Code generator for the Linux desktop
 Korvane turns a text into a QR Code symbol (ISO/IEC 18004, versions 1 to 40).
 The window, in Russian, encodes the text again on every keystroke, shows the

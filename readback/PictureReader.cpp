@@ -1,7 +1,9 @@
 #include "PictureReader.h"
 
+#include "render/files/SharedLibrary.h"
+#include "render/writers/JpegLibrary.h"
+
 #include <fcntl.h>
-#include <jpeglib.h>
 #include <png.h>
 #include <unistd.h>
 
@@ -39,8 +41,40 @@ TGreyImage NewImage(std::int64_t Width, std::int64_t Height) {
   return image;
 }
 
+// The functions of libpng (libpng16.so.16) that reading a PNG calls, loaded
+// the first time one is read.
+struct TPngLibrary {
+  decltype(&::png_image_begin_read_from_memory) BeginReadFromMemory = nullptr;
+  decltype(&::png_image_finish_read) FinishRead = nullptr;
+  decltype(&::png_image_free) Free = nullptr;
+  std::string Error;  // why libpng cannot be used; empty when it can
+};
+
+TPngLibrary LoadPngLibrary() {
+  static TSharedLibrary library("libpng16.so.16", "libpng16-16");
+  TPngLibrary p;
+  library.Resolve("png_image_begin_read_from_memory", p.BeginReadFromMemory);
+  library.Resolve("png_image_finish_read", p.FinishRead);
+  library.Resolve("png_image_free", p.Free);
+  p.Error = library.Error();
+  return p;
+}
+
+const TPngLibrary& PngLibrary() {
+  static const TPngLibrary library = LoadPngLibrary();
+  if (!library.Error.empty()) throw EPictureReadError(library.Error);
+  return library;
+}
+
+const TJpegLibrary& UsableJpegLibrary() {
+  const TJpegLibrary& library = JpegLibrary();
+  if (!library.Error.empty()) throw EPictureReadError(library.Error);
+  return library;
+}
+
 // libjpeg's state for one decoding; its failures longjmp back to DecodeJpeg.
 struct TJpegReader {
+  const TJpegLibrary* Library = nullptr;
   jpeg_decompress_struct Info{};
   jpeg_error_mgr Errors{};
   std::jmp_buf Jump{};
@@ -65,18 +99,19 @@ void JpegQuiet(j_common_ptr, int) {}
 // destructors.
 bool ReadJpegHeader(TJpegReader& Reader, const std::vector<std::uint8_t>& File) {
   if (setjmp(Reader.Jump)) return false;
-  Reader.Info.err = jpeg_std_error(&Reader.Errors);
+  const TJpegLibrary& jpeg = *Reader.Library;
+  Reader.Info.err = jpeg.StdError(&Reader.Errors);
   Reader.Errors.error_exit = JpegErrorExit;
   Reader.Errors.emit_message = JpegQuiet;
-  jpeg_create_decompress(&Reader.Info);
+  jpeg.CreateDecompress(&Reader.Info, JPEG_LIB_VERSION, sizeof Reader.Info);
   Reader.Info.client_data = &Reader;
-  jpeg_mem_src(&Reader.Info, File.data(), static_cast<unsigned long>(File.size()));
-  jpeg_read_header(&Reader.Info, TRUE);
+  jpeg.MemorySource(&Reader.Info, File.data(), static_cast<unsigned long>(File.size()));
+  jpeg.ReadHeader(&Reader.Info, TRUE);
   // libjpeg turns any colour space into grey but CMYK, which is taken as it
   // is and made grey row by row (Adobe's files store it inverted).
   const bool cmyk = Reader.Info.jpeg_color_space == JCS_CMYK || Reader.Info.jpeg_color_space == JCS_YCCK;
   Reader.Info.out_color_space = cmyk ? JCS_CMYK : JCS_GRAYSCALE;
-  jpeg_calc_output_dimensions(&Reader.Info);
+  jpeg.CalculateOutputDimensions(&Reader.Info);
   Reader.Width = Reader.Info.output_width;
   Reader.Height = Reader.Info.output_height;
   return true;
@@ -85,14 +120,15 @@ bool ReadJpegHeader(TJpegReader& Reader, const std::vector<std::uint8_t>& File) 
 // Decodes the rows into Reader.Image, which the caller has sized.
 bool ReadJpegRows(TJpegReader& Reader) {
   if (setjmp(Reader.Jump)) return false;
-  jpeg_start_decompress(&Reader.Info);
+  const TJpegLibrary& jpeg = *Reader.Library;
+  jpeg.StartDecompress(&Reader.Info);
   const int samples = Reader.Info.output_components;
   JSAMPARRAY row = (*Reader.Info.mem->alloc_sarray)(reinterpret_cast<j_common_ptr>(&Reader.Info), JPOOL_IMAGE,
                                                     Reader.Info.output_width * static_cast<JDIMENSION>(samples), 1);
   const bool inverted = Reader.Info.saw_Adobe_marker != 0;
   while (Reader.Info.output_scanline < Reader.Info.output_height) {
     const std::size_t y = Reader.Info.output_scanline;
-    jpeg_read_scanlines(&Reader.Info, row, 1);
+    jpeg.ReadScanlines(&Reader.Info, row, 1);
     std::uint8_t* out = Reader.Image.Pixels.data() + y * static_cast<std::size_t>(Reader.Image.Width);
     if (samples == 1) {
       std::copy_n(row[0], Reader.Image.Width, out);
@@ -106,7 +142,7 @@ bool ReadJpegRows(TJpegReader& Reader) {
       out[x] = GreyOf(channel(0), channel(1), channel(2));
     }
   }
-  jpeg_finish_decompress(&Reader.Info);
+  jpeg.FinishDecompress(&Reader.Info);
   return true;
 }
 
@@ -173,30 +209,33 @@ TGreyImage ReadBmp(const std::vector<std::uint8_t>& File) {
 }
 
 TGreyImage ReadJpeg(const std::vector<std::uint8_t>& File) {
+  const TJpegLibrary& jpeg = UsableJpegLibrary();
   auto reader = std::make_unique<TJpegReader>();
+  reader->Library = &jpeg;
   bool ok = ReadJpegHeader(*reader, File);
   if (ok) {
     try {
       reader->Image = NewImage(reader->Width, reader->Height);
     } catch (...) {
-      jpeg_destroy_decompress(&reader->Info);
+      jpeg.DestroyDecompress(&reader->Info);
       throw;
     }
     ok = ReadJpegRows(*reader);
   }
-  jpeg_destroy_decompress(&reader->Info);
+  jpeg.DestroyDecompress(&reader->Info);
   if (!ok) throw EPictureReadError(std::string("libjpeg: ") + reader->Message);
   return std::move(reader->Image);
 }
 
 TGreyImage ReadPng(const std::vector<std::uint8_t>& File) {
+  const TPngLibrary& library = PngLibrary();
   png_image png{};
   png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_memory(&png, File.data(), File.size())) {
+  if (!library.BeginReadFromMemory(&png, File.data(), File.size())) {
     throw EPictureReadError(std::string("libpng: ") + png.message);
   }
   if (TooLarge(png.width, png.height)) {
-    png_image_free(&png);
+    library.Free(&png);
     throw EPictureReadError(TooLargeMessage(png.width, png.height));
   }
   // Grey, and an alpha composed over white.
@@ -205,13 +244,13 @@ TGreyImage ReadPng(const std::vector<std::uint8_t>& File) {
   try {
     image = NewImage(png.width, png.height);
   } catch (...) {
-    png_image_free(&png);
+    library.Free(&png);
     throw;
   }
   const png_color white{255, 255, 255};
-  if (!png_image_finish_read(&png, &white, image.Pixels.data(), 0, nullptr)) {
+  if (!library.FinishRead(&png, &white, image.Pixels.data(), 0, nullptr)) {
     const std::string message = png.message;
-    png_image_free(&png);
+    library.Free(&png);
     throw EPictureReadError("libpng: " + message);
   }
   return image;

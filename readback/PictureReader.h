@@ -4,6 +4,8 @@
 // and 32 bits a pixel, uncompressed, either row order), JPEG (libjpeg) and
 // PNG (libpng, any kind). Transparent pixels are shown over white, as on
 // paper. The format is told by the file's first bytes, not by its name.
+// libjpeg and libpng are opened when the first picture of theirs is read;
+// without them, reading one raises EPictureReadError saying which to install.
 
 #include "GreyImage.h"
 

@@ -1,6 +1,7 @@
 #include "QrDecoder.h"
 
-#include <dlfcn.h>
+#include "render/files/SharedLibrary.h"
+
 // zbar.h declares its C interface inside namespace zbar when compiled as C++.
 #include <zbar.h>
 
@@ -29,40 +30,24 @@ struct TZbar {
   std::string Error;  // why it could not be loaded; empty when it was
 };
 
-constexpr const char* kZbarLibrary = "libzbar.so.0";
-
-template <class TFunction>
-bool Resolve(void* Library, const char* Name, TFunction& Function, std::string& Error) {
-  Function = reinterpret_cast<TFunction>(::dlsym(Library, Name));
-  if (Function == nullptr && Error.empty()) Error = std::string(kZbarLibrary) + " has no " + Name;
-  return Function != nullptr;
-}
-
 TZbar LoadZbar() {
+  static TSharedLibrary library("libzbar.so.0", "libzbar0");
   TZbar z;
-  // Kept loaded for the life of the process.
-  void* library = ::dlopen(kZbarLibrary, RTLD_NOW | RTLD_LOCAL);
-  if (library == nullptr) {
-    const char* reason = ::dlerror();
-    z.Error = std::string("cannot load the QR Code reader ") + kZbarLibrary + " (install libzbar0)" +
-              (reason != nullptr ? std::string(": ") + reason : std::string());
-    return z;
-  }
-  std::string& e = z.Error;
-  Resolve(library, "zbar_image_scanner_create", z.ScannerCreate, e);
-  Resolve(library, "zbar_image_scanner_destroy", z.ScannerDestroy, e);
-  Resolve(library, "zbar_image_scanner_set_config", z.ScannerSetConfig, e);
-  Resolve(library, "zbar_image_create", z.ImageCreate, e);
-  Resolve(library, "zbar_image_destroy", z.ImageDestroy, e);
-  Resolve(library, "zbar_image_set_format", z.ImageSetFormat, e);
-  Resolve(library, "zbar_image_set_size", z.ImageSetSize, e);
-  Resolve(library, "zbar_image_set_data", z.ImageSetData, e);
-  Resolve(library, "zbar_scan_image", z.ScanImage, e);
-  Resolve(library, "zbar_image_first_symbol", z.FirstSymbol, e);
-  Resolve(library, "zbar_symbol_next", z.NextSymbol, e);
-  Resolve(library, "zbar_symbol_get_type", z.SymbolType, e);
-  Resolve(library, "zbar_symbol_get_data", z.SymbolData, e);
-  Resolve(library, "zbar_symbol_get_data_length", z.SymbolDataLength, e);
+  library.Resolve("zbar_image_scanner_create", z.ScannerCreate);
+  library.Resolve("zbar_image_scanner_destroy", z.ScannerDestroy);
+  library.Resolve("zbar_image_scanner_set_config", z.ScannerSetConfig);
+  library.Resolve("zbar_image_create", z.ImageCreate);
+  library.Resolve("zbar_image_destroy", z.ImageDestroy);
+  library.Resolve("zbar_image_set_format", z.ImageSetFormat);
+  library.Resolve("zbar_image_set_size", z.ImageSetSize);
+  library.Resolve("zbar_image_set_data", z.ImageSetData);
+  library.Resolve("zbar_scan_image", z.ScanImage);
+  library.Resolve("zbar_image_first_symbol", z.FirstSymbol);
+  library.Resolve("zbar_symbol_next", z.NextSymbol);
+  library.Resolve("zbar_symbol_get_type", z.SymbolType);
+  library.Resolve("zbar_symbol_get_data", z.SymbolData);
+  library.Resolve("zbar_symbol_get_data_length", z.SymbolDataLength);
+  if (!library.Error().empty()) z.Error = "the QR Code reader: " + library.Error();
   return z;
 }
 

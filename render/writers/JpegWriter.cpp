@@ -1,19 +1,15 @@
 #include "JpegWriter.h"
 
+#include "JpegLibrary.h"
 #include "render/files/SaveError.h"
 
 #include <algorithm>
 #include <array>
 #include <csetjmp>
-#include <cstdio>  // jpeglib.h needs FILE and size_t declared first
 #include <exception>
 #include <memory>
 #include <stdexcept>
 #include <string>
-
-#include <jpeglib.h>
-
-static_assert(JPEG_LIB_VERSION == 62, "Korvane writes JPEG through libjpeg's interface 62");
 
 namespace korvane {
 
@@ -27,6 +23,7 @@ constexpr std::size_t kOutputBufferSize = 64 * 1024;
 // small functions whose locals are all trivial, so the longjmp skips no
 // destructor; the exception is raised only after they have returned.
 struct TJpegContext {
+  const TJpegLibrary* Library = nullptr;
   jpeg_compress_struct Info{};
   jpeg_error_mgr Errors{};
   jpeg_destination_mgr Destination{};
@@ -84,10 +81,10 @@ void TermDestination(j_compress_ptr Info) {
 
 bool Create(TJpegContext& Context) {
   if (setjmp(Context.Jump)) return false;
-  Context.Info.err = jpeg_std_error(&Context.Errors);
+  Context.Info.err = Context.Library->StdError(&Context.Errors);
   Context.Errors.error_exit = ErrorExit;
   Context.Errors.output_message = OutputMessage;
-  jpeg_create_compress(&Context.Info);
+  Context.Library->CreateCompress(&Context.Info, JPEG_LIB_VERSION, sizeof Context.Info);
   Context.Info.client_data = &Context;
   Context.Destination.init_destination = InitDestination;
   Context.Destination.empty_output_buffer = EmptyOutputBuffer;
@@ -102,40 +99,44 @@ bool Start(TJpegContext& Context, std::int32_t Width, std::int32_t Height, std::
   Context.Info.image_height = static_cast<JDIMENSION>(Height);
   Context.Info.input_components = 3;
   Context.Info.in_color_space = JCS_RGB;
-  jpeg_set_defaults(&Context.Info);
-  jpeg_set_quality(&Context.Info, kJpegQuality, TRUE /* limit to baseline-JPEG values */);
+  Context.Library->SetDefaults(&Context.Info);
+  Context.Library->SetQuality(&Context.Info, kJpegQuality, TRUE /* limit to baseline-JPEG values */);
   Context.Info.density_unit = 1;  // dots per inch
   Context.Info.X_density = static_cast<UINT16>(std::clamp(Dpi, 1, 65535));
   Context.Info.Y_density = Context.Info.X_density;
-  jpeg_start_compress(&Context.Info, TRUE);
+  Context.Library->StartCompress(&Context.Info, TRUE);
   return true;
 }
 
 bool WriteRow(TJpegContext& Context, JSAMPLE* Row) {
   if (setjmp(Context.Jump)) return false;
   JSAMPROW rows[1] = {Row};
-  jpeg_write_scanlines(&Context.Info, rows, 1);
+  Context.Library->WriteScanlines(&Context.Info, rows, 1);
   return true;
 }
 
 bool Finish(TJpegContext& Context) {
   if (setjmp(Context.Jump)) return false;
-  jpeg_finish_compress(&Context.Info);
+  Context.Library->FinishCompress(&Context.Info);
   return true;
+}
+
+[[noreturn]] void RaiseFailure(const std::string& Reason) {
+  throw ESaveError(TSaveErrorKind::WriterFailed, "Cannot make the JPEG picture: " + Reason)
+      .WithFormat("jpg")
+      .WithDetail(Reason);
 }
 
 [[noreturn]] void RaiseFailure(const TJpegContext& Context) {
   if (Context.SinkError) std::rethrow_exception(Context.SinkError);
-  throw ESaveError(TSaveErrorKind::WriterFailed, std::string("Cannot make the JPEG picture: ") + Context.Message)
-      .WithFormat("jpg")
-      .WithDetail(Context.Message);
+  RaiseFailure(std::string(Context.Message));
 }
 
 // Destroys the compressor however WriteJpeg ends; safe also when creating it
 // failed half-way.
 struct TCompressorGuard {
   TJpegContext& Context;
-  ~TCompressorGuard() { jpeg_destroy_compress(&Context.Info); }
+  ~TCompressorGuard() { Context.Library->DestroyCompress(&Context.Info); }
 };
 
 // One monochrome row as RGB samples: bit 1 the background, bit 0 the
@@ -154,7 +155,10 @@ void ExpandMonochrome(const std::uint8_t* Bits, std::int32_t Width, const TColor
 }  // namespace
 
 void WriteJpeg(TByteSink& Sink, const TRasterPicture& Picture) {
+  const TJpegLibrary& library = JpegLibrary();
+  if (!library.Error.empty()) RaiseFailure(library.Error);
   auto context = std::make_unique<TJpegContext>();
+  context->Library = &library;
   context->Sink = &Sink;
   const TCompressorGuard guard{*context};
   if (!Create(*context) || !Start(*context, Picture.Width, Picture.Height, Picture.Dpi)) RaiseFailure(*context);

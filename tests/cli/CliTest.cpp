@@ -507,6 +507,39 @@ TEST(CliTest, SavesEveryPictureFormatThatZbarReadsBack) {
   }
 }
 
+// A run for one symbol is mostly the process's start: libjpeg, libpng and
+// libzbar are opened only by the runs that write a JPEG or read a picture
+// back, as the dynamic loader's own account of what it loaded shows.
+TEST(CliTest, OpensThePictureLibrariesOnlyWhenARunNeedsThem) {
+  const test::TScratchFolder folder;
+  const std::string png = (folder / "qr.png").string();
+  const std::string jpg = (folder / "qr.jpg").string();
+  const struct {
+    std::vector<std::string> Args;
+    std::vector<std::string> Loaded;  // of libjpeg, libpng, libzbar
+  } cases[] = {
+      {{"Hello"}, {}},
+      {{"-t", "utf8", "Hello"}, {}},
+      {{"-o", png, "Hello"}, {}},
+      {{"-o", (folder / "qr.svg").string(), "Hello"}, {}},
+      {{"-o", jpg, "Hello"}, {"libjpeg"}},
+      // libzbar has libjpeg loaded for itself.
+      {{"--verify", "-o", png, "Hello"}, {"libjpeg", "libpng", "libzbar"}},
+      {{"--verify", "-o", jpg, "Hello"}, {"libjpeg", "libzbar"}},
+  };
+  ASSERT_EQ(::setenv("LD_DEBUG", "files", 1), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(c.Args));
+    const TRun run = RunCli(c.Args);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    for (const std::string library : {"libjpeg", "libpng", "libzbar"}) {
+      const bool expected = std::find(c.Loaded.begin(), c.Loaded.end(), library) != c.Loaded.end();
+      EXPECT_EQ(run.Err.find("file=" + library) != std::string::npos, expected) << library;
+    }
+  }
+  ::unsetenv("LD_DEBUG");
+}
+
 TEST(CliTest, ScaleAndCornerSetThePictureSize) {
   const struct {
     std::vector<std::string> Args;
