@@ -27,6 +27,8 @@ import subprocess
 import sys
 import tempfile
 
+from ratios import TEXT2953
+
 TEXT = "https://korvane.org/"
 # The runs' arguments; {out} is a file in a scratch folder.
 RUNS = [
@@ -35,13 +37,15 @@ RUNS = [
     ["-o", "{out}.png", "--", TEXT],  # the default picture
     ["-s", "1", "-o", "{out}.png", "--", TEXT],
     ["-s", "1", "-o", "{out}.svg", "--", TEXT],
+    ["-s", "1", "-o", "{out}.png", "--", TEXT2953],  # version 40
+    ["-s", "100", "-o", "{out}.png", "--", TEXT],    # a picture compressed as it is drawn
 ]
 
 HEADER = """\
 /* The functions of korvane-cli that short runs call (a symbol on the
-   terminal, in PNG or SVG), put side by side at the start of the program's
-   code, so that a run reads them from a few pages. Made by
-   bench/start_path.py from callgrind's counts; run it again after large
+   terminal, in PNG or SVG, small and large), put side by side at the start
+   of the program's code, so that a run reads them from a few pages. Made
+   by bench/start_path.py from callgrind's counts; run it again after large
    changes. The rest of the layout is the linker's own (INSERT). */
 SECTIONS
 {
@@ -58,32 +62,25 @@ INSERT BEFORE .text;
 """
 
 # callgrind's compressed names: "fn=(12) name" defines 12, "fn=(12)" reuses it.
-NAME = re.compile(r"^(c?(?:ob|fn))=\((\d+)\)(?: (.*))?$")
+FUNCTION = re.compile(r"^c?fn=\((\d+)\)(?: (.*))?$")
 
 
 def functions_run(cli, args):
-    """Mangled names of the program's own functions that ran."""
+    """Mangled names of the functions that ran, the libraries' among them
+    (valgrind does not always tell which object the code of the start path
+    is in; code_names keeps the program's own)."""
     with tempfile.TemporaryDirectory() as folder:
         out = os.path.join(folder, "callgrind.out")
         command = ["valgrind", "--tool=callgrind", "--demangle=no", "--callgrind-out-file=" + out, cli] + \
             [a.replace("{out}", os.path.join(folder, "picture")) for a in args]
         subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        names, objects, functions, own = set(), {}, {}, False
-        program = os.path.realpath(cli)
+        names = {}
         with open(out) as report:
             for line in report:
-                match = NAME.match(line)
-                if not match:
-                    continue
-                kind, key, value = match.group(1), match.group(2), match.group(3)
-                table = objects if kind.endswith("ob") else functions
-                if value:
-                    table[key] = value.strip()
-                if kind == "ob":
-                    own = os.path.realpath(objects[key]) == program
-                elif kind == "fn" and own:
-                    names.add(functions[key].split("'")[0])  # 'N marks a recursion depth
-        return names
+                match = FUNCTION.match(line)
+                if match and match.group(2):
+                    names[match.group(1)] = match.group(2).strip().split("'")[0]  # 'N marks a recursion depth
+        return set(names.values())
 
 
 def code_names(cli):
@@ -119,7 +116,7 @@ def start_path(cli):
     aliases = code_names(cli)
     listed = set()
     for name in names:
-        for alias in aliases.get(name, ()):
+        for alias in aliases.get(name, ()):  # nothing for the libraries' functions
             listed |= with_variants(alias)
     return HEADER + "".join("    *(.text.%s)\n" % name for name in sorted(listed)) + FOOTER
 

@@ -1,7 +1,7 @@
 /* The functions of korvane-cli that short runs call (a symbol on the
-   terminal, in PNG or SVG), put side by side at the start of the program's
-   code, so that a run reads them from a few pages. Made by
-   bench/start_path.py from callgrind's counts; run it again after large
+   terminal, in PNG or SVG, small and large), put side by side at the start
+   of the program's code, so that a run reads them from a few pages. Made
+   by bench/start_path.py from callgrind's counts; run it again after large
    changes. The rest of the layout is the linker's own (INSERT). */
 SECTIONS
 {
@@ -42,6 +42,7 @@ SECTIONS
     *(.text._ZN7korvane11TByteMatrixC2Eii)
     *(.text._ZN7korvane11TByteMatrixC5Eii)
     *(.text._ZN7korvane11TMatrixUtil10FormatWordERKNS_21TErrorCorrectionLevelEi)
+    *(.text._ZN7korvane11TMatrixUtil15VersionInfoBitsEiRNS_9TBitArrayE)
     *(.text._ZN7korvane11TMatrixUtil16PlaceVersionInfoEiRNS_11TByteMatrixE)
     *(.text._ZN7korvane11TMatrixUtil18FormatInfoCellsForEi)
     *(.text._ZN7korvane11TMatrixUtil19PlaceTimingPatternsERNS_11TByteMatrixE)
@@ -61,6 +62,9 @@ SECTIONS
     *(.text._ZN7korvane12_GLOBAL__N_113TPackedLayoutILm1EEC1ERKNS_13TSymbolLayoutE)
     *(.text._ZN7korvane12_GLOBAL__N_113TPackedLayoutILm1EEC2ERKNS_13TSymbolLayoutE)
     *(.text._ZN7korvane12_GLOBAL__N_113TPackedLayoutILm1EEC5ERKNS_13TSymbolLayoutE)
+    *(.text._ZN7korvane12_GLOBAL__N_113TPackedLayoutILm3EEC1ERKNS_13TSymbolLayoutE)
+    *(.text._ZN7korvane12_GLOBAL__N_113TPackedLayoutILm3EEC2ERKNS_13TSymbolLayoutE)
+    *(.text._ZN7korvane12_GLOBAL__N_113TPackedLayoutILm3EEC5ERKNS_13TSymbolLayoutE)
     *(.text._ZN7korvane12_GLOBAL__N_114IsBlackOnWhiteENS_6TColorES1_)
     *(.text._ZN7korvane12_GLOBAL__N_116OnProcFileSystemERKNSt10filesystem7__cxx114pathE)
     *(.text._ZN7korvane12_GLOBAL__N_133SelectMaskWithPopcountInstructionERKNS_9TBitArrayERKNS_21TErrorCorrectionLevelEiRNS_11TByteMatrixE)
@@ -103,6 +107,7 @@ SECTIONS
     *(.text._ZN7korvane15NotifyBandDrawnEii)
     *(.text._ZN7korvane15TDescriptorSink5FlushEv)
     *(.text._ZN7korvane15TDescriptorSink5WriteEPKhm)
+    *(.text._ZN7korvane15TDescriptorSink8WriteOutEPKhm)
     *(.text._ZN7korvane15TDescriptorSinkC1EiNSt10filesystem7__cxx114pathE)
     *(.text._ZN7korvane15TDescriptorSinkC2EiNSt10filesystem7__cxx114pathE)
     *(.text._ZN7korvane15TDescriptorSinkC5EiNSt10filesystem7__cxx114pathE)
@@ -163,6 +168,9 @@ SECTIONS
     *(.text._ZN7korvane3cli16OutputTypeByNameESt17basic_string_viewIcSt11char_traitsIcEE)
     *(.text._ZN7korvane3cli8WriteAllEiSt17basic_string_viewIcSt11char_traitsIcEE)
     *(.text._ZN7korvane3cli9RenderTxtB5cxx11ERKNS_14TQuillexQRCodeE)
+    *(.text._ZN7korvane6detail13TPackedSymbolILm3EEC1ERKNS_11TByteMatrixE)
+    *(.text._ZN7korvane6detail13TPackedSymbolILm3EEC2ERKNS_11TByteMatrixE)
+    *(.text._ZN7korvane6detail13TPackedSymbolILm3EEC5ERKNS_11TByteMatrixE)
     *(.text._ZN7korvane7TBitmap11RowBytesForENS_12TPixelFormatEi)
     *(.text._ZN7korvane7TBitmap13SetMonochromeEb)
     *(.text._ZN7korvane7TBitmap14SetPixelFormatENS_12TPixelFormatE)
@@ -204,8 +212,11 @@ SECTIONS
     *(.text._ZN7korvane9TBitArrayC2Ev)
     *(.text._ZN7korvane9TBitArrayC5Ev)
     *(.text._ZN7korvane9TECBlocksC1EiNS_9TECBGroupE)
+    *(.text._ZN7korvane9TECBlocksC1EiNS_9TECBGroupES1_)
     *(.text._ZN7korvane9TECBlocksC2EiNS_9TECBGroupE)
+    *(.text._ZN7korvane9TECBlocksC2EiNS_9TECBGroupES1_)
     *(.text._ZN7korvane9TECBlocksC5EiNS_9TECBGroupE)
+    *(.text._ZN7korvane9TECBlocksC5EiNS_9TECBGroupES1_)
     *(.text._ZNK7korvane13TBitmapCanvas13VisibleBoundsEv)
     *(.text._ZNK7korvane14TGenericGFPoly12MultiplyPolyEPKS0_)
     *(.text._ZNK7korvane14TQuillexQRCode11MakeEncoderEv)
@@ -261,6 +272,10 @@ SECTIONS
     *(.text._ZNSt5arrayISt10unique_ptrIKN7korvane12_GLOBAL__N_113TPackedLayoutILm1EEESt14default_deleteIS5_EELm40EED1Ev)
     *(.text._ZNSt5arrayISt10unique_ptrIKN7korvane12_GLOBAL__N_113TPackedLayoutILm1EEESt14default_deleteIS5_EELm40EED2Ev)
     *(.text._ZNSt5arrayISt10unique_ptrIKN7korvane12_GLOBAL__N_113TPackedLayoutILm1EEESt14default_deleteIS5_EELm40EED5Ev)
+    *(.text._ZNSt5arrayISt10unique_ptrIKN7korvane12_GLOBAL__N_113TPackedLayoutILm3EEESt14default_deleteIS5_EELm40EED0Ev)
+    *(.text._ZNSt5arrayISt10unique_ptrIKN7korvane12_GLOBAL__N_113TPackedLayoutILm3EEESt14default_deleteIS5_EELm40EED1Ev)
+    *(.text._ZNSt5arrayISt10unique_ptrIKN7korvane12_GLOBAL__N_113TPackedLayoutILm3EEESt14default_deleteIS5_EELm40EED2Ev)
+    *(.text._ZNSt5arrayISt10unique_ptrIKN7korvane12_GLOBAL__N_113TPackedLayoutILm3EEESt14default_deleteIS5_EELm40EED5Ev)
     *(.text._ZNSt5arrayISt10unique_ptrIKN7korvane13TSymbolLayoutESt14default_deleteIS3_EELm40EED0Ev)
     *(.text._ZNSt5arrayISt10unique_ptrIKN7korvane13TSymbolLayoutESt14default_deleteIS3_EELm40EED1Ev)
     *(.text._ZNSt5arrayISt10unique_ptrIKN7korvane13TSymbolLayoutESt14default_deleteIS3_EELm40EED2Ev)
@@ -268,6 +283,7 @@ SECTIONS
     *(.text._ZNSt6vectorIN7korvane12TSegmentBitsESaIS1_EE17_M_realloc_insertIJS1_EEEvN9__gnu_cxx17__normal_iteratorIPS1_S3_EEDpOT_)
     *(.text._ZNSt6vectorIN7korvane12_GLOBAL__N_112TCompressionESaIS2_EE12emplace_backIJS2_EEERS2_DpOT_.isra.0)
     *(.text._ZNSt6vectorIN7korvane6detail8TBitLineILm1EEESaIS3_EE6resizeEm)
+    *(.text._ZNSt6vectorIN7korvane6detail8TBitLineILm3EEESaIS3_EE17_M_default_appendEm)
     *(.text._ZNSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS5_EE17_M_realloc_insertIJRKSt17basic_string_viewIcS3_EEEEvN9__gnu_cxx17__normal_iteratorIPS5_S7_EEDpOT_)
     *(.text._ZNSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS5_EED0Ev)
     *(.text._ZNSt6vectorINSt7__cxx1112basic_stringIcSt11char_traitsIcESaIcEEESaIS5_EED1Ev)
@@ -308,11 +324,13 @@ SECTIONS
     *(.text._ZZN7korvane12_GLOBAL__N_115SharedQREncoderEvEN6SharedD2Ev)
     *(.text._ZZN7korvane12_GLOBAL__N_115SharedQREncoderEvEN6SharedD5Ev)
     *(.text._ZZN7korvane14OncePerVersionINS_12_GLOBAL__N_113TPackedLayoutILm1EEEZNS1_16SelectMaskPackedILm1ENS1_16TBuiltinPopCountEEEiRKNS_9TBitArrayERKNS_21TErrorCorrectionLevelEiRNS_11TByteMatrixEEUliE_EERKT_iOT0_ENKUlvE_clEv)
+    *(.text._ZZN7korvane14OncePerVersionINS_12_GLOBAL__N_113TPackedLayoutILm3EEEZNS1_16SelectMaskPackedILm3ENS1_16TBuiltinPopCountEEEiRKNS_9TBitArrayERKNS_21TErrorCorrectionLevelEiRNS_11TByteMatrixEEUliE_EERKT_iOT0_ENKUlvE_clEv)
     *(.text._ZZN7korvane3cli11OptionTableEvENUlRNS0_11TCliOptionsESt17basic_string_viewIcSt11char_traitsIcEES6_E1_4_FUNES2_S6_S6_)
     *(.text._ZZN7korvane8WriteSvgERNS_9TByteSinkERKNS_9TMetafileERKNS_16TPictureSettingsEENKUlNS_6TColorEPKcE1_clES8_SA_.constprop.0.isra.0)
     *(.text._ZZN7korvane8WriteSvgERNS_9TByteSinkERKNS_9TMetafileERKNS_16TPictureSettingsEENKUlNS_6TColorERKNS_5TRectEE_clES8_SB_)
     *(.text._ZZNSt9once_flag18_Prepare_executionC4IZSt9call_onceIZN7korvane12_GLOBAL__N_120ProductTableOfDegreeEiEUlvE_JEEvRS_OT_DpOT0_EUlvE_EERS7_ENUlvE_4_FUNEv)
     *(.text._ZZNSt9once_flag18_Prepare_executionC4IZSt9call_onceIZN7korvane14OncePerVersionINS3_12_GLOBAL__N_113TPackedLayoutILm1EEEZNS5_16SelectMaskPackedILm1ENS5_16TBuiltinPopCountEEEiRKNS3_9TBitArrayERKNS3_21TErrorCorrectionLevelEiRNS3_11TByteMatrixEEUliE_EERKT_iOT0_EUlvE_JEEvRS_OSJ_DpOT0_EUlvE_EERSJ_ENUlvE_4_FUNEv)
+    *(.text._ZZNSt9once_flag18_Prepare_executionC4IZSt9call_onceIZN7korvane14OncePerVersionINS3_12_GLOBAL__N_113TPackedLayoutILm3EEEZNS5_16SelectMaskPackedILm3ENS5_16TBuiltinPopCountEEEiRKNS3_9TBitArrayERKNS3_21TErrorCorrectionLevelEiRNS3_11TByteMatrixEEUliE_EERKT_iOT0_EUlvE_JEEvRS_OSJ_DpOT0_EUlvE_EERSJ_ENUlvE_4_FUNEv)
     *(.text._ZZNSt9once_flag18_Prepare_executionC4IZSt9call_onceIZN7korvane14OncePerVersionINS3_13TSymbolLayoutEZNS3_11TMatrixUtil6LayoutEiEUliE_EERKT_iOT0_EUlvE_JEEvRS_OS8_DpOT0_EUlvE_EERS8_ENUlvE_4_FUNEv)
     *(.text._ZdlPv)
     *(.text._ZdlPvm)

@@ -88,16 +88,27 @@ void DrawModuleRuns(TCanvas& Canvas, TRect& R, std::int32_t W, std::int32_t H, c
 
   Canvas.Brush() = TBrush{Canvas.Pen().Color, TBrushStyle::bsSolid};
 
+  // Rows of modules the canvas cannot show (above or below a band) are
+  // skipped; they would leave no trace. The quiet zone is light, so runs
+  // are looked for only in the rows and columns inside it.
+  const TRect visible = Canvas.VisibleBounds();
+  const std::int32_t quiet = Symbol.QuietZone();
+  const auto shown = [&](std::int32_t Row) {
+    const std::int32_t top = R.Top + Row * modH;
+    return top + modH > visible.Top && top < visible.Bottom;
+  };
+
   std::optional<TRegion> region;
-  auto AddRunToRegion = [&region, rows, columns](const TRect& Run) {
+  auto AddRunToRegion = [&](const TRect& Run) {
     if (!region) {
       region.emplace();
-      // A row has at most one run for every two modules.
-      region->Reserve(static_cast<std::size_t>(rows) * static_cast<std::size_t>((columns + 1) / 2));
-      region->Union(Run);
-    } else {
-      region->Union(Run);
+      // A row has at most one run for every two modules; a band of a large
+      // picture shows only a few rows.
+      std::size_t shownRows = 0;
+      for (std::int32_t r = quiet; r < rows - quiet; ++r) shownRows += shown(r) ? 1 : 0;
+      region->Reserve(shownRows * static_cast<std::size_t>((columns + 1) / 2));
     }
+    region->Union(Run);
   };
   auto emit = [&](const TRect& Run) {
     if (AsRegion) {
@@ -107,14 +118,9 @@ void DrawModuleRuns(TCanvas& Canvas, TRect& R, std::int32_t W, std::int32_t H, c
     }
   };
 
-  // Rows of modules the canvas cannot show (above or below a band) are
-  // skipped; they would leave no trace. The quiet zone is light, so runs
-  // are looked for only in the rows and columns inside it.
-  const TRect visible = Canvas.VisibleBounds();
-  const std::int32_t quiet = Symbol.QuietZone();
   for (std::int32_t r = quiet; r < rows - quiet; ++r) {
+    if (!shown(r)) continue;
     const std::int32_t top = R.Top + r * modH;
-    if (top + modH <= visible.Top || top >= visible.Bottom) continue;
     std::int32_t c = quiet;
     while (c < columns - quiet) {
       if (!Symbol.IsBlack(r, c)) {

@@ -4,7 +4,6 @@
 
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <ostream>
 #include <utility>
@@ -27,29 +26,36 @@ TDescriptorSink::TDescriptorSink(int Descriptor, std::filesystem::path Path)
 }
 
 void TDescriptorSink::Write(const std::uint8_t* Data, std::size_t Size) {
-  while (Size > 0) {
-    const std::size_t part = std::min(Size, kBufferSize - FBuffer.size());
-    FBuffer.insert(FBuffer.end(), Data, Data + part);
-    Data += part;
-    Size -= part;
-    if (FBuffer.size() == kBufferSize) Flush();
+  if (Size > kBufferSize - FBuffer.size()) {
+    Flush();
+    // A writer's large blocks (a PNG's 64 KiB chunks) are not copied: the
+    // buffer's pages are then touched only by the small writes.
+    if (Size >= kBufferSize) {
+      WriteOut(Data, Size);
+      return;
+    }
   }
+  FBuffer.insert(FBuffer.end(), Data, Data + Size);
 }
 
 void TDescriptorSink::Flush() {
+  WriteOut(FBuffer.data(), FBuffer.size());
+  FBuffer.clear();
+}
+
+void TDescriptorSink::WriteOut(const std::uint8_t* Data, std::size_t Size) {
   const auto fail = [this](int Errno) {
     return FPath.empty() ? ESaveError::CannotWrite(FTarget, SystemError(Errno))
                          : ESaveError::CannotWrite(FPath, SystemError(Errno));
   };
   std::size_t done = 0;
-  while (done < FBuffer.size()) {
-    const ssize_t written = ::write(FDescriptor, FBuffer.data() + done, FBuffer.size() - done);
+  while (done < Size) {
+    const ssize_t written = ::write(FDescriptor, Data + done, Size - done);
     if (written < 0 && errno == EINTR) continue;
     if (written < 0) throw fail(errno);
     if (written == 0) throw fail(EIO);
     done += static_cast<std::size_t>(written);
   }
-  FBuffer.clear();
 }
 
 }  // namespace korvane

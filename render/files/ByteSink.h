@@ -44,7 +44,8 @@ private:
 
 // Writes to a file descriptor owned by the caller, through a buffer of its
 // own: Flush (or a full buffer) writes it out, retrying interrupted and
-// short writes. A failed write raises ESaveError (CannotWrite) with the
+// short writes. A write as large as the buffer goes out as it is, after
+// what is buffered. A failed write raises ESaveError (CannotWrite) with the
 // system's reason, naming Path when it is given and Target (words such as
 // "standard output") otherwise. Whatever is still buffered when the sink
 // goes is dropped: call Flush at the end.
@@ -56,7 +57,9 @@ public:
   void Flush();
 
 private:
-  static constexpr std::size_t kBufferSize = 256 * 1024;
+  void WriteOut(const std::uint8_t* Data, std::size_t Size);
+
+  static constexpr std::size_t kBufferSize = 64 * 1024;
   int FDescriptor;
   std::string FTarget;
   std::filesystem::path FPath;
