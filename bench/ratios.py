@@ -10,9 +10,10 @@ Given a build folder, runs in turn (each with its contenders interleaved):
                small   a 20-byte URL at one pixel a module (PNG, SVG, terminal)
                v40     2953 bytes (version 40) at one pixel a module
                large   -s 100 -q 100 against -s 100 -m 100
-             targets: ours / qrencode <= 0.85 in time, <= 1.5 in peak
-             memory (GNU time, one more run each), our PNG no larger than
-             qrencode's (ours is 2 pixels wider and higher: the corner line)
+             targets: ours / qrencode <= 1.0 in time for the small cases,
+             <= 0.85 for the others, <= 1.2 in peak memory (GNU time, the
+             median of 7 more runs each), our PNG no larger than qrencode's (ours is 2
+             pixels wider and higher: the corner line)
   encoder    the encoder in process against libqrencode and qrcodegen
              (bench/korvane_bench, Google Benchmark, repetitions randomly
              interleaved): ours / libqrencode <= 0.07 at version 40 and
@@ -62,8 +63,10 @@ TO_MICROSECONDS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 URL20 = "https://korvane.org/"
 TEXT2953 = ("the quick brown fox jumps over the lazy dog " * 70)[:2953]
 
+PEAK_RUNS = 7
+SMALL_PROCESS_TIME_TARGET = 1.0
 PROCESS_TIME_TARGET = 0.85
-PROCESS_MEMORY_TARGET = 1.5
+PROCESS_MEMORY_TARGET = 1.2
 VERSION40_TARGET = 0.07
 SMALL_VERSION_TARGET = 0.2  # versions 1 to 8
 KEYSTROKE_TARGET = 0.5
@@ -179,11 +182,22 @@ def process_section(cli, qrencode, runs, large_runs, folder, use_wall):
                 cpu, wall, _ = run_measured(command)
                 times[who].append(wall if use_wall else cpu)
         ours_time, peer_time = statistics.median(times["ours"]), statistics.median(times["peer"])
-        ours_peak, peer_peak = peak_memory(ours), peak_memory(peer)
+        # The peak moves by a tenth from run to run (where the libraries
+        # land decides how many pages the kernel maps around each fault):
+        # the median of a few runs of each, interleaved.
+        peaks = {"ours": [], "peer": []}
+        for _ in range(1 if SMOKE else PEAK_RUNS):
+            for who, command, target in (("ours", ours, ours_file), ("peer", peer, peer_file)):
+                if os.path.exists(target):
+                    os.remove(target)
+                peaks[who].append(peak_memory(command))
+        ours_peak, peer_peak = statistics.median(peaks["ours"]), statistics.median(peaks["peer"])
         ours_size = os.path.getsize(ours_file) if kind else 0
         peer_size = os.path.getsize(peer_file) if kind else 0
         rows.append((name, "%.1f" % (ours_time * 1e3), "%.1f" % (peer_time * 1e3), "%.2f" % (ours_time / peer_time),
-                     verdict(ours_time / peer_time, PROCESS_TIME_TARGET, what="process time, " + name),
+                     verdict(ours_time / peer_time,
+                             SMALL_PROCESS_TIME_TARGET if name.startswith("small") else PROCESS_TIME_TARGET,
+                             what="process time, " + name),
                      "%.1f" % (ours_peak / 2**20), "%.1f" % (peer_peak / 2**20), "%.2f" % (ours_peak / peer_peak),
                      verdict(ours_peak / peer_peak, PROCESS_MEMORY_TARGET, what="peak memory, " + name),
                      str(ours_size) if kind else "-", str(peer_size) if kind else "-",

@@ -15,15 +15,13 @@ void TStreamSink::Write(const std::uint8_t* Data, std::size_t Size) {
   if (!FOut) throw ESaveError::CannotWrite(std::string("the output stream"), std::make_error_code(std::errc::io_error));
 }
 
+// The buffer grows with what is written: a small picture's file never takes
+// the memory (or the page faults) of a whole buffer.
 TDescriptorSink::TDescriptorSink(int Descriptor, std::string Target)
-    : FDescriptor(Descriptor), FTarget(std::move(Target)) {
-  FBuffer.reserve(kBufferSize);
-}
+    : FDescriptor(Descriptor), FTarget(std::move(Target)) {}
 
 TDescriptorSink::TDescriptorSink(int Descriptor, std::filesystem::path Path)
-    : FDescriptor(Descriptor), FPath(std::move(Path)) {
-  FBuffer.reserve(kBufferSize);
-}
+    : FDescriptor(Descriptor), FPath(std::move(Path)) {}
 
 void TDescriptorSink::Write(const std::uint8_t* Data, std::size_t Size) {
   if (Size > kBufferSize - FBuffer.size()) {
