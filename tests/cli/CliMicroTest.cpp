@@ -6,6 +6,7 @@
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
 
+#include "cli/CliRun.h"
 #include "support/PictureReaders.h"
 #include "support/Process.h"
 #include "support/ZbarDecode.h"
@@ -23,11 +24,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-test::TRun RunCli(const std::vector<std::string>& Args, const std::optional<std::string>& Input = std::nullopt) {
-  test::TRun run = test::RunProcess(KORVANE_CLI_PATH, Args, Input, test::TStdout::Pipe, std::nullopt);
-  EXPECT_FALSE(run.Hung) << "korvane-cli hangs";
-  return run;
-}
+using test::RunCli;
 
 // A folder of the test's own, removed at the end.
 struct TFolder {

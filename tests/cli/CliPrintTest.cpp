@@ -1,6 +1,7 @@
 // korvane-cli for print and sharing: PDF and EPS pictures, --size, and the
 // payload options, run as a user runs them and read back by real readers.
 
+#include "cli/CliRun.h"
 #include "support/PictureReaders.h"
 #include "support/Process.h"
 #include "support/ZbarDecode.h"
@@ -17,11 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TRun;
 
-TRun RunCli(const std::vector<std::string>& Args) {
-  TRun run = test::RunProcess(KORVANE_CLI_PATH, Args, std::nullopt, test::TStdout::Pipe, std::nullopt);
-  EXPECT_FALSE(run.Hung) << "korvane-cli hangs";
-  return run;
-}
+using test::RunCli;
 
 // "Hello" is version 1: 21 modules and the quiet zone of 4 on each side.
 constexpr int kHelloModules = 29;

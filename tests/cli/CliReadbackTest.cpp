@@ -8,6 +8,7 @@
 #include "render/drawing/QRGraphics.h"
 #include "render/writers/BmpWriter.h"
 
+#include "cli/CliRun.h"
 #include "support/PictureReaders.h"
 #include "support/Process.h"
 
@@ -20,11 +21,7 @@
 namespace korvane {
 namespace {
 
-test::TRun RunCli(const std::vector<std::string>& Args, const std::optional<std::string>& Input = std::nullopt) {
-  test::TRun run = test::RunProcess(KORVANE_CLI_PATH, Args, Input);
-  EXPECT_FALSE(run.Hung) << "korvane-cli hangs";
-  return run;
-}
+using test::RunCli;
 
 // A text of 300 letters: at 1 pixel a module in a pale JPEG too fine to read.
 const std::string kLong(300, 'x');

@@ -1,6 +1,7 @@
 // korvane-cli --sheet: a batch on label sheets, one PDF of several pages,
 // drawn by poppler and every symbol read back by zbar, cell by cell.
 
+#include "cli/CliRun.h"
 #include "support/PictureReaders.h"
 #include "support/Process.h"
 #include "support/ZbarDecode.h"
@@ -19,11 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 using test::TRun;
 
-TRun RunCli(const std::vector<std::string>& Args) {
-  TRun run = test::RunProcess(KORVANE_CLI_PATH, Args, std::nullopt, test::TStdout::Pipe, std::nullopt);
-  EXPECT_FALSE(run.Hung) << "korvane-cli hangs";
-  return run;
-}
+using test::RunCli;
 
 std::string Match(const std::string& Text, const std::string& Pattern) {
   std::smatch m;

@@ -7,6 +7,7 @@
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
 
+#include "cli/CliRun.h"
 #include "support/PictureReaders.h"
 #include "support/Process.h"
 #include "support/ZbarDecode.h"
@@ -47,13 +48,7 @@ using test::TFd;
 using test::TRun;
 using test::TStdout;
 
-// Starts korvane-cli with Args; see RunProcess.
-TRun RunCli(const std::vector<std::string>& Args, const std::optional<std::string>& Input = std::nullopt,
-            TStdout Stdout = TStdout::Pipe, std::optional<rlim_t> FileSizeLimit = std::nullopt) {
-  TRun run = RunProcess(KORVANE_CLI_PATH, Args, Input, Stdout, FileSizeLimit);
-  EXPECT_FALSE(run.Hung) << "korvane-cli hangs";
-  return run;
-}
+using test::RunCli;
 
 // ---- What the program should print ----
 

@@ -19,10 +19,10 @@ namespace {
 TEST(ByteSinkTest, DescriptorSinkKeepsTheOrderOfSmallAndLargeWrites) {
   constexpr std::size_t kBuffer = 64 * 1024;  // the sink's buffer
   const std::vector<std::vector<std::size_t>> cases = {
-      {1, 3, kBuffer - 4, 1},                 // exactly full, then one more
-      {5, kBuffer, 7},                        // a large write behind a small one
+      {1, 3, kBuffer - 4, 1},  // exactly full, then one more
+      {5, kBuffer, 7},         // a large write behind a small one
       {kBuffer + 1, 2 * kBuffer, 1, kBuffer - 1, 3},
-      {kBuffer - 1, 2, kBuffer - 2, 5},       // the buffer flushed short of full
+      {kBuffer - 1, 2, kBuffer - 2, 5},  // the buffer flushed short of full
       {},
   };
   for (const auto& sizes : cases) {
