@@ -8,6 +8,7 @@
 #include "Bitmap.h"
 #include "PictureSettings.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -40,6 +41,19 @@ struct TRasterPicture {
 // at least 1 and at most the picture's height.
 std::int32_t BandRowCount(const TRasterPicture& Picture);
 std::int32_t BandRowCount(const TRasterPicture& Picture, std::size_t BudgetBytes);
+
+// Draws the picture in bands of BandRows rows, top to bottom, and calls
+// Row(Band, Y) for each row Y of each band in turn: the whole picture, a row
+// at a time, with one band's pixels in hand.
+template <class TRowVisitor>
+void VisitRows(const TRasterPicture& Picture, std::int32_t BandRows, TRowVisitor&& Row) {
+  TBitmap band;
+  for (std::int32_t first = 0; first < Picture.Height; first += BandRows) {
+    const std::int32_t count = std::min(BandRows, Picture.Height - first);
+    Picture.DrawBand(band, first, count);
+    for (std::int32_t y = 0; y < count; ++y) Row(static_cast<const TBitmap&>(band), y);
+  }
+}
 
 // A picture that shows Bitmap; the bitmap must outlive the picture.
 TRasterPicture PictureOfBitmap(const TBitmap& Bitmap);

@@ -164,20 +164,14 @@ void WriteJpeg(TByteSink& Sink, const TRasterPicture& Picture) {
   if (!Create(*context) || !Start(*context, Picture.Width, Picture.Height, Picture.Dpi)) RaiseFailure(*context);
 
   std::vector<JSAMPLE> row(static_cast<std::size_t>(Picture.Width) * 3);
-  TBitmap band;
-  const std::int32_t bandRows = BandRowCount(Picture);
-  for (std::int32_t first = 0; first < Picture.Height; first += bandRows) {
-    const std::int32_t count = std::min(bandRows, Picture.Height - first);
-    Picture.DrawBand(band, first, count);
-    for (std::int32_t y = 0; y < count; ++y) {
-      if (band.Monochrome()) {
-        ExpandMonochrome(band.ScanLine(y), Picture.Width, Picture.Foreground, Picture.Background, row.data());
-      } else {
-        std::copy_n(band.ScanLine(y), row.size(), row.begin());
-      }
-      if (!WriteRow(*context, row.data())) RaiseFailure(*context);
+  VisitRows(Picture, BandRowCount(Picture), [&](const TBitmap& Band, std::int32_t Y) {
+    if (Band.Monochrome()) {
+      ExpandMonochrome(Band.ScanLine(Y), Picture.Width, Picture.Foreground, Picture.Background, row.data());
+    } else {
+      std::copy_n(Band.ScanLine(Y), row.size(), row.begin());
     }
-  }
+    if (!WriteRow(*context, row.data())) RaiseFailure(*context);
+  });
   if (!Finish(*context)) RaiseFailure(*context);
 }
 

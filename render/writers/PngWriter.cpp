@@ -190,16 +190,10 @@ struct TCompressed {
 TCompressed CompressWhole(const TRasterPicture& Picture, std::size_t RowBytes, std::size_t RawBytes, int InvertedCost) {
   std::vector<std::uint8_t> rows;
   rows.reserve(RawBytes);
-  TBitmap band;
-  const std::int32_t bandRows = BandRowCount(Picture, kBandBytes);
-  for (std::int32_t first = 0; first < Picture.Height; first += bandRows) {
-    const std::int32_t count = std::min(bandRows, Picture.Height - first);
-    Picture.DrawBand(band, first, count);
-    for (std::int32_t y = 0; y < count; ++y) {
-      rows.push_back(kFilterNone);
-      rows.insert(rows.end(), band.ScanLine(y), band.ScanLine(y) + RowBytes);
-    }
-  }
+  VisitRows(Picture, BandRowCount(Picture, kBandBytes), [&](const TBitmap& Band, std::int32_t Y) {
+    rows.push_back(kFilterNone);
+    rows.insert(rows.end(), Band.ScanLine(Y), Band.ScanLine(Y) + RowBytes);
+  });
 
   // The first way is the one this writer always took for small pictures
   // (the same bytes); another is kept only where it is smaller.
@@ -287,25 +281,19 @@ void CompressStreaming(TByteSink& Sink, const TRasterPicture& Picture, std::size
 
   std::vector<std::uint8_t> previous(RowBytes), row(RowBytes + 1);
   bool havePrevious = false;
-  TBitmap band;
-  const std::int32_t bandRows = BandRowCount(Picture, kBandBytes);
-  for (std::int32_t first = 0; first < Picture.Height; first += bandRows) {
-    const std::int32_t count = std::min(bandRows, Picture.Height - first);
-    Picture.DrawBand(band, first, count);
-    for (std::int32_t y = 0; y < count; ++y) {
-      const std::uint8_t* line = band.ScanLine(y);
-      if (how.UpForRepeats && havePrevious && std::memcmp(line, previous.data(), RowBytes) == 0) {
-        row[0] = kFilterUp;
-        std::fill(row.begin() + 1, row.end(), std::uint8_t{0});
-      } else {
-        row[0] = kFilterNone;
-        std::memcpy(row.data() + 1, line, RowBytes);
-        std::memcpy(previous.data(), line, RowBytes);
-        havePrevious = true;
-      }
-      pump(row.data(), row.size(), Z_NO_FLUSH);
+  VisitRows(Picture, BandRowCount(Picture, kBandBytes), [&](const TBitmap& Band, std::int32_t Y) {
+    const std::uint8_t* line = Band.ScanLine(Y);
+    if (how.UpForRepeats && havePrevious && std::memcmp(line, previous.data(), RowBytes) == 0) {
+      row[0] = kFilterUp;
+      std::fill(row.begin() + 1, row.end(), std::uint8_t{0});
+    } else {
+      row[0] = kFilterNone;
+      std::memcpy(row.data() + 1, line, RowBytes);
+      std::memcpy(previous.data(), line, RowBytes);
+      havePrevious = true;
     }
-  }
+    pump(row.data(), row.size(), Z_NO_FLUSH);
+  });
   pump(nullptr, 0, Z_FINISH);
   const std::size_t left = out.size() - z.avail_out;
   if (left > 0) WriteChunk(Sink, "IDAT", out.data(), left);
