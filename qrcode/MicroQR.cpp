@@ -6,6 +6,8 @@
 #include "MatrixUtil.h"
 
 #include <array>
+#include <cstdlib>
+#include <vector>
 
 namespace korvane::micro {
 
@@ -70,6 +72,57 @@ TByteMatrix Functions(std::int32_t Version) {
   }
   for (const TCell c : kFormatCells) m.SetCell(c.X, c.Y, false);
   return m;
+}
+
+// Where each module of a version comes from, row by row: a data cell's
+// place in the walk (0 up), a fixed light or dark module, or format bit i
+// (kFormatSource - i).
+constexpr std::int16_t kLight = -1;
+constexpr std::int16_t kDark = -2;
+constexpr std::int16_t kFormatSource = -3;
+
+struct TLayout {
+  std::vector<std::int16_t> Source;
+  std::array<std::vector<bool>, kMaskCount> Inverted;  // by each mask
+};
+
+TLayout MakeLayout(std::int32_t Version) {
+  const TByteMatrix functions = Functions(Version);
+  const std::int32_t side = ModulesPerSide(Version);
+  TLayout layout;
+  layout.Source.resize(static_cast<std::size_t>(side * side));
+  for (std::int32_t y = 0; y < side; ++y) {
+    for (std::int32_t x = 0; x < side; ++x) {
+      layout.Source[static_cast<std::size_t>(y * side + x)] = functions.GetCell(x, y) == 1 ? kDark : kLight;
+    }
+  }
+  for (std::size_t i = 0; i < kFormatCells.size(); ++i) {
+    layout.Source[static_cast<std::size_t>(kFormatCells[i].Y * side + kFormatCells[i].X)] =
+        static_cast<std::int16_t>(kFormatSource - static_cast<std::int32_t>(i));
+  }
+  const std::vector<TCell> cells = TMatrixUtil::DataCellsInWalkOrder(functions, 0);
+  for (std::size_t k = 0; k < cells.size(); ++k) {
+    layout.Source[static_cast<std::size_t>(cells[k].Y * side + cells[k].X)] = static_cast<std::int16_t>(k);
+  }
+  for (std::int32_t m = 0; m < kMaskCount; ++m) {
+    std::vector<bool>& inverted = layout.Inverted[static_cast<std::size_t>(m)];
+    inverted.resize(layout.Source.size());
+    for (std::int32_t y = 0; y < side; ++y) {
+      for (std::int32_t x = 0; x < side; ++x) inverted[static_cast<std::size_t>(y * side + x)] = MaskCondition(m, x, y);
+    }
+  }
+  return layout;
+}
+
+// The layouts of M1 to M4, made once.
+const TLayout& LayoutOf(std::int32_t Version) {
+  static const std::array<TLayout, 4> layouts = {MakeLayout(1), MakeLayout(2), MakeLayout(3), MakeLayout(4)};
+  return layouts[static_cast<std::size_t>(Version - 1)];
+}
+
+// 16 times the fewer of the dark edge modules, plus the more.
+constexpr std::int32_t EdgeScore(std::int32_t Right, std::int32_t Bottom) {
+  return Right <= Bottom ? 16 * Right + Bottom : 16 * Bottom + Right;
 }
 
 }  // namespace
@@ -138,7 +191,7 @@ std::int32_t MaskScore(const TByteMatrix& Matrix) {
     right += Matrix.GetCell(last, i) == 1;
     bottom += Matrix.GetCell(i, last) == 1;
   }
-  return right <= bottom ? 16 * right + bottom : 16 * bottom + right;
+  return EdgeScore(right, bottom);
 }
 
 std::int32_t BuildSymbol(const TByteArray& Data, std::int32_t Version, std::uint8_t Level, std::int32_t Mask,
@@ -148,41 +201,47 @@ std::int32_t BuildSymbol(const TByteArray& Data, std::int32_t Version, std::uint
   if (dataBits == 0 || Matrix.ColumnCount() != side || Matrix.RowCount() != side) return -1;
   TByteArray ec;
   TEncoder::ComputeECBytes(Data, TotalCodewords(Version) - DataCodewords(dataBits), ec);
-  // The placed bits: every data bit (four of the last codeword in M1 and
-  // M3), then the error-correction codewords.
-  TBitArray bits;
-  for (std::int32_t i = 0; i < dataBits; ++i) {
-    bits.AppendBit((Data[static_cast<std::size_t>(i / 8)] >> (7 - i % 8) & 1) != 0);
-  }
-  for (const std::uint8_t b : ec) bits.AppendBits(b, 8);
+  // Bit k of the placed stream: every data bit (four of the last codeword
+  // in M1 and M3), then the error-correction codewords, then light.
+  const auto placedBit = [&](std::size_t K) {
+    if (K < static_cast<std::size_t>(dataBits)) return (Data[K / 8] >> (7 - K % 8) & 1) != 0;
+    K -= static_cast<std::size_t>(dataBits);
+    return K / 8 < ec.size() && (ec[K / 8] >> (7 - K % 8) & 1) != 0;
+  };
 
-  const TByteMatrix functions = Functions(Version);
-  const std::vector<TCell> cells = TMatrixUtil::DataCellsInWalkOrder(functions, 0);
-  const auto build = [&](std::int32_t m, TByteMatrix& Out) {
-    for (std::int32_t y = 0; y < side; ++y) {
-      for (std::int32_t x = 0; x < side; ++x) Out.SetCell(x, y, functions.GetCell(x, y) == 1);
-    }
-    for (std::size_t k = 0; k < cells.size(); ++k) {
-      const bool bit = static_cast<std::int32_t>(k) < bits.BitCount() && bits.GetBit(static_cast<std::int32_t>(k));
-      Out.SetCell(cells[k].X, cells[k].Y, bit != MaskCondition(m, cells[k].X, cells[k].Y));
-    }
-    const std::int32_t word = FormatWord(Version, Level, m);
-    for (std::size_t i = 0; i < kFormatCells.size(); ++i) {
-      Out.SetCell(kFormatCells[i].X, kFormatCells[i].Y, (word >> (14 - i) & 1) != 0);
-    }
+  const TLayout& layout = LayoutOf(Version);
+  // The module at X, Y under mask M, whose format word is Word.
+  const auto module = [&](std::int32_t X, std::int32_t Y, std::int32_t M, std::int32_t Word) {
+    const auto at = static_cast<std::size_t>(Y * side + X);
+    const std::int16_t source = layout.Source[at];
+    if (source >= 0)
+      return placedBit(static_cast<std::size_t>(source)) != layout.Inverted[static_cast<std::size_t>(M)][at];
+    if (source == kLight) return false;
+    if (source == kDark) return true;
+    return (Word >> (14 - (kFormatSource - source)) & 1) != 0;
   };
   if (Mask < 0 || Mask >= kMaskCount) {
+    // The edge score of each mask, from the edge modules alone.
     std::int32_t best = -1;
     for (std::int32_t m = 0; m < kMaskCount; ++m) {
-      TByteMatrix trial(side, side);
-      build(m, trial);
-      if (const std::int32_t score = MaskScore(trial); score > best) {
+      const std::int32_t word = FormatWord(Version, Level, m);
+      std::int32_t right = 0;
+      std::int32_t bottom = 0;
+      for (std::int32_t i = 1; i < side; ++i) {
+        right += module(side - 1, i, m, word);
+        bottom += module(i, side - 1, m, word);
+      }
+      if (const std::int32_t score = EdgeScore(right, bottom); score > best) {
         best = score;
         Mask = m;
       }
     }
   }
-  build(Mask, Matrix);
+  const std::int32_t word = FormatWord(Version, Level, Mask);
+  for (std::int32_t y = 0; y < side; ++y) {
+    std::uint8_t* row = Matrix.RowCells(y);
+    for (std::int32_t x = 0; x < side; ++x) row[x] = module(x, y, Mask, word) ? 1 : 0;
+  }
   return Mask;
 }
 
