@@ -212,12 +212,14 @@ private:
   std::thread FThread;
 };
 
-// Where the lines come from: a regular file read whole, or a stream.
+// Where the lines come from: a regular file, read twice (its lines counted
+// first, then taken), a CSV file read whole, or a stream.
 struct TBatchSource {
-  std::string Name;                  // for messages: a quoted path or "standard input"
-  int Fd = -1;                       // a stream's descriptor
-  std::optional<std::string> Whole;  // a regular file's bytes
-  std::size_t LineCount = 0;         // of Whole
+  std::string Name;                      // for messages: a quoted path or "standard input"
+  int Fd = -1;                           // the descriptor lines are read from
+  bool Streamed = false;                 // a pipe, a terminal or standard input
+  std::optional<std::string> Whole;      // a CSV file's bytes
+  std::optional<std::size_t> LineCount;  // of a regular file or a CSV file
 };
 
 class TBatchRun final {
@@ -389,15 +391,29 @@ private:
   std::atomic<bool> FStopping{false};
 };
 
-// Lines in a regular file of Bytes: every LF ends one, and so does the end
-// of a last line without one.
-std::size_t CountLines(const std::string& Bytes) {
-  const auto ends = static_cast<std::size_t>(std::count(Bytes.begin(), Bytes.end(), '\n'));
-  return ends + (!Bytes.empty() && Bytes.back() != '\n' ? 1 : 0);
+// Lines of the regular file Fd, read from its start: every LF ends one,
+// and so does the end of a last line without one. Leaves Fd at its start;
+// false (errno set) when it cannot be read.
+bool CountLines(int Fd, std::size_t& Count) {
+  std::vector<char> buffer(std::size_t{64} << 10);
+  Count = 0;
+  bool open = false;  // the last byte read ends no line
+  for (;;) {
+    const ssize_t n = ::read(Fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) break;
+    const auto end = buffer.begin() + n;
+    Count += static_cast<std::size_t>(std::count(buffer.begin(), end, '\n'));
+    open = *(end - 1) != '\n';
+  }
+  if (open) ++Count;
+  return ::lseek(Fd, 0, SEEK_SET) == 0;
 }
 
-// Opens the batch; the exit status when it cannot be read. A regular file,
-// or with Whole any file, is read whole.
+// Opens the batch; the exit status when it cannot be read. With Whole (a
+// CSV batch) any file is read whole; else a regular file's lines are
+// counted first and every other kind of file is a stream.
 std::optional<int> OpenSource(const std::string& Path, bool Whole, TBatchSource& Source, TFd& Owned) {
   const bool standardInput = Path == "-";
   Source.Name = standardInput ? std::string("standard input") : QuotedPath(Path);
@@ -413,8 +429,13 @@ std::optional<int> OpenSource(const std::string& Path, bool Whole, TBatchSource&
   }
   struct stat status {};
   if (!standardInput && ::fstat(fd, &status) != 0) return cannotRead(errno);
-  if (!Whole && (standardInput || !S_ISREG(status.st_mode))) {
-    Source.Fd = fd;
+  Source.Fd = fd;
+  if (!Whole) {
+    Source.Streamed = standardInput || !S_ISREG(status.st_mode);
+    if (Source.Streamed) return std::nullopt;
+    std::size_t count = 0;
+    if (!CountLines(fd, count)) return cannotRead(errno);
+    Source.LineCount = count;
     return std::nullopt;
   }
   std::string bytes;
@@ -424,7 +445,9 @@ std::optional<int> OpenSource(const std::string& Path, bool Whole, TBatchSource&
     return UsageError("the batch holds more than " + std::string(kMaxInputSize) + " (" +
                       std::to_string(kMaxInputBytes) + " bytes): split it into smaller batches");
   }
-  Source.LineCount = CountLines(bytes);
+  // {n} of a CSV record is the line it starts on.
+  const auto ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  Source.LineCount = ends + (!bytes.empty() && bytes.back() != '\n' ? 1 : 0);
   Source.Whole = std::move(bytes);
   return std::nullopt;
 }
@@ -520,7 +543,7 @@ int RunBatch(const TCliOptions& Options) {
   TBatchSource source;
   TFd owned;
   if (const std::optional<int> failed = OpenSource(*Options.BatchPath, Options.Csv, source, owned)) return *failed;
-  const bool streamed = !source.Whole;
+  const bool streamed = source.Streamed;
   // A CSV batch is named whole before its first picture is written.
   std::optional<std::vector<TNamedRecord>> named;
   if (Options.Csv) {
@@ -528,13 +551,13 @@ int RunBatch(const TCliOptions& Options) {
     if (const auto* message = std::get_if<std::string>(&plan)) return UsageError(*message);
     named = std::move(std::get<std::vector<TNamedRecord>>(plan));
   }
-  const std::size_t total = named ? named->size() : source.LineCount;
+  const std::size_t total = named ? named->size() : source.LineCount.value_or(0);
 
   std::size_t jobs =
       Options.Jobs > 0 ? static_cast<std::size_t>(Options.Jobs) : std::max(1u, std::thread::hardware_concurrency());
   if (!streamed) jobs = std::min(jobs, std::max<std::size_t>(total, 1));
 
-  TBatchRun run(Options, streamed, streamed ? std::nullopt : std::optional(source.LineCount));
+  TBatchRun run(Options, streamed, source.LineCount);
   TLineQueue queue(2 * kLinesATake * jobs, jobs);
   // A stream is waited on together with this: the batch stops while the
   // reader waits for a line that may never come.
@@ -547,15 +570,9 @@ int RunBatch(const TCliOptions& Options) {
     }
   };
 
-  std::size_t offset = 0;
   TLineReader reader(
       [&](char* Buffer, std::size_t Size) -> std::ptrdiff_t {
-        if (!streamed) {
-          const std::size_t n = std::min(Size, source.Whole->size() - offset);
-          std::memcpy(Buffer, source.Whole->data() + offset, n);
-          offset += n;
-          return static_cast<std::ptrdiff_t>(n);
-        }
+        if (!streamed) return ::read(source.Fd, Buffer, Size);
         pollfd waits[2] = {{source.Fd, POLLIN, 0}, {wake.Get(), POLLIN, 0}};
         const nfds_t count = wake.Get() >= 0 ? 2 : 1;
         for (;;) {

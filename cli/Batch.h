@@ -3,15 +3,17 @@
 // --batch: one symbol for every line of a file or of standard input, each
 // saved under a name made from the -o pattern and the line's number.
 //
-// A regular file is read whole first (16 MiB at most), so that "{n}" can be
-// padded with zeros to the width of its line count. Standard input and any
+// A regular file, of any length, has its lines counted first, so that "{n}"
+// can be padded with zeros to the width of its line count, and is then read
+// as it is taken, like a stream: memory stays the same whatever its length.
+// Standard input and any
 // other kind of file (a pipe, a terminal) are taken as their lines arrive:
 // each line is handed to the workers as soon as its line end is read, as a
 // program at the end of a pipe that stays open expects, and "{n}" is then
 // not padded. "{n:W}" pads to at least W digits either way.
 //
 // With --csv the batch is named (CsvBatch.h): its file, or standard input,
-// is read whole, and every record after the header comes with its text and
+// is read whole (16 MiB at most), and every record after the header comes with its text and
 // its file name already made.
 //
 // The folder of the -o pattern, when its folder part has no field, is

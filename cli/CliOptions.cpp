@@ -344,7 +344,8 @@ std::span<const TOptionRow> OptionTable() {
       {0, "batch", "FILE", FileOrStdin, "", Options,
        "one symbol for every line of FILE (- for standard input; line ends LF or CR LF; an empty line is a symbol "
        "too), each saved to -o PATTERN, where {n} is the line number and {n:W} the line number padded with zeros "
-       "to W digits (1 to 20). For a regular FILE {n} is padded to the width of the line count: -o label-{n}.png "
+       "to W digits (1 to 20). A regular FILE may be of any length; {n} is padded to the width of its line count: -o "
+       "label-{n}.png "
        "gives label-0001.png ... Standard input and pipes are taken as lines arrive, each picture written at its "
        "line end, and {n} is not padded (label-1.png; {n:4} gives label-0001.png). Exit 1 when some lines could not "
        "be encoded (their numbers on standard error; the others are written), 3 at the first file that cannot be "

@@ -1030,6 +1030,21 @@ TEST(CliTest, BatchPadsTheLineNumberToTheLineCount) {
   }
 }
 
+// A regular file of any length is taken line by line after its lines are
+// counted: one over 16 MiB (refused whole before) has its long line
+// reported and the others written, padded to its three lines.
+TEST(CliTest, BatchOfAnyLengthIsTakenLineByLine) {
+  const test::TScratchFolder folder;
+  const test::TScratchFolder list;
+  std::ofstream(list / "batch.txt") << "first\n" << std::string((std::size_t{17} << 20), 'x') << "\nlast\n";
+  const TRun run = RunCli({"--batch", (list / "batch.txt").string(), "-o", (folder / "a-{n}.svg").string()});
+  EXPECT_EQ(run.ExitCode, 1) << run.Err;
+  EXPECT_EQ(run.Err, "korvane-cli: line 2: Trying to store too many bytes.\n");
+  EXPECT_TRUE(fs::exists(folder / "a-1.svg"));
+  EXPECT_TRUE(fs::exists(folder / "a-3.svg"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
+}
+
 // A CSV batch: every record a picture named by its columns, read back by
 // zbar; texts with commas, quotes and line breaks come through whole.
 TEST(CliTest, CsvBatchWritesNamedPicturesThatReadBack) {
