@@ -5,6 +5,7 @@
 #include "Colour.h"
 #include "ErrorBox.h"
 #include "KeptSettings.h"
+#include "Messages.h"
 #include "PictureText.h"
 #include "Printing.h"
 #include "ReadabilityMark.h"
@@ -35,6 +36,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPainter>
@@ -42,12 +44,12 @@
 #include <QPrinter>
 #include <QPushButton>
 #include <QScreen>
-#include <QShortcut>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QStandardPaths>
 #include <QTimer>
 #include <QUrl>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <optional>
@@ -101,10 +103,24 @@ constexpr QColor kOutOfDateWash(0xF0, 0xF0, 0xF0, 0xB0);
 constexpr QLatin1String kKeySaveFolder("Save/Folder");
 constexpr QLatin1String kKeySaveFilter("Save/Filter");
 constexpr QLatin1String kKeyPrintSize("Print/Size");
+constexpr QLatin1String kKeyLevel("Symbol/ErrorCorrectionLevel");
 constexpr QLatin1String kKeySymbolVersion("Symbol/Version");
 constexpr QLatin1String kKeyMask("Symbol/Mask");
 constexpr QLatin1String kKeyForeground("Colours/Foreground");
 constexpr QLatin1String kKeyBackground("Colours/Background");
+
+// The text a paste or a drop offers in a file or a picture (PictureText.h):
+// nothing when it offers neither; "" after a message when it holds none.
+std::optional<QString> OfferedText(const QMimeData& Offer) {
+  const auto read = TPictureReading::FromMimeData(Offer);
+  if (!read) return std::nullopt;
+  if (!read->Error.isEmpty() || read->Text.isEmpty()) {
+    ShowException(
+        std::runtime_error((read->Error.isEmpty() ? TPictureReading::NoneFound() : read->Error).toStdString()));
+    return QString();
+  }
+  return read->Text;
+}
 
 }  // namespace
 
@@ -128,14 +144,25 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   // FormCreate. The accessibility factory comes first: Qt makes a
   // control's accessible interface as soon as its name is set.
   InstallAccessibility();
-  ui->setupUi(this);
+  setObjectName(QStringLiteral("frmMain"));
+  // The form's controls in the client area, at their places; the menu bar
+  // above it makes the window taller by its height.
+  FClient = new QWidget(this);
+  FClient->setObjectName(QStringLiteral("clientArea"));
+  ui->setupUi(FClient);
+  setWindowTitle(FClient->windowTitle());
+  FMenuBar = new QMenuBar(this);
+  FMenuBar->setObjectName(QStringLiteral("mnuMain"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  layout->setMenuBar(FMenuBar);
+  layout->addWidget(FClient);
   ui->mmoText->SetMaxLength(kMaxMemoLength);
-  InstallTemplates(*this, *ui->mmoText, *ui->cbxEncoding);
+  FTemplateMenu = InstallTemplates(*this, *ui->mmoText, *ui->cbxEncoding);
+  FLevelHText = ui->cbxErrorCorrectionLevel->itemText(3);
   setWindowIcon(ProgramIcon());
   dlgSaveToFile = Dialog ? std::move(Dialog) : std::make_unique<TQtSaveDialog>(this);
-  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-    move(screen->availableGeometry().center() - rect().center());
-  }
   korvane::RegisterTextEncoders(FSymbol);
   // The version and mask lists first, at their longest: the kept choices
   // are applied to them, then cut to the kept kind of symbol.
@@ -158,16 +185,7 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   FReadability->SetOnShow([this] { ShowStatus(); });
   connect(ui->edtScaleToSave, &QSpinBox::valueChanged, this, [this] { FReadability->Changed(); });
   // Pictures pasted into the memo or dropped on it go in as their text.
-  ui->mmoText->SetPictureReader([](const QMimeData& offer) -> std::optional<QString> {
-    const auto read = TPictureReading::FromMimeData(offer);
-    if (!read) return std::nullopt;
-    if (!read->Error.isEmpty() || read->Text.isEmpty()) {
-      ShowException(
-          std::runtime_error((read->Error.isEmpty() ? TPictureReading::NoneFound() : read->Error).toStdString()));
-      return QString();
-    }
-    return read->Text;
-  });
+  ui->mmoText->SetPictureReader(&OfferedText);
   setAcceptDrops(true);
 
   ui->pbPreview->SetOnPaint([this](QPainter& painter) { pbPreviewPaint(painter); });
@@ -209,19 +227,32 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   ui->btnBackground->setAccessibleName(tr("Colour of the background"));
 
   // The commands: each has its keys, which work in the whole window (Copy
-  // only on the preview, where Ctrl+C does not copy text), and the
-  // preview's context menu lists them all in this order.
-  AddCommand(tr("Copy"), QKeySequence::Copy, &TfrmMain::pbPreviewCopy, ui->pbPreview);
-  AddCommand(tr("Save..."), QKeySequence::Save, &TfrmMain::btnSaveToFileClick);
-  AddCommand(tr("Open Picture..."), QKeySequence::Open, &TfrmMain::OpenPicture);
-  FCommands.push_back(nullptr);
-  AddCommand(tr("Print..."), QKeySequence::Print, &TfrmMain::PrintSymbolDialog);
-  AddCommand(tr("Print Preview..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TfrmMain::PrintPreviewDialog);
-  FCommands.push_back(nullptr);
-  AddCommand(tr("Restore Defaults"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &TfrmMain::RestoreDefaults);
-  AddCommand(tr("About Korvane"), QKeySequence::HelpContents, &TfrmMain::ShowAbout);
-  auto* quit = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q), this);
-  connect(quit, &QShortcut::activated, this, &QWidget::close);
+  // only on the preview, where Ctrl+C does not copy text); the menu bar has
+  // them all (BuildMenuBar) and the preview's context menu lists these, in
+  // this order.
+  FCommands = {
+      AddCommand(QStringLiteral("actCopy"), tr("&Copy"), QKeySequence::Copy, &TfrmMain::pbPreviewCopy, ui->pbPreview),
+      AddCommand(QStringLiteral("actSave"), tr("&Save..."), QKeySequence::Save, &TfrmMain::btnSaveToFileClick),
+      AddCommand(QStringLiteral("actOpenPicture"), tr("&Open Picture..."), QKeySequence::Open, &TfrmMain::OpenPicture),
+      nullptr,
+      AddCommand(QStringLiteral("actPrint"), tr("&Print..."), QKeySequence::Print, &TfrmMain::PrintSymbolDialog),
+      AddCommand(QStringLiteral("actPrintPreview"), tr("Print P&review..."),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_P), &TfrmMain::PrintPreviewDialog),
+      nullptr,
+      AddCommand(QStringLiteral("actRestoreDefaults"), tr("&Restore Defaults"),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_R), &TfrmMain::RestoreDefaults),
+      AddCommand(QStringLiteral("actAbout"), tr("&About Korvane"), QKeySequence::HelpContents, &TfrmMain::ShowAbout),
+  };
+  AddCommand(QStringLiteral("actPastePicture"), tr("Paste P&icture"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_V),
+             &TfrmMain::PastePicture);
+  // Quitting closes the window as its close button does.
+  connect(AddCommand(QStringLiteral("actQuit"), tr("&Quit"), QKeySequence(Qt::CTRL | Qt::Key_Q), nullptr),
+          &QAction::triggered, this, &QWidget::close);
+  BuildMenuBar();
+  resize(FClient->width(), FClient->height() + FMenuBar->sizeHint().height());
+  if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+    move(screen->availableGeometry().center() - rect().center());
+  }
   connect(ui->pbPreview, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
     QMenu menu(this);
     for (QAction* command : FCommands) {
@@ -238,15 +269,45 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   qApp->installEventFilter(this);
 }
 
-QAction* TfrmMain::AddCommand(const QString& Text, const QKeySequence& Keys, void (TfrmMain::*Handler)(),
-                              QWidget* Scope) {
+QAction* TfrmMain::AddCommand(const QString& Name, const QString& Text, const QKeySequence& Keys,
+                              void (TfrmMain::*Handler)(), QWidget* Scope) {
   auto* command = new QAction(Text, this);
+  command->setObjectName(Name);
   command->setShortcut(Keys);
   command->setShortcutContext(Scope != nullptr ? Qt::WidgetShortcut : Qt::WindowShortcut);
   (Scope != nullptr ? Scope : this)->addAction(command);
-  connect(command, &QAction::triggered, this, [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
-  FCommands.push_back(command);
+  if (Handler != nullptr) {
+    connect(command, &QAction::triggered, this, [this, Handler] { Guarded([this, Handler] { (this->*Handler)(); }); });
+  }
   return command;
+}
+
+QAction* TfrmMain::Command(const QString& Name) const { return findChild<QAction*>(Name); }
+
+void TfrmMain::BuildMenuBar() {
+  // Each menu's commands by name; "" is a separator. A new command is one
+  // AddCommand and one name here.
+  struct TMenu {
+    QString Title;
+    QStringList Commands;
+  };
+  const std::vector<TMenu> menus{
+      {tr("&File"), {"actOpenPicture", "actSave", "", "actPrint", "actPrintPreview", "", "actQuit"}},
+      {tr("&Edit"), {"actCopy", "actPastePicture", "mnuTemplate", "", "actRestoreDefaults"}},
+      {tr("&Help"), {"actAbout"}},
+  };
+  for (const TMenu& entry : menus) {
+    QMenu* menu = FMenuBar->addMenu(entry.Title);
+    for (const QString& name : entry.Commands) {
+      if (name.isEmpty()) {
+        menu->addSeparator();
+      } else if (name == FTemplateMenu->objectName()) {
+        menu->addMenu(FTemplateMenu);
+      } else {
+        menu->addAction(Command(name));
+      }
+    }
+  }
 }
 
 TfrmMain::~TfrmMain() {
@@ -312,14 +373,17 @@ void TfrmMain::RegenerateSymbol() {
                    .Micro = ui->chkMicro->isChecked(),
                    .SymbolVersion = ui->cbxSymbolVersion->currentIndex(),
                    .Mask = ui->cbxMask->currentIndex() - 1});
-  } catch (...) {
+  } catch (const std::exception&) {
     // The preview keeps showing the last symbol that fitted, greyed: it is
-    // not what the text and settings make, and nothing takes it away.
+    // not what the text and settings make, and nothing takes it away. The
+    // status line says why; the commands that need the symbol refuse with
+    // the message (RefuseWhileOutOfDate), but typing goes on: no box takes
+    // the keys that follow.
     FEncodeError = std::current_exception();
     ui->pbPreview->setAccessibleDescription(tr("Out of date: the text does not fit"));
     ui->pbPreview->repaint();
     ShowStatus();
-    throw;
+    return;
   }
   FEncodeError = nullptr;
   ui->pbPreview->setAccessibleDescription(tr("Ctrl+C copies the picture"));
@@ -333,27 +397,51 @@ void TfrmMain::RefuseWhileOutOfDate() const {
 }
 
 void TfrmMain::ShowStatus() {
-  const QString text = TSymbolStatus::Text(FSymbol);
-  const QString lost = TSymbolStatus::LostWarning(FSymbol);
+  QString text = TSymbolStatus::Text(FSymbol);
+  const QString separator = QStringLiteral(" · ");
+  // The warnings: the encoding's error first, as its message says it, then
+  // the characters the encoding could not carry, the memo's cut-off and the
+  // look's dangers, in the colour of a warning.
+  QStringList warnings;
+  if (FEncodeError) {
+    try {
+      std::rethrow_exception(FEncodeError);
+    } catch (const std::exception& error) {
+      warnings << TMessages::Text(error);
+    }
+  }
+  if (const QString lost = TSymbolStatus::LostWarning(FSymbol); !lost.isEmpty()) warnings << lost;
+  if (const QString more = StatusWarnings(); !more.isEmpty()) warnings << more;
   // The readability mark, once a check has given one, ends the line.
   const QString mark = FReadability ? FReadability->Label()->text() : QString();
-  const QString separator = QStringLiteral(" · ");
   const QString ending = mark.isEmpty() ? QString() : separator + mark;
+  const QString warned = warnings.join(separator);
   // The whole line is also the tooltip and the accessible name.
-  const QString whole = (lost.isEmpty() ? text : text + separator + lost) + ending;
+  const QString whole =
+      (warned.isEmpty() ? text : (FEncodeError ? warned + separator + text : text + separator + warned)) + ending;
   ui->lblStatus->setToolTip(whole);
   ui->lblStatus->setAccessibleName(whole);
-  if (lost.isEmpty()) {
+  if (warned.isEmpty()) {
     ui->lblStatus->setTextFormat(Qt::PlainText);
     ui->lblStatus->setText(whole);
     return;
   }
-  // The characters the encoding could not carry, in the colour of a warning.
+  const QString coloured = QStringLiteral("<span style=\"color:%1\">%2</span>")
+                               .arg(QColor(TSymbolStatus::kWarningColour).name(), warned.toHtmlEscaped());
   ui->lblStatus->setTextFormat(Qt::RichText);
-  ui->lblStatus->setText(text.toHtmlEscaped() + separator +
-                         QStringLiteral("<span style=\"color:%1\">%2</span>")
-                             .arg(QColor(TSymbolStatus::kWarningColour).name(), lost.toHtmlEscaped()) +
-                         ending.toHtmlEscaped());
+  ui->lblStatus->setText(
+      (FEncodeError ? coloured + separator + text.toHtmlEscaped() : text.toHtmlEscaped() + separator + coloured) +
+      ending.toHtmlEscaped());
+}
+
+QString TfrmMain::StatusWarnings() const {
+  QStringList warnings;
+  if (ui->mmoText->CutByLastEdit()) {
+    warnings << tr("the text was cut to %1 characters: the text box holds no more").arg(kMaxMemoLength);
+  }
+  const QString look = TSymbolStatus::LookWarning(FForeground, FBackground, QuietZoneSetting());
+  if (!look.isEmpty()) warnings << look;
+  return warnings.join(QStringLiteral(" · "));
 }
 
 void TfrmMain::cbxErrorCorrectionLevelChange() {
@@ -368,6 +456,7 @@ void TfrmMain::chkMicroChange() {
   // One symbol for the new kind, once its choices are in place; a choice
   // that went back to «авто» is kept so.
   FillSymbolChoices();
+  FKeptSettings->Keep(kKeyLevel);
   FKeptSettings->Keep(kKeySymbolVersion);
   FKeptSettings->Keep(kKeyMask);
   if (!FKeptSettings->Loading()) RegenerateSymbol();
@@ -398,6 +487,15 @@ void TfrmMain::FillSymbolChoices() {
   for (int m = 0; m < (micro ? 4 : 8); ++m) masks << QString::number(m);
   fill(ui->cbxSymbolVersion, versions);
   fill(ui->cbxMask, masks);
+  // Micro QR has the levels L, M and Q only: H, when chosen, becomes Q.
+  QComboBox* level = ui->cbxErrorCorrectionLevel;
+  const QSignalBlocker quiet(level);
+  if (micro && level->count() == 4) {
+    if (level->currentIndex() == 3) level->setCurrentIndex(2);
+    level->removeItem(3);
+  } else if (!micro && level->count() == 3) {
+    level->addItem(FLevelHText);
+  }
 }
 
 QString TfrmMain::SettingsFileName() {
@@ -411,7 +509,7 @@ void TfrmMain::AddKeptSettings() {
   FKeptSettings = std::make_unique<TKeptSettings>(SettingsFileName());
   FKeptSettings->Add(QStringLiteral("Symbol/DotSize"), ui->edtScaleToSave);
   FKeptSettings->Add(QStringLiteral("Symbol/CornerThickness"), ui->edtCornerThickness);
-  FKeptSettings->Add(QStringLiteral("Symbol/ErrorCorrectionLevel"), ui->cbxErrorCorrectionLevel);
+  FKeptSettings->Add(kKeyLevel, ui->cbxErrorCorrectionLevel);
   FKeptSettings->Add(QStringLiteral("Symbol/Encoding"), ui->cbxEncoding);
   // Micro QR before the version and mask, whose lists it decides.
   FKeptSettings->Add(QStringLiteral("Symbol/Micro"), ui->chkMicro);
@@ -523,7 +621,7 @@ void TfrmMain::btnBackgroundClick() {
 }
 
 void TfrmMain::WarnAboutColours() {
-  const QString warning = TSymbolStatus::ColourWarning(FForeground, FBackground);
+  const QString warning = TSymbolStatus::LookWarning(FForeground, FBackground, QuietZoneSetting());
   if (!warning.isEmpty()) QMessageBox::warning(this, QGuiApplication::applicationDisplayName(), warning);
 }
 
@@ -547,13 +645,28 @@ void TfrmMain::PrintSymbolDialog() {
 
 bool TfrmMain::PrintSheet(QPrinter& Printer, int Columns, int Rows) {
   RefuseWhileOutOfDate();
-  if (SheetSymbolRects(Printer, FSymbol, FPrintSize, Columns, Rows).empty()) {
-    const QSizeF cell = SheetCellSize(Printer, Columns, Rows);
+  const std::vector<QRect> copies = SheetSymbolRects(Printer, FSymbol, FPrintSize, Columns, Rows);
+  const QSizeF cell = SheetCellSize(Printer, Columns, Rows);
+  if (copies.empty()) {
     QMessageBox::warning(this, QGuiApplication::applicationDisplayName(),
                          tr("The symbol does not fit into a cell of %1 × %2 mm even at one dot a module: choose "
                             "fewer columns or rows.")
                              .arg(QLocale().toString(cell.width(), 'f', 1), QLocale().toString(cell.height(), 'f', 1)));
     return false;
+  }
+  if (copies.front().width() < PrintedSymbolRect(Printer, FSymbol, FPrintSize).width()) {
+    // Smaller than asked, to fit a cell: said before anything is printed.
+    const double printed = copies.front().width() * 25.4 / Printer.resolution();
+    QMessageBox notice(QMessageBox::Information, QGuiApplication::applicationDisplayName(),
+                       tr("At %1 mm the symbol does not fit into a cell of %2 × %3 mm: it is printed at %4 mm.")
+                           .arg(QLocale().toString(FPrintSize, 'f', 1), QLocale().toString(cell.width(), 'f', 1),
+                                QLocale().toString(cell.height(), 'f', 1), QLocale().toString(printed, 'f', 1)),
+                       QMessageBox::NoButton, this);
+    QPushButton* print = notice.addButton(tr("Print Smaller"), QMessageBox::AcceptRole);
+    notice.addButton(QMessageBox::Cancel);
+    notice.setDefaultButton(print);
+    notice.exec();
+    if (notice.clickedButton() != print) return false;
   }
   return PrintSymbolSheet(Printer, FSymbol, FPrintSize, Columns, Rows, OverWhite(FForeground), OverWhite(FBackground));
 }
@@ -751,17 +864,34 @@ void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
 }
 
 void TfrmMain::dropEvent(QDropEvent* event) {
-  if (OpenDroppedPicture(*event->mimeData())) event->acceptProposedAction();
+  if (OpenDroppedFile(*event->mimeData())) event->acceptProposedAction();
 }
 
-bool TfrmMain::OpenDroppedPicture(const QMimeData& Offer) {
+bool TfrmMain::OpenDroppedFile(const QMimeData& Offer) {
   for (const QUrl& url : Offer.urls()) {
     if (!url.isLocalFile()) continue;
     const QString name = url.toLocalFile();
-    Guarded([this, &name] { OpenPictureFile(name); });
+    Guarded([this, &name] { OpenFile(name); });
     return true;
   }
   return false;
+}
+
+void TfrmMain::OpenFile(const QString& Name) {
+  if (TPictureReading::IsPictureFile(Name)) {
+    OpenPictureFile(Name);
+    return;
+  }
+  const TPictureText read = TPictureReading::FromTextFile(Name);
+  if (!read.Error.isEmpty()) throw std::runtime_error(read.Error.toStdString());
+  ui->mmoText->InsertAsPaste(read.Text, true);
+}
+
+void TfrmMain::PastePicture() {
+  const QMimeData* offer = QGuiApplication::clipboard()->mimeData();
+  const std::optional<QString> text = offer != nullptr ? OfferedText(*offer) : std::nullopt;
+  if (!text) throw std::runtime_error(tr("The clipboard holds no picture.").toStdString());
+  ui->mmoText->InsertAsPaste(*text);
 }
 
 void TfrmMain::showEvent(QShowEvent* event) {

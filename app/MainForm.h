@@ -17,6 +17,9 @@
 // preview greys it, and the saves, the copy, the drag and printing refuse
 // with the encoding's error.
 //
+// The controls sit in a client area of their own, under the menu bar
+// (MenuBar()), at the places of the form; the window is taller by the menu.
+//
 // The window's parts live in units of their own: the kept settings
 // (KeptSettings.h, with the table of rows in AddKeptSettings below), the
 // threaded save (SaveRunner.h), the clipboard's and the drag's pictures
@@ -50,6 +53,7 @@
 
 class QAction;
 class QKeySequence;
+class QMenuBar;
 class QMimeData;
 class QDragEnterEvent;
 class QDropEvent;
@@ -122,10 +126,21 @@ public:
   // its text, as one edit (undone at once) cut to kMaxMemoLength like a
   // paste; a message when there is none or the file cannot be read.
   void OpenPictureFile(const QString& Name);
+  // A file given to the program (its argument, a drop on the window): a
+  // PNG, BMP or JPEG picture as OpenPictureFile, a UTF-8 text file's text in
+  // place of the memo's as a paste; anything else is refused with a message.
+  void OpenFile(const QString& Name);
   // A drop on the window: the first local file it offers is opened (with a
-  // message in the error box when it holds no symbol); false when it offers
-  // none.
-  bool OpenDroppedPicture(const QMimeData& Offer);
+  // message in the error box when it cannot be); false when it offers none.
+  bool OpenDroppedFile(const QMimeData& Offer);
+
+  // The menu bar above the client area, and the commands by their object
+  // names ("actSave", ...; null for none), which the menu bar, the preview's
+  // context menu and the keys share.
+  QMenuBar* MenuBar() const { return FMenuBar; }
+  QAction* Command(const QString& Name) const;
+  // The client area: the form's controls, at the form's places.
+  QWidget* ClientArea() const { return FClient; }
 
 protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -171,11 +186,17 @@ private:
   void ShowAbout();
   // Every kept setting back to its default, and nothing stored.
   void RestoreDefaults();
+  // The picture on the clipboard into the memo as a paste, as its text.
+  void PastePicture();
 
-  // A command of the preview's context menu with its keys, which work in
-  // the window (in Scope only, when given).
-  QAction* AddCommand(const QString& Text, const QKeySequence& Keys, void (TfrmMain::*Handler)(),
+  // A command (object name Name) with its keys, which work in the window
+  // (in Scope only, when given).
+  QAction* AddCommand(const QString& Name, const QString& Text, const QKeySequence& Keys, void (TfrmMain::*Handler)(),
                       QWidget* Scope = nullptr);
+  // The menu bar's menus, made of the commands.
+  void BuildMenuBar();
+  // The memo's cut-off and the warnings of the look, for the status line.
+  QString StatusWarnings() const;
   // Throws the last encoding's error while the text and settings fit no
   // symbol: the saves, copies, drags and prints refuse with its message.
   void RefuseWhileOutOfDate() const;
@@ -197,6 +218,10 @@ private:
   void WarnAboutColours();
 
   std::unique_ptr<Ui::TfrmMain> ui;
+  QWidget* FClient = nullptr;
+  QMenuBar* FMenuBar = nullptr;
+  QMenu* FTemplateMenu = nullptr;
+  QString FLevelHText;  // the level box's entry H, which Micro QR lacks
   std::unique_ptr<TSaveDialog> dlgSaveToFile;
   korvane::TQuillexQRCode FSymbol;
   bool FAltRepaintDone = false;

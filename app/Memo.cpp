@@ -7,6 +7,7 @@
 #include <QTextDocument>
 #include <QTextLayout>
 #include <algorithm>
+#include <utility>
 
 namespace korvane {
 
@@ -143,6 +144,8 @@ void TMemo::InsertAsPaste(const QString& text, bool Whole) {
     }
   }
 
+  // The change reaches textChanged when the edit block closes.
+  FPasteCut = keepInserted < inserted.size() || keepAfter < after.size() || looked < text.size();
   cursor.beginEditBlock();
   cursor.insertText(QStringView(inserted).first(keepInserted).toString());
   if (keepAfter < after.size()) {
@@ -155,12 +158,21 @@ void TMemo::InsertAsPaste(const QString& text, bool Whole) {
   cursor.endEditBlock();
   setTextCursor(cursor);
   ensureCursorVisible();
+  if (std::exchange(FPasteCut, false)) {
+    // Nothing of the paste went in: the text is as it was, but the paste
+    // was cut all the same.
+    FCutByLastEdit = true;
+    emit textChanged();
+  }
 }
 
 void TMemo::CutExcess() {
+  // The first to hear of every change: whether it lost characters.
+  FCutByLastEdit = std::exchange(FPasteCut, false);
   const QString whole = toPlainText();
   int excess = SymbolLength(whole) - FMaxLength;
   if (excess <= 0) return;
+  FCutByLastEdit = true;
   // What was just typed is before the cursor; a text set as a whole leaves
   // the cursor at the start, and then its end goes.
   QTextCursor cursor = textCursor();

@@ -34,6 +34,11 @@ public:
   // The length of Text as the symbol gets it: every line break counts two.
   static int SymbolLength(QStringView Text);
 
+  // Whether the last change of the text lost characters to the limit (a
+  // paste, a drop or typing into a full memo): for whoever the change
+  // reaches through textChanged.
+  bool CutByLastEdit() const { return FCutByLastEdit; }
+
   // Puts Text in as a paste does (one edit, cut to fit), in place of the
   // selection, or of the whole text when Whole.
   void InsertAsPaste(const QString& Text, bool Whole = false);
@@ -53,6 +58,8 @@ private:
   void KeepShapedText(int From, int CharsRemoved, int CharsAdded);
 
   int FMaxLength = 1500;
+  bool FPasteCut = false;  // the paste being put in was cut to fit
+  bool FCutByLastEdit = false;
   TPictureReader FPictureReader;
 };
 

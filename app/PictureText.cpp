@@ -9,7 +9,16 @@
 #include <QImage>
 #include <QMimeData>
 #include <QPainter>
+#include <QStringDecoder>
 #include <QUrl>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string_view>
 
 #include <cstring>
 #include <exception>
@@ -21,16 +30,41 @@ namespace korvane {
 
 namespace {
 
+struct ENotRegularFile {};
+
 QString JoinedTexts(const std::vector<std::string>& Texts) {
   QStringList lines;
   for (const std::string& text : Texts) lines << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   return lines.join(u'\n');
 }
 
-// A picture file's extension is one the reader takes.
-bool IsPictureName(const QString& Name) {
-  const QString suffix = QFileInfo(Name).suffix().toLower();
-  return suffix == u"png" || suffix == u"bmp" || suffix == u"jpg" || suffix == u"jpeg";
+// At most Limit bytes from the start of a regular file; a pipe or a device
+// is refused before anything is read from it (opened without waiting, so
+// that a pipe nobody writes to does not block).
+std::vector<char> RegularFilePrefix(const QString& Name, qsizetype Limit) {
+  const int fd = ::open(QFile::encodeName(Name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) throw std::system_error(errno, std::generic_category());
+  struct stat status {};
+  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+    ::close(fd);
+    throw ENotRegularFile();
+  }
+  std::vector<char> bytes(static_cast<std::size_t>(Limit));
+  std::size_t used = 0;
+  while (used < bytes.size()) {
+    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
+    if (n == 0) break;
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd);
+      throw std::system_error(error, std::generic_category());
+    }
+    used += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  bytes.resize(used);
+  return bytes;
 }
 
 }  // namespace
@@ -52,6 +86,55 @@ TPictureText TPictureReading::FromFile(const QString& FileName) {
   } catch (const EQrDecoderMissing&) {
     return {QString(), tr("The QR Code reader (libzbar0) is not installed")};
   }
+}
+
+bool TPictureReading::IsPictureFile(const QString& FileName) {
+  try {
+    const std::vector<char> start = RegularFilePrefix(FileName, 4);
+    const std::string_view magic(start.data(), start.size());
+    return magic.starts_with("\x89PNG") || magic.starts_with("\xFF\xD8\xFF") || magic.starts_with("BM");
+  } catch (...) {
+    return false;
+  }
+}
+
+TPictureText TPictureReading::FromTextFile(const QString& FileName) {
+  const QString shown = QFileInfo(FileName).fileName();
+  std::vector<char> bytes;
+  try {
+    bytes = RegularFilePrefix(FileName, kTextFileBytes);
+  } catch (const std::system_error& e) {
+    return {QString(), tr("Cannot open \"%1\": %2").arg(shown, TMessages::Reason(e.code()))};
+  } catch (const ENotRegularFile&) {
+    return {QString(), tr("Cannot open \"%1\": it is not a regular file").arg(shown)};
+  }
+  // A last character cut off by the end of what was read is left out.
+  std::size_t end = bytes.size();
+  if (static_cast<qsizetype>(end) == kTextFileBytes) {
+    std::size_t lead = end;
+    while (lead > 0 && end - lead < 4 && (static_cast<unsigned char>(bytes[lead - 1]) & 0xC0) == 0x80) --lead;
+    if (lead > 0) {
+      const auto first = static_cast<unsigned char>(bytes[lead - 1]);
+      const std::size_t length = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : first >= 0xC0 ? 2 : 1;
+      if (end - (lead - 1) < length) end = lead - 1;
+    }
+  }
+  QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+  QString text = utf8.decode(QByteArrayView(bytes.data(), static_cast<qsizetype>(end)));
+  const bool control = std::any_of(text.begin(), text.end(), [](QChar c) {
+    return c.unicode() < 0x20 && c != u'\t' && c != u'\n' && c != u'\r' && c != u'\f';
+  });
+  if (utf8.hasError() || control) {
+    return {QString(),
+            tr("Cannot open \"%1\": it is neither a PNG, BMP or JPEG picture nor a text file in UTF-8").arg(shown)};
+  }
+  if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+  if (text.isEmpty()) return {QString(), tr("\"%1\" is empty").arg(shown)};
+  return {text, QString()};
+}
+
+TPictureText TPictureReading::FromAnyFile(const QString& FileName) {
+  return IsPictureFile(FileName) ? FromFile(FileName) : FromTextFile(FileName);
 }
 
 TPictureText TPictureReading::FromImage(const QImage& Image) {
@@ -85,7 +168,7 @@ std::optional<TPictureText> TPictureReading::FromMimeData(const QMimeData& Data)
   const QStringList formats = Data.formats();
   if (formats.contains(QStringLiteral("text/uri-list"))) {
     for (const QUrl& url : Data.urls()) {
-      if (url.isLocalFile() && IsPictureName(url.toLocalFile())) return FromFile(url.toLocalFile());
+      if (url.isLocalFile()) return FromAnyFile(url.toLocalFile());
     }
   }
   for (const char* type : {"image/png", "image/bmp", "image/jpeg"}) {

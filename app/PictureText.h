@@ -4,7 +4,8 @@
 // opened or dropped, or a picture pasted. The picture is read by the
 // programs' own reader (readback/): PNG, BMP and JPEG files, and any
 // picture Qt can hand over from the clipboard. Several symbols give their
-// texts one a line.
+// texts one a line. A file that is not a picture may be a text file in
+// UTF-8, whose text is taken as it is (FromTextFile).
 
 #include <QCoreApplication>
 #include <QString>
@@ -26,9 +27,20 @@ class TPictureReading final {
 
 public:
   static TPictureText FromFile(const QString& FileName);
+  // Whether FileName is a regular file that starts as a PNG, BMP or JPEG
+  // picture does (the name does not matter).
+  static bool IsPictureFile(const QString& FileName);
+  // The text of a regular file in UTF-8 (a byte-order mark left out), as
+  // much of it as a paste could keep (kTextFileBytes); an error when it is
+  // no such file (a picture, a binary file, a pipe).
+  static TPictureText FromTextFile(const QString& FileName);
+  // A local file given to the window: its symbols' text when it is a
+  // picture, else its text.
+  static TPictureText FromAnyFile(const QString& FileName);
+  static constexpr qsizetype kTextFileBytes = 16384;
   static TPictureText FromImage(const QImage& Image);
-  // From what a paste or a drop offers: a picture file (the first local
-  // file among its links), the bytes of a PNG, BMP or JPEG, or an image;
+  // From what a paste or a drop offers: a file (the first local file among
+  // its links, FromAnyFile), the bytes of a PNG, BMP or JPEG, or an image;
   // nothing when it offers no picture.
   static std::optional<TPictureText> FromMimeData(const QMimeData& Data);
 

@@ -3,35 +3,56 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QStyle>
-#include <QStyleOptionFocusRect>
+#include <QPen>
 
 namespace korvane {
 
 TPreviewBox::TPreviewBox(QWidget* parent) : QWidget(parent) {
   // Every pixel is painted by the handler.
   setAttribute(Qt::WA_OpaquePaintEvent);
+  if (parent != nullptr) parent->installEventFilter(this);
+}
+
+bool TPreviewBox::event(QEvent* event) {
+  if (event->type() == QEvent::ParentAboutToChange && parentWidget() != nullptr) {
+    parentWidget()->removeEventFilter(this);
+  } else if (event->type() == QEvent::ParentChange && parentWidget() != nullptr) {
+    parentWidget()->installEventFilter(this);
+  }
+  return QWidget::event(event);
+}
+
+QRect TPreviewBox::FrameArea() const {
+  const int outside = kFocusFrameGap + kFocusFrameWidth;
+  return geometry().adjusted(-outside, -outside, outside, outside);
+}
+
+bool TPreviewBox::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == parentWidget() && event->type() == QEvent::Paint && hasFocus()) {
+    // After the parent's own painting, which a plain widget has none of.
+    QPainter painter(parentWidget());
+    QPen pen(palette().color(QPalette::Highlight), kFocusFrameWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    painter.setPen(pen);
+    const qreal inset = kFocusFrameWidth / 2.0;
+    painter.drawRect(QRectF(FrameArea()).adjusted(inset, inset, -inset, -inset));
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void TPreviewBox::paintEvent(QPaintEvent* /*event*/) {
   QPainter painter(this);
   if (FOnPaint) FOnPaint(painter);
-  if (hasFocus()) {
-    QStyleOptionFocusRect frame;
-    frame.initFrom(this);
-    frame.backgroundColor = Qt::white;
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &frame, &painter, this);
-  }
 }
 
 void TPreviewBox::focusInEvent(QFocusEvent* event) {
   QWidget::focusInEvent(event);
-  update();
+  if (parentWidget() != nullptr) parentWidget()->update(FrameArea());
 }
 
 void TPreviewBox::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
-  update();
+  if (parentWidget() != nullptr) parentWidget()->update(FrameArea());
 }
 
 void TPreviewBox::mousePressEvent(QMouseEvent* event) {

@@ -92,19 +92,23 @@ QString TSymbolStatus::Text(const korvane::TQuillexQRCode& Symbol) {
   const auto& unfitted = Symbol.Unfitted();
   const QString segments = SegmentNames(unfitted ? unfitted->Segments : Symbol.SymbolInfo().Segments);
   const QString named = segments.isEmpty() ? QString() : tr(" · segments: %1").arg(segments);
+  const bool micro = Symbol.Micro();
+  if (micro && Symbol.SymbolVersion() != 0 &&
+      korvane::micro::DataBits(Symbol.SymbolVersion(), Symbol.ErrorCorrectionLevel()) == 0) {
+    // The chosen Micro QR version has not got the chosen level at all.
+    return tr("M%1 has no level %2").arg(Symbol.SymbolVersion()).arg(QChar(u"LMQH"[Symbol.ErrorCorrectionLevel() & 3]));
+  }
+  // The exact version, or the largest of the kind, did not hold it.
+  const std::int32_t largest = Symbol.SymbolVersion() != 0 ? Symbol.SymbolVersion()
+                               : micro                     ? korvane::micro::kMaxVersion
+                                                           : korvane::TVersion::MaxNumber;
+  const QString name = micro ? QStringLiteral("M%1").arg(largest) : tr("version %1").arg(largest);
   if (fill.Used < 0) {
     const std::int32_t limit = korvane::TEncoder::kMaxDataBits / (fill.InBits ? 1 : 8);
-    return tr("does not fit: %1 over %2, version 40 holds %3").arg(tr(unit)).arg(limit).arg(fill.Capacity);
-  }
-  const bool micro = Symbol.Micro();
-  if (!fill.Fits && (micro || Symbol.SymbolVersion() != 0)) {
-    // The exact version, or the largest Micro version, did not hold it.
-    const std::int32_t version = Symbol.SymbolVersion() != 0 ? Symbol.SymbolVersion() : korvane::micro::kMaxVersion;
-    const QString name = micro ? QStringLiteral("M%1").arg(version) : tr("version %1").arg(version);
-    return tr("does not fit: %1 %2, %3 holds %4").arg(tr(unit)).arg(fill.Used).arg(name).arg(fill.Capacity) + named;
+    return tr("does not fit: %1 over %2, %3 holds %4").arg(tr(unit)).arg(limit).arg(name).arg(fill.Capacity);
   }
   if (!fill.Fits) {
-    return tr("does not fit: %1 %2, version 40 holds %3").arg(tr(unit)).arg(fill.Used).arg(fill.Capacity) + named;
+    return tr("does not fit: %1 %2, %3 holds %4").arg(tr(unit)).arg(fill.Used).arg(name).arg(fill.Capacity) + named;
   }
   const auto& info = Symbol.SymbolInfo();
   const std::int32_t side =
@@ -143,13 +147,14 @@ double TSymbolStatus::ContrastRatio(const QColor& A, const QColor& B) {
   return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
 }
 
-QString TSymbolStatus::ColourWarning(const QColor& Foreground, const QColor& Background) {
+QString TSymbolStatus::LookWarning(const QColor& Foreground, const QColor& Background, std::int32_t QuietZone) {
   const QColor dots = OverWhite(Foreground);
   const QColor back = OverWhite(Background);
   QStringList problems;
   if (Luminance(dots) > Luminance(back)) problems << tr("the symbol is light on a dark background");
   const double ratio = ContrastRatio(dots, back);
   if (ratio < kMinContrast) problems << tr("the contrast is low (%1:1)").arg(ratio, 0, 'f', 1);
+  if (QuietZone == 0) problems << tr("there is no quiet zone");
   if (problems.isEmpty()) return QString();
   return tr("%1: many readers cannot read such a symbol.").arg(problems.join(tr("; ")));
 }

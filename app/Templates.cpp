@@ -246,8 +246,8 @@ void ReplaceMemoText(TMemo& Memo, const QString& Text) {
   Memo.setTextCursor(cursor);
 }
 
-void InstallTemplates(QWidget& Window, TMemo& Memo, QComboBox& Encoding) {
-  auto* menu = new QMenu(TTemplateDialog::tr("Template"), &Memo);
+QMenu* InstallTemplates(QWidget& Window, TMemo& Memo, QComboBox& Encoding) {
+  auto* menu = new QMenu(TTemplateDialog::tr("Te&mplate"), &Memo);
   menu->setObjectName(QStringLiteral("mnuTemplate"));
   for (const TTemplateKind kind : kKinds) {
     QAction* action = menu->addAction(TTemplateDialog::EntryText(kind));
@@ -271,6 +271,7 @@ void InstallTemplates(QWidget& Window, TMemo& Memo, QComboBox& Encoding) {
   auto* shortcut = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_T), &Window);
   QObject::connect(shortcut, &QShortcut::activated, &Memo,
                    [&Memo, menu] { menu->exec(Memo.viewport()->mapToGlobal(Memo.cursorRect().bottomLeft())); });
+  return menu;
 }
 
 }  // namespace korvane

@@ -74,8 +74,9 @@ private:
 };
 
 // Adds the "Template" submenu (object name "mnuTemplate") to Memo's context
-// menu and Ctrl+T to Window. Encoding is the window's encoding chooser.
-void InstallTemplates(QWidget& Window, TMemo& Memo, QComboBox& Encoding);
+// menu and Ctrl+T to Window, and returns it. Encoding is the window's
+// encoding chooser.
+QMenu* InstallTemplates(QWidget& Window, TMemo& Memo, QComboBox& Encoding);
 
 // Replaces Memo's whole text with Text as one step of undo.
 void ReplaceMemoText(TMemo& Memo, const QString& Text);

@@ -1,15 +1,36 @@
 // Korvane: the window. Starts the application, loads the program's texts
 // and Qt's (Russian unless the program has the system's language), so that
 // the window's messages and Qt's own dialogs and buttons speak one language,
-// and runs until the window closes.
+// and runs until the window closes. A file named on the command line (as
+// the desktop entry's "Open With" passes it) is opened in the window.
 
 #include "ErrorBox.h"
 #include "MainForm.h"
 #include "Messages.h"
 
+#include <QTimer>
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+
+namespace {
+
+constexpr const char* kNoDisplay = "Start it from a graphical session, or use korvane-cli on a terminal.\n";
+
+// While the application object starts: a platform that cannot start is a
+// fatal message of Qt's, which would abort the program; it ends with exit
+// status 1 instead, as having no display does.
+void StartMessages(QtMsgType Type, const QMessageLogContext& /*Context*/, const QString& Message) {
+  std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
+  if (Type == QtFatalMsg) {
+    std::fprintf(stderr, "korvane: no display to show the window on could be opened.\n%s", kNoDisplay);
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   // Answered before anything else, and without a display.
@@ -19,13 +40,19 @@ int main(int argc, char** argv) {
   }
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
       std::getenv("QT_QPA_PLATFORM") == nullptr) {
-    std::fputs(
-        "korvane: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
-        "Start it from a graphical session, or use korvane-cli on a terminal.\n",
-        stderr);
+    std::fprintf(stderr, "korvane: no display to show the window on (neither DISPLAY nor WAYLAND_DISPLAY is set).\n%s",
+                 kNoDisplay);
     return 1;
   }
+  const QtMessageHandler qtMessages = qInstallMessageHandler(&StartMessages);
   korvane::TApplication app(argc, argv);
+  qInstallMessageHandler(qtMessages);
+  // What is left once Qt has taken its own options: at most one file.
+  QStringList files = QCoreApplication::arguments().mid(1);
+  if (files.size() > 1 || (!files.isEmpty() && files.front().startsWith(u'-'))) {
+    std::fputs("usage: korvane [QT-OPTIONS] [FILE]\n       korvane --version\n", stderr);
+    return 2;
+  }
   QApplication::setApplicationName(QStringLiteral("Korvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
   // The installed desktop entry and icons carry the application's id.
@@ -40,5 +67,10 @@ int main(int argc, char** argv) {
 
   korvane::TfrmMain window;
   window.show();
+  if (!files.isEmpty()) {
+    // Once the window is on the screen, so that a message has it as parent.
+    QTimer::singleShot(
+        0, &window, [&window, name = files.front()] { korvane::Guarded([&window, &name] { window.OpenFile(name); }); });
+  }
   return QApplication::exec();
 }

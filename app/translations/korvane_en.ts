@@ -180,6 +180,18 @@ Do you want to replace it?</translation>
         <source>The QR Code reader (libzbar0) is not installed</source>
         <translation>The QR Code reader (libzbar0) is not installed</translation>
     </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: it is not a regular file</source>
+        <translation>Cannot open &quot;%1&quot;: it is not a regular file</translation>
+    </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: it is neither a PNG, BMP or JPEG picture nor a text file in UTF-8</source>
+        <translation>Cannot open &quot;%1&quot;: it is neither a PNG, BMP or JPEG picture nor a text file in UTF-8</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is empty</source>
+        <translation>&quot;%1&quot; is empty</translation>
+    </message>
 </context>
 <context>
     <name>TPrintDialogs</name>
@@ -242,10 +254,6 @@ Do you want to replace it?</translation>
         <translation>bytes</translation>
     </message>
     <message>
-        <source>does not fit: %1 %2, version 40 holds %3</source>
-        <translation>does not fit: %1 %2, version 40 holds %3</translation>
-    </message>
-    <message>
         <source>version %1 · %2×%2 · mask %3 · %4 %5 of %6</source>
         <translation>version %1 · %2×%2 · mask %3 · %4 %5 of %6</translation>
     </message>
@@ -264,10 +272,6 @@ Do you want to replace it?</translation>
     <message>
         <source>; </source>
         <translation>; </translation>
-    </message>
-    <message>
-        <source>does not fit: %1 over %2, version 40 holds %3</source>
-        <translation>does not fit: %1 over %2, version 40 holds %3</translation>
     </message>
     <message>
         <source>bits</source>
@@ -315,6 +319,18 @@ Do you want to replace it?</translation>
     <message>
         <source>does not fit: %1 %2, %3 holds %4</source>
         <translation>does not fit: %1 %2, %3 holds %4</translation>
+    </message>
+    <message>
+        <source>M%1 has no level %2</source>
+        <translation>M%1 has no level %2</translation>
+    </message>
+    <message>
+        <source>does not fit: %1 over %2, %3 holds %4</source>
+        <translation>does not fit: %1 over %2, %3 holds %4</translation>
+    </message>
+    <message>
+        <source>there is no quiet zone</source>
+        <translation>there is no quiet zone</translation>
     </message>
 </context>
 <context>
@@ -491,8 +507,8 @@ Do you want to replace it?</translation>
         <translation>The text would be %1 characters long; the symbol takes at most %2.</translation>
     </message>
     <message>
-        <source>Template</source>
-        <translation>Template</translation>
+        <source>Te&amp;mplate</source>
+        <translation>Te&amp;mplate</translation>
     </message>
 </context>
 <context>
@@ -506,16 +522,8 @@ Do you want to replace it?</translation>
         <translation>Ctrl+C copies the picture</translation>
     </message>
     <message>
-        <source>Copy</source>
-        <translation>Copy</translation>
-    </message>
-    <message>
         <source>Saving &quot;%1&quot;…</source>
         <translation>Saving &quot;%1&quot;…</translation>
-    </message>
-    <message>
-        <source>&amp;Error correction</source>
-        <translation>&amp;Error correction</translation>
     </message>
     <message>
         <source>L (7 %)</source>
@@ -532,10 +540,6 @@ Do you want to replace it?</translation>
     <message>
         <source>H (30 %)</source>
         <translation>H (30 %)</translation>
-    </message>
-    <message>
-        <source>&amp;Encoding</source>
-        <translation>&amp;Encoding</translation>
     </message>
     <message>
         <source>Automatic</source>
@@ -580,22 +584,6 @@ Do you want to replace it?</translation>
     <message>
         <source>Windows-1251 (ECI)</source>
         <translation>Windows-1251 (ECI)</translation>
-    </message>
-    <message>
-        <source>Save...</source>
-        <translation>Save...</translation>
-    </message>
-    <message>
-        <source>Print...</source>
-        <translation>Print...</translation>
-    </message>
-    <message>
-        <source>Print Preview...</source>
-        <translation>Print Preview...</translation>
-    </message>
-    <message>
-        <source>Restore Defaults</source>
-        <translation>Restore Defaults</translation>
     </message>
     <message>
         <source>About Korvane</source>
@@ -654,10 +642,6 @@ Do you want to replace it?</translation>
         <translation>Save over White</translation>
     </message>
     <message>
-        <source>Open Picture...</source>
-        <translation>Open Picture...</translation>
-    </message>
-    <message>
         <source>Open Picture</source>
         <translation>Open Picture</translation>
     </message>
@@ -678,10 +662,6 @@ Do you want to replace it?</translation>
         <translation>Corner &amp;line</translation>
     </message>
     <message>
-        <source>Micro &amp;QR</source>
-        <translation>Micro &amp;QR</translation>
-    </message>
-    <message>
         <source>&amp;Version:</source>
         <translation>&amp;Version:</translation>
     </message>
@@ -696,6 +676,78 @@ Do you want to replace it?</translation>
     <message>
         <source>The symbol does not fit into a cell of %1 × %2 mm even at one dot a module: choose fewer columns or rows.</source>
         <translation>The symbol does not fit into a cell of %1 × %2 mm even at one dot a module: choose fewer columns or rows.</translation>
+    </message>
+    <message>
+        <source>Error &amp;correction</source>
+        <translation>Error &amp;correction</translation>
+    </message>
+    <message>
+        <source>E&amp;ncoding</source>
+        <translation>E&amp;ncoding</translation>
+    </message>
+    <message>
+        <source>M&amp;icro QR</source>
+        <translation>M&amp;icro QR</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Copy</translation>
+    </message>
+    <message>
+        <source>&amp;Open Picture...</source>
+        <translation>&amp;Open Picture...</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Print...</translation>
+    </message>
+    <message>
+        <source>Print P&amp;review...</source>
+        <translation>Print P&amp;review...</translation>
+    </message>
+    <message>
+        <source>&amp;Restore Defaults</source>
+        <translation>&amp;Restore Defaults</translation>
+    </message>
+    <message>
+        <source>&amp;About Korvane</source>
+        <translation>&amp;About Korvane</translation>
+    </message>
+    <message>
+        <source>Paste P&amp;icture</source>
+        <translation>Paste P&amp;icture</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Quit</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;File</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Edit</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Help</translation>
+    </message>
+    <message>
+        <source>the text was cut to %1 characters: the text box holds no more</source>
+        <translation>the text was cut to %1 characters: the text box holds no more</translation>
+    </message>
+    <message>
+        <source>At %1 mm the symbol does not fit into a cell of %2 × %3 mm: it is printed at %4 mm.</source>
+        <translation>At %1 mm the symbol does not fit into a cell of %2 × %3 mm: it is printed at %4 mm.</translation>
+    </message>
+    <message>
+        <source>Print Smaller</source>
+        <translation>Print Smaller</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no picture.</source>
+        <translation>The clipboard holds no picture.</translation>
     </message>
 </context>
 </TS>

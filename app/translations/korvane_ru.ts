@@ -180,6 +180,18 @@ Do you want to replace it?</source>
         <source>The QR Code reader (libzbar0) is not installed</source>
         <translation>Считыватель QR-кодов (libzbar0) не установлен</translation>
     </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: it is not a regular file</source>
+        <translation>Не удалось открыть «%1»: это не обычный файл</translation>
+    </message>
+    <message>
+        <source>Cannot open &quot;%1&quot;: it is neither a PNG, BMP or JPEG picture nor a text file in UTF-8</source>
+        <translation>Не удалось открыть «%1»: это не картинка PNG, BMP или JPEG и не текстовый файл в UTF-8</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is empty</source>
+        <translation>Файл «%1» пуст</translation>
+    </message>
 </context>
 <context>
     <name>TPrintDialogs</name>
@@ -242,10 +254,6 @@ Do you want to replace it?</source>
         <translation>байт</translation>
     </message>
     <message>
-        <source>does not fit: %1 %2, version 40 holds %3</source>
-        <translation>не помещается: %1 %2, версия 40 вмещает %3</translation>
-    </message>
-    <message>
         <source>version %1 · %2×%2 · mask %3 · %4 %5 of %6</source>
         <translation>версия %1 · %2×%2 · маска %3 · %4 %5 из %6</translation>
     </message>
@@ -264,10 +272,6 @@ Do you want to replace it?</source>
     <message>
         <source>; </source>
         <translation>; </translation>
-    </message>
-    <message>
-        <source>does not fit: %1 over %2, version 40 holds %3</source>
-        <translation>не помещается: %1 больше %2, версия 40 вмещает %3</translation>
     </message>
     <message>
         <source>bits</source>
@@ -316,6 +320,18 @@ Do you want to replace it?</source>
     <message>
         <source>does not fit: %1 %2, %3 holds %4</source>
         <translation>не помещается: %1 %2, %3 вмещает %4</translation>
+    </message>
+    <message>
+        <source>M%1 has no level %2</source>
+        <translation>у M%1 нет уровня %2</translation>
+    </message>
+    <message>
+        <source>does not fit: %1 over %2, %3 holds %4</source>
+        <translation>не помещается: %1 больше %2, %3 вмещает %4</translation>
+    </message>
+    <message>
+        <source>there is no quiet zone</source>
+        <translation>нет тихой зоны</translation>
     </message>
 </context>
 <context>
@@ -492,8 +508,8 @@ Do you want to replace it?</source>
         <translation>Текст занял бы %1 знаков, а символ вмещает не больше %2.</translation>
     </message>
     <message>
-        <source>Template</source>
-        <translation>Шаблон</translation>
+        <source>Te&amp;mplate</source>
+        <translation>&amp;Шаблон</translation>
     </message>
 </context>
 <context>
@@ -507,16 +523,8 @@ Do you want to replace it?</source>
         <translation>Ctrl+C копирует картинку</translation>
     </message>
     <message>
-        <source>Copy</source>
-        <translation>Копировать</translation>
-    </message>
-    <message>
         <source>Saving &quot;%1&quot;…</source>
         <translation>Сохранение «%1»…</translation>
-    </message>
-    <message>
-        <source>&amp;Error correction</source>
-        <translation>&amp;Коррекция ошибок</translation>
     </message>
     <message>
         <source>L (7 %)</source>
@@ -533,10 +541,6 @@ Do you want to replace it?</source>
     <message>
         <source>H (30 %)</source>
         <translation>H (30 %)</translation>
-    </message>
-    <message>
-        <source>&amp;Encoding</source>
-        <translation>Ко&amp;дировка</translation>
     </message>
     <message>
         <source>Automatic</source>
@@ -583,22 +587,6 @@ Do you want to replace it?</source>
         <translation>Windows-1251 (ECI)</translation>
     </message>
     <message>
-        <source>Save...</source>
-        <translation>Сохранить...</translation>
-    </message>
-    <message>
-        <source>Print...</source>
-        <translation>Печать...</translation>
-    </message>
-    <message>
-        <source>Print Preview...</source>
-        <translation>Предварительный просмотр...</translation>
-    </message>
-    <message>
-        <source>Restore Defaults</source>
-        <translation>Восстановить настройки по умолчанию</translation>
-    </message>
-    <message>
         <source>About Korvane</source>
         <translation>О программе Korvane</translation>
     </message>
@@ -620,7 +608,7 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>&amp;Back</source>
-        <translation>&amp;Фон</translation>
+        <translation>Ф&amp;он</translation>
     </message>
     <message>
         <source>Colour of the background (PNG and SVG may be transparent)</source>
@@ -659,16 +647,8 @@ Do you want to replace it?</source>
         <translation>Сохранить поверх белого</translation>
     </message>
     <message>
-        <source>Open Picture...</source>
-        <translation>Открыть картинку…</translation>
-    </message>
-    <message>
         <source>Open Picture</source>
         <translation>Открыть картинку</translation>
-    </message>
-    <message>
-        <source>Micro &amp;QR</source>
-        <translation>&amp;Микро QR</translation>
     </message>
     <message>
         <source>&amp;Version:</source>
@@ -684,7 +664,7 @@ Do you want to replace it?</source>
     </message>
     <message>
         <source>&amp;Save...</source>
-        <translation>&amp;Сохранить...</translation>
+        <translation>Со&amp;хранить...</translation>
     </message>
     <message>
         <source>Dot si&amp;ze</source>
@@ -697,6 +677,78 @@ Do you want to replace it?</source>
     <message>
         <source>Corner &amp;line</source>
         <translation>Толщина &amp;линии</translation>
+    </message>
+    <message>
+        <source>Error &amp;correction</source>
+        <translation>&amp;Коррекция ошибок</translation>
+    </message>
+    <message>
+        <source>E&amp;ncoding</source>
+        <translation>Ко&amp;дировка</translation>
+    </message>
+    <message>
+        <source>M&amp;icro QR</source>
+        <translation>&amp;Микро QR</translation>
+    </message>
+    <message>
+        <source>&amp;Copy</source>
+        <translation>&amp;Копировать</translation>
+    </message>
+    <message>
+        <source>&amp;Open Picture...</source>
+        <translation>&amp;Открыть картинку…</translation>
+    </message>
+    <message>
+        <source>&amp;Print...</source>
+        <translation>&amp;Печать...</translation>
+    </message>
+    <message>
+        <source>Print P&amp;review...</source>
+        <translation>Предварительный п&amp;росмотр...</translation>
+    </message>
+    <message>
+        <source>&amp;Restore Defaults</source>
+        <translation>Восстановить &amp;настройки по умолчанию</translation>
+    </message>
+    <message>
+        <source>&amp;About Korvane</source>
+        <translation>&amp;О программе Korvane</translation>
+    </message>
+    <message>
+        <source>Paste P&amp;icture</source>
+        <translation>&amp;Вставить картинку</translation>
+    </message>
+    <message>
+        <source>&amp;Quit</source>
+        <translation>&amp;Выход</translation>
+    </message>
+    <message>
+        <source>&amp;File</source>
+        <translation>&amp;Файл</translation>
+    </message>
+    <message>
+        <source>&amp;Edit</source>
+        <translation>&amp;Правка</translation>
+    </message>
+    <message>
+        <source>&amp;Help</source>
+        <translation>&amp;Справка</translation>
+    </message>
+    <message>
+        <source>the text was cut to %1 characters: the text box holds no more</source>
+        <translation>текст обрезан до %1 символов: больше поле не вмещает</translation>
+    </message>
+    <message>
+        <source>At %1 mm the symbol does not fit into a cell of %2 × %3 mm: it is printed at %4 mm.</source>
+        <translation>При %1 мм символ не помещается в ячейку %2 × %3 мм: он будет напечатан размером %4 мм.</translation>
+    </message>
+    <message>
+        <source>Print Smaller</source>
+        <translation>Напечатать меньше</translation>
+    </message>
+    <message>
+        <source>The clipboard holds no picture.</source>
+        <translation>В буфере обмена нет картинки.</translation>
     </message>
 </context>
 </TS>

@@ -39,13 +39,22 @@ private slots:
                               << "Кодировка" << int(u'Д');
     QTest::newRow("save") << "btnSaveToFile"
                           << ""
-                          << "Сохранить..." << int(u'С');
+                          << "Сохранить..." << int(u'Х');
     QTest::newRow("dots") << "btnForeground"
                           << ""
                           << "Цвет тёмных модулей" << int(u'Т');
     QTest::newRow("background") << "btnBackground"
                                 << ""
-                                << "Цвет фона" << int(u'Ф');
+                                << "Цвет фона" << int(u'О');
+    QTest::newRow("micro") << "chkMicro"
+                           << ""
+                           << "Микро QR" << int(u'М');
+    QTest::newRow("version") << "cbxSymbolVersion"
+                             << "lblSymbolVersion"
+                             << "Версия:" << int(u'В');
+    QTest::newRow("mask") << "cbxMask"
+                          << "lblMask"
+                          << "Маска:" << int(u'А');
   }
 
   void everyControlHasItsNameAndShortcut() {

@@ -135,14 +135,16 @@ private slots:
       if (i == 1474) lastFitting = Grid();
     }
     QCOMPARE(Encodes, 3011);
-    QCOMPARE(Errors, QStringList(5, QStringLiteral("Trying to store too many bytes.")));
+    // No box: the status line says it, and no key goes astray.
+    QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join(u'\n')));
+    QVERIFY(Window->findChild<QLabel*>("lblStatus")->text().contains(QStringLiteral("Trying to store too many bytes")));
     QCOMPARE(Memo->toPlainText(), typed);
     QCOMPARE(Window->Symbol().Data(), typed.toStdU16String());
     QCOMPARE(Window->Symbol().Rows(), 177 + 2 * 4);
     QVERIFY(Grid() == lastFitting);
     for (int i = 0; i < 5; ++i) QTest::keyClick(Memo, Qt::Key_Backspace);
     QCOMPARE(Encodes, 3016);
-    QCOMPARE(Errors.size(), 5 + 4);
+    QVERIFY(Errors.isEmpty());
     QVERIFY(Grid() == lastFitting);  // 1475 letters again, encoded afresh
     QTest::keyClick(Memo, Qt::Key_A, Qt::ControlModifier);
     QTest::keyClick(Memo, Qt::Key_Backspace);
@@ -156,12 +158,13 @@ private slots:
     // And the window goes on as at the start (ISO-8859-1 text has no mark).
     QTest::keyClicks(Memo, "soak");
     QCOMPARE(korvane::test::DecodePreview(*Window), std::string("soak"));
-    QCOMPARE(Errors.size(), 9);
+    QVERIFY(Errors.isEmpty());
+    QVERIFY(!Window->findChild<QLabel*>("lblStatus")->text().contains(QStringLiteral("Trying")));
   }
 
   void heapStaysFlatOverALongSession() {
-    // Rounds of typing, deleting and pasting a text that does not fit (an
-    // error box each). The first rounds fill caches (glyphs, the preview's
+    // Rounds of typing, deleting and pasting a text that does not fit (the
+    // error in the status line each). The first rounds fill caches (glyphs, the preview's
     // pictures, Qt's own): the heap grows by doubling steps up to about the
     // twentieth round, and now and then by a kilobyte or two in between,
     // more often when the machine is busy. After them the heap must stay
@@ -181,8 +184,7 @@ private slots:
       QTest::keyClick(Memo, Qt::Key_V, Qt::ControlModifier);
       QTest::keyClick(Memo, Qt::Key_A, Qt::ControlModifier);
       QTest::keyClick(Memo, Qt::Key_Backspace);
-      QCOMPARE(Errors, QStringList{QStringLiteral("Trying to store too many bytes.")});
-      Errors.clear();
+      QVERIFY(Errors.isEmpty());
       QCoreApplication::processEvents();
       heap.push_back(HeapInUse());
     }

@@ -4,6 +4,7 @@
 #include "WindowTestSupport.h"
 
 #include <QCheckBox>
+#include <QMenuBar>
 
 namespace korvane {
 
@@ -13,7 +14,16 @@ class TMainFormTest : public TWindowTest {
 private slots:
   void startShowsTheInitialSymbol() {
     QCOMPARE(Window->windowTitle(), QStringLiteral("  Korvane"));
-    QCOMPARE(Window->size(), QSize(713, 414));
+    // The form's controls at their places in the client area, under the
+    // menu bar: the window is taller by the menu's height.
+    const int menu = Window->MenuBar()->height();
+    QVERIFY(menu > 0);
+    QCOMPARE(Window->MenuBar()->geometry(), QRect(0, 0, 713, menu));
+    QCOMPARE(Window->ClientArea()->geometry(), QRect(0, menu, 713, 414));
+    QCOMPARE(Window->size(), QSize(713, 414 + menu));
+    QCOMPARE(Window->findChild<TPreviewBox*>("pbPreview")->geometry(), QRect(4, 4, 300, 300));
+    QCOMPARE(Memo()->geometry(), QRect(308, 4, 390, 301));
+    QCOMPARE(Window->findChild<QPushButton*>("btnSaveToFile")->geometry(), QRect(444, 328, 93, 21));
     QCOMPARE(Memo()->toPlainText(), QStringLiteral("Коронавирус\n"));
     QCOMPARE(Window->Symbol().Data(), u"Коронавирус\r\n");
     QCOMPARE(Window->Symbol().Rows(), 33);
@@ -36,12 +46,64 @@ private slots:
     QStringList entries;
     QVERIFY(WithContextMenu([&entries](QMenu& menu) {
       for (const QAction* action : menu.actions()) {
-        if (!action->isSeparator()) entries << action->text();
+        if (!action->isSeparator()) entries << QString(action->text()).remove(u'&');
       }
     }));
     QCOMPARE(entries,
              (QStringList{"Копировать", "Сохранить...", "Открыть картинку…", "Печать...", "Предварительный просмотр...",
                           "Восстановить настройки по умолчанию", "О программе Korvane"}));
+  }
+
+  // The menu bar has every command: the very actions of the preview's
+  // context menu (enabled alike), with their keys, and Alt and the
+  // underlined letter opens a menu from the keyboard.
+  void menuBarHasEveryCommand() {
+    QStringList titles;
+    QStringList entries;
+    QList<QAction*> inMenus;
+    for (QAction* top : Window->MenuBar()->actions()) {
+      titles << top->text();
+      for (QAction* entry : top->menu()->actions()) {
+        if (entry->isSeparator()) continue;
+        inMenus << entry;
+        const QString keys = entry->shortcut().toString(QKeySequence::PortableText);
+        entries << QString(entry->text()).remove(u'&') + (keys.isEmpty() ? QString() : u' ' + keys);
+      }
+    }
+    QCOMPARE(titles, (QStringList{"&Файл", "&Правка", "&Справка"}));
+    QCOMPARE(entries, (QStringList{"Открыть картинку… Ctrl+O", "Сохранить... Ctrl+S", "Печать... Ctrl+P",
+                                   "Предварительный просмотр... Ctrl+Shift+P", "Выход Ctrl+Q", "Копировать Ctrl+C",
+                                   "Вставить картинку Ctrl+Shift+V", "Шаблон",
+                                   "Восстановить настройки по умолчанию Ctrl+Shift+R", "О программе Korvane F1"}));
+    QList<QAction*> inContextMenu;
+    QVERIFY(WithContextMenu([&inContextMenu](QMenu& menu) {
+      for (QAction* action : menu.actions()) {
+        if (!action->isSeparator()) inContextMenu << action;
+      }
+    }));
+    QCOMPARE(inContextMenu.size(), 7);
+    for (QAction* action : inContextMenu) {
+      QVERIFY2(inMenus.contains(action), qPrintable(action->text()));
+      QVERIFY(action->isEnabled());
+    }
+    for (QAction* action : inMenus) QVERIFY2(action->isEnabled(), qPrintable(action->text()));
+    // The template menu is the memo's own.
+    QCOMPARE(inMenus.at(7)->menu(), Memo()->findChild<QMenu*>("mnuTemplate"));
+
+    // Alt+Ф opens the file menu; its Save runs the save dialog.
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    Memo()->setFocus();
+    PressAlt(u'Ф');
+    QTRY_VERIFY(qobject_cast<QMenu*>(QApplication::activePopupWidget()) != nullptr);
+    auto* file = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+    QCOMPARE(file, Window->MenuBar()->actions().at(0)->menu());
+    file->setActiveAction(Window->Command("actSave"));
+    QTest::keyClick(file, Qt::Key_Return);
+    QTRY_COMPARE(Dialog->Runs, 1);
+    QVERIFY(Errors.isEmpty());
+    Window->Command("actQuit")->trigger();
+    QTRY_VERIFY(!Window->isVisible());
   }
 
   void quietZone_data() {
@@ -160,14 +222,97 @@ private slots:
     QCOMPARE(Encodes, 0);
   }
 
+  // A text that fits no symbol is told in the status line, with the
+  // encoder's message, and no box opens.
   void textTooLongShowsTheErrorAndKeepsTheSymbol() {
+    const auto* status = Window->findChild<QLabel*>("lblStatus");
     Memo()->setPlainText(QString(1480, u'ж'));
-    QCOMPARE(Errors, QStringList{QStringLiteral("Trying to store too many bytes.")});
+    QVERIFY(Errors.isEmpty());
+    QVERIFY2(status->text().contains(QStringLiteral("Trying to store too many bytes")), qPrintable(status->text()));
     QCOMPARE(Window->Symbol().Rows(), 33);
     QCOMPARE(DecodePreview(*Window), Utf8WithMark(u"Коронавирус\r\n"));
     Memo()->setPlainText(QStringLiteral("снова"));
-    QCOMPARE(Errors.size(), 1);
+    QVERIFY(Errors.isEmpty());
+    QVERIFY(!status->text().contains(QStringLiteral("Trying")));
     QCOMPARE(DecodePreview(*Window), Utf8WithMark(u"снова"));
+  }
+
+  // Typing on past what the chosen version holds: every key goes into the
+  // memo (no box takes the next ones), the preview stays greyed, the status
+  // line tells why; the commands that need the symbol still refuse with
+  // the box.
+  void typingPastTheCapacityLosesNoKeystroke() {
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    Window->findChild<QComboBox*>("cbxSymbolVersion")->setCurrentIndex(1);
+    Memo()->setPlainText(QStringLiteral("Hello, world"));
+    Memo()->moveCursor(QTextCursor::End);
+    Memo()->setFocus();
+    QVERIFY(Errors.isEmpty());
+    SetErrorSink(nullptr);  // the real box, which would take the keys
+    QTest::keyClicks(Memo(), QStringLiteral(" and more text"));
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("Hello, world and more text"));
+    QCOMPARE(Window->Symbol().Data(), u"Hello, world and more text");
+    QVERIFY(qGray(PreviewPixel(*Window, 0, 0)) < 255);  // greyed
+    const QString status = Window->findChild<QLabel*>("lblStatus")->text();
+    QVERIFY2(status.contains(QStringLiteral("Trying to store too many bytes")), qPrintable(status));
+    SetErrorSink([this](const QString& text) { Errors << text; });
+    QTest::keyClick(Memo(), Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(Errors, QStringList{QStringLiteral("Trying to store too many bytes.")});
+    QCOMPARE(Dialog->Runs, 0);
+  }
+
+  // A paste cut to the memo's 1500 characters says so in the status line,
+  // until the next edit.
+  void cutPasteIsToldInTheStatusLine() {
+    const auto* status = Window->findChild<QLabel*>("lblStatus");
+    const QString told = QStringLiteral("текст обрезан до 1500 символов");
+    Memo()->selectAll();
+    QGuiApplication::clipboard()->setText(QString(1499, u'7'));
+    Memo()->paste();
+    QVERIFY(!status->text().contains(told));
+    QGuiApplication::clipboard()->setText(QStringLiteral("789"));
+    Memo()->paste();
+    QCOMPARE(Memo()->toPlainText(), QString(1499, u'7') + u'7');
+    QVERIFY2(status->text().contains(told), qPrintable(status->text()));
+    // A paste of which nothing fits is told too.
+    Memo()->paste();
+    QVERIFY(status->text().contains(told));
+    QTest::keyClick(Memo(), Qt::Key_Backspace);
+    QVERIFY(!status->text().contains(told));
+  }
+
+  // No quiet zone is warned about in the status line, in the words of the
+  // colours' warning.
+  void quietZoneZeroIsWarnedAbout() {
+    const auto* status = Window->findChild<QLabel*>("lblStatus");
+    Box("edtQuietZone")->setValue(0);
+    QVERIFY2(status->text().contains(QStringLiteral("нет тихой зоны")), qPrintable(status->text()));
+    QVERIFY(status->text().contains(TSymbolStatus::LookWarning(Qt::black, Qt::white, 0)));
+    Box("edtQuietZone")->setValue(1);
+    QVERIFY(!status->text().contains(QStringLiteral("тихой")));
+    QVERIFY(Errors.isEmpty());
+  }
+
+  // Tab goes round the controls as they stand on the screen.
+  void tabOrderFollowsTheScreen() {
+    Window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(Window.get()));
+    Memo()->setFocus();
+    QTRY_VERIFY(Memo()->hasFocus());
+    QStringList visited;
+    for (int i = 0; i < 13; ++i) {
+      QWidget* focus = QApplication::focusWidget();
+      // A spin box's line edit stands for its box.
+      while (focus != nullptr && focus->objectName().isEmpty()) focus = focus->parentWidget();
+      visited << (focus != nullptr ? focus->objectName() : QString());
+      QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, (QStringList{"mmoText", "edtScaleToSave", "edtQuietZone", "edtCornerThickness", "btnSaveToFile",
+                                   "btnForeground", "btnBackground", "cbxErrorCorrectionLevel", "cbxEncoding",
+                                   "chkMicro", "cbxSymbolVersion", "cbxMask", "pbPreview"}));
+    QTRY_VERIFY(Memo()->hasFocus());  // and round again
   }
 
   // The level and the encoding, every pair: one change encodes once, zbar
@@ -239,8 +384,8 @@ private slots:
     QCOMPARE(darkBefore, qRgb(0, 0, 0));
     Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->setCurrentIndex(3);
     const QString message = QStringLiteral("Trying to store too many bytes.");
-    QCOMPARE(Errors, QStringList{message});
-    QVERIFY(Window->findChild<QLabel*>("lblStatus")->text().startsWith("не помещается"));
+    QVERIFY(Errors.isEmpty());
+    QVERIFY(Window->findChild<QLabel*>("lblStatus")->text().contains("не помещается"));
     QVERIFY(qGray(PreviewPixel(*Window, 299, 299)) > 100);  // greyed
 
     QTemporaryDir dir;
@@ -248,17 +393,17 @@ private slots:
     ClickSave();
     QTest::keyClick(Memo(), Qt::Key_S, Qt::ControlModifier);
     QCOMPARE(Dialog->Runs, 0);
-    QCOMPARE(Errors.size(), 3);
+    QCOMPARE(Errors.size(), 2);
     QGuiApplication::clipboard()->setText(QStringLiteral("before"));
     QVERIFY(ChooseFromContextMenu(QStringLiteral("Копировать")));
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
     Window->activateWindow();  // after the menu
     QVERIFY(QTest::qWaitForWindowActive(Window.get()));
-    QCOMPARE(Errors.size(), 4);
+    QCOMPARE(Errors.size(), 3);
     QTest::keyClick(Memo(), Qt::Key_P, Qt::ControlModifier);  // no print dialog opens
-    QCOMPARE(Errors.size(), 5);
+    QCOMPARE(Errors.size(), 4);
     QTest::keyClick(Memo(), Qt::Key_P, Qt::ControlModifier | Qt::ShiftModifier);
-    QCOMPARE(Errors, QStringList(6, message));
+    QCOMPARE(Errors, QStringList(5, message));
     QVERIFY_THROWS_EXCEPTION(korvane::EQRMatrixTooLarge, Window->DragData());
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -269,7 +414,7 @@ private slots:
     Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->setCurrentIndex(0);
     QCOMPARE(PreviewPixel(*Window, 299, 299), darkBefore);
     ClickSave();
-    QCOMPARE(Errors.size(), 6);
+    QCOMPARE(Errors.size(), 5);
     QCOMPARE(DecodeImage(QImage(dir.filePath("qr.png"))), Utf8WithMark(std::u16string(1400, u'ж')));
     QVERIFY(Window->Print(printer));
     QVERIFY(QFile::exists(dir.filePath("qr.pdf")));
@@ -311,7 +456,7 @@ private slots:
       if (menu == nullptr) return;
       for (const QAction* action : menu->actions()) {
         if (action->isSeparator()) continue;
-        entries << action->text();
+        entries << QString(action->text()).remove(u'&');
         QVERIFY2(!action->shortcut().isEmpty(), qPrintable(action->text()));
       }
       menu->close();
@@ -417,7 +562,7 @@ private slots:
     QFETCH(QColor, background);
     QFETCH(bool, lightOnDark);
     QFETCH(bool, lowContrast);
-    const QString warning = TSymbolStatus::ColourWarning(foreground, background);
+    const QString warning = TSymbolStatus::LookWarning(foreground, background, 4);
     QCOMPARE(warning.contains("светлый символ на тёмном фоне"), lightOnDark);
     QCOMPARE(warning.contains("мало контраста"), lowContrast);
     QCOMPARE(warning.isEmpty(), !lightOnDark && !lowContrast);
@@ -504,9 +649,10 @@ private slots:
     version = Window->findChild<QComboBox*>("cbxSymbolVersion");
     mask = Window->findChild<QComboBox*>("cbxMask");
     QVERIFY(micro->isChecked());
-    // The text the window starts with fits no Micro QR symbol.
-    QCOMPARE(Errors, QStringList{QStringLiteral("Trying to store too many bytes.")});
-    Errors.clear();
+    // The text the window starts with fits no Micro QR symbol: said in the
+    // status line, without a box.
+    QVERIFY(Errors.isEmpty());
+    QVERIFY(Window->findChild<QLabel*>("lblStatus")->text().contains(QStringLiteral("Trying to store too many bytes")));
     QCOMPARE(version->currentText(), QStringLiteral("M3"));
     QCOMPARE(mask->currentText(), QStringLiteral("2"));
 
@@ -525,17 +671,18 @@ private slots:
     QTest::mouseClick(micro, Qt::LeftButton);
     QCOMPARE(version->currentText(), QStringLiteral("авто"));
     QCOMPARE(mask->currentText(), QStringLiteral("авто"));
-    QCOMPARE(Errors.size(), 1);
+    QVERIFY(Errors.isEmpty());
     QTest::mouseClick(micro, Qt::LeftButton);
-    Errors.clear();
 
     // A version too small for the text.
     Memo()->setPlainText(QString(30, u'x'));
     QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n')));
     version->setCurrentIndex(1);
-    QCOMPARE(Errors, QStringList{QStringLiteral("Trying to store too many bytes.")});
-    const QString refused = Window->findChild<QLabel*>("lblStatus")->text();
-    QVERIFY2(refused.startsWith(QStringLiteral("не помещается: байт 30, версия 1 вмещает")), qPrintable(refused));
+    QVERIFY(Errors.isEmpty());
+    const QString refused = Window->findChild<QLabel*>("lblStatus")->toolTip();
+    QVERIFY2(
+        refused.startsWith(QStringLiteral("Trying to store too many bytes · не помещается: байт 30, версия 1 вмещает")),
+        qPrintable(refused));
   }
 };
 

@@ -53,7 +53,7 @@ private slots:
     QMimeData files;
     files.setUrls({QUrl::fromLocalFile(picture("drop.bmp", u"брошено", korvane::clBlack))});
     QVERIFY(Window->acceptDrops());
-    QVERIFY(Window->OpenDroppedPicture(files));
+    QVERIFY(Window->OpenDroppedFile(files));
     QCOMPARE(Memo()->toPlainText(), QStringLiteral("брошено"));
   }
 };

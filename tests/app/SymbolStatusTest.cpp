@@ -2,6 +2,8 @@
 
 #include "WindowTestSupport.h"
 
+#include <QCheckBox>
+
 namespace korvane {
 
 class TSymbolStatusTest : public TWindowTest {
@@ -57,9 +59,53 @@ private slots:
     Memo()->setPlainText(text);
     const auto* status = Window->findChild<QLabel*>("lblStatus");
     if (expected.contains("%1")) expected = expected.arg(Window->Symbol().SymbolInfo().Mask);
+    // A text that fits no symbol: the encoder's message first, as a
+    // warning, and no box.
+    if (expected.startsWith("не")) {
+      expected = "<span style=\"color:#b00020\">Trying to store too many bytes</span> · " + expected;
+    }
     QCOMPARE(status->text(), expected);
-    QCOMPARE(Errors.isEmpty(), !expected.startsWith("не"));
+    QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join(u'\n')));
     QVERIFY(status->isVisible());
+  }
+
+  // Micro QR offers the levels it has (L, M and Q; H chosen before becomes
+  // Q), and a text it cannot take is told in its own terms: the largest
+  // Micro version, or the version that lacks the level.
+  void microSaysWhyATextDoesNotFit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("level");
+    QTest::addColumn<int>("version");  // 0: auto
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("H becomes Q, fits") << "12345" << 3 << 0 << "версия M4 · 17×17 · маска %1 · бит";
+    QTest::newRow("too long for M4") << QString(40, u'z') << 0 << 0 << "не помещается: бит 328, M4 вмещает 128";
+    QTest::newRow("far too long for M4") << QString(1500, u'z') << 2 << 0 << "не помещается: бит";
+    QTest::newRow("M2 has no Q") << "1" << 2 << 2 << "у M2 нет уровня Q";
+    QTest::newRow("M1 has no M") << "1" << 1 << 1 << "у M1 нет уровня M";
+    QTest::newRow("M3 holds it at M") << "HELLO" << 1 << 3 << "версия M3 · 15×15 · маска %1 · бит";
+  }
+
+  void microSaysWhyATextDoesNotFit() {
+    QFETCH(QString, text);
+    QFETCH(int, level);
+    QFETCH(int, version);
+    QFETCH(QString, expected);
+    auto* levels = Window->findChild<QComboBox*>("cbxErrorCorrectionLevel");
+    levels->setCurrentIndex(level);
+    Window->findChild<QCheckBox*>("chkMicro")->setChecked(true);
+    QCOMPARE(levels->count(), 3);
+    QCOMPARE(levels->currentIndex(), std::min(level, 2));
+    Window->findChild<QComboBox*>("cbxSymbolVersion")->setCurrentIndex(version);
+    Memo()->setPlainText(text);
+    const QString shown = Window->findChild<QLabel*>("lblStatus")->text();
+    if (expected.contains("%1")) expected = expected.arg(Window->Symbol().SymbolInfo().Mask);
+    QVERIFY2(shown.contains(expected), qPrintable(shown));
+    QVERIFY2(!shown.contains(QStringLiteral("версия 40")), qPrintable(shown));
+    QVERIFY(Errors.isEmpty());
+    // QR Code again: H is offered again, the level as it was left.
+    Window->findChild<QCheckBox*>("chkMicro")->setChecked(false);
+    QCOMPARE(levels->count(), 4);
+    QCOMPARE(levels->itemText(3), QStringLiteral("H (30 %)"));
   }
 
   // Every state's whole status line shows in its label (two lines at most,
@@ -89,8 +135,10 @@ private slots:
     Window->findChild<QComboBox*>("cbxEncoding")->setCurrentIndex(encoding);
     Memo()->setPlainText(text);
     auto* status = Window->findChild<QLabel*>("lblStatus");
-    const QString shown = status->text();
-    QVERIFY2(shown.startsWith(starts), qPrintable(shown));
+    // The line as it reads (a warning's colour aside), which the tool tip
+    // and the accessible name say too.
+    const QString shown = QString(status->text()).remove(QRegularExpression(QStringLiteral("<[^>]*>")));
+    QVERIFY2(shown.startsWith(starts) || shown.contains(QStringLiteral(" · ") + starts), qPrintable(shown));
     QCOMPARE(status->toolTip(), shown);
     QCOMPARE(status->accessibleName(), shown);
     const auto fits = [status](const QString& line) {
@@ -104,9 +152,9 @@ private slots:
                                          .arg(status->heightForWidth(status->width()))
                                          .arg(status->width())
                                          .arg(status->height())));
-    // The label lies within the window, clear of every other control.
-    QVERIFY(Window->rect().contains(status->geometry()));
-    for (const QWidget* other : Window->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+    // The label lies within the client area, clear of every other control.
+    QVERIFY(Window->ClientArea()->rect().contains(status->geometry()));
+    for (const QWidget* other : Window->ClientArea()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
       if (other != status && other->isVisible())
         QVERIFY2(!other->geometry().intersects(status->geometry()), qPrintable(other->objectName()));
     }

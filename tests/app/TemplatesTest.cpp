@@ -81,7 +81,7 @@ private slots:
   void menuIsInRussian() {
     auto* menu = Memo()->findChild<QMenu*>("mnuTemplate");
     QVERIFY(menu != nullptr);
-    QCOMPARE(menu->title(), QStringLiteral("Шаблон"));
+    QCOMPARE(menu->title(), QStringLiteral("&Шаблон"));
     QCOMPARE(menu->actions().size(), 8);
     QCOMPARE(menu->actions().at(0)->text(), QStringLiteral("Сеть Wi-Fi..."));
   }

@@ -2,7 +2,11 @@
 
 #include "WindowTestSupport.h"
 
+#include <QMenuBar>
+#include <QTranslator>
+
 #include <cstdio>
+#include <functional>
 
 namespace korvane {
 
@@ -21,7 +25,7 @@ private slots:
     QTest::newRow("form: button") << "btnForeground" << QByteArray("text") << "&Точки";
     QTest::newRow("form: tool tip") << "btnBackground" << QByteArray("toolTip")
                                     << "Цвет фона (в PNG и SVG может быть прозрачным)";
-    QTest::newRow("form: save button") << "btnSaveToFile" << QByteArray("text") << "&Сохранить...";
+    QTest::newRow("form: save button") << "btnSaveToFile" << QByteArray("text") << "Со&хранить...";
     QTest::newRow("form: dot size") << "lblScaleToSave" << QByteArray("text") << "&Размер точки";
     QTest::newRow("form: quiet zone") << "lblQuietZone" << QByteArray("text") << "Тихая &зона";
     QTest::newRow("form: corner line") << "lblCorner" << QByteArray("text") << "Толщина &линии";
@@ -45,7 +49,7 @@ private slots:
   void languageFollowsTheSystem_data() {
     QTest::addColumn<QByteArray>("lang");
     QTest::addColumn<QString>("shown");
-    const QString russian = QStringLiteral("&Сохранить...|&Размер точки|Изображение QR-кода|Коронавирус\\n");
+    const QString russian = QStringLiteral("Со&хранить...|&Размер точки|Изображение QR-кода|Коронавирус\\n");
     QTest::newRow("English") << QByteArray("en_US.UTF-8")
                              << QStringLiteral("&Save...|Dot si&ze|QR Code preview|Коронавирус\\n");
     QTest::newRow("British English") << QByteArray("en_GB.UTF-8")
@@ -73,6 +77,62 @@ private slots:
         QRegularExpression(QStringLiteral("shown: (.*)\\.$"), QRegularExpression::MultilineOption).match(output);
     QVERIFY2(match.hasMatch(), qPrintable(output));
     QCOMPARE(match.captured(1), shown);
+  }
+
+  // In every language the program has: every label, button and check box
+  // of the window and every menu of its menu bar has an Alt key of its own
+  // (its underlined letter), none shared; within each menu, no two entries
+  // share one, and every command of the menu bar's menus has one.
+  void everyAcceleratorIsUniqueInEveryLanguage() {
+    const QStringList languages = QDir(QStringLiteral(":/i18n")).entryList({QStringLiteral("korvane_*.qm")});
+    QVERIFY(languages.contains(QStringLiteral("korvane_ru.qm")));
+    QVERIFY(languages.contains(QStringLiteral("korvane_en.qm")));
+    for (const QString& language : languages) {
+      QTranslator texts;
+      QVERIFY(texts.load(QStringLiteral(":/i18n/") + language));
+      QCoreApplication::installTranslator(&texts);
+      Window.reset();
+      OpenWindow();
+      // Where the same key reaches two things, by the key.
+      QStringList clashes;
+      QStringList missing;
+      QHash<QKeySequence, QString> windowKeys;
+      const auto claim = [&clashes](QHash<QKeySequence, QString>& keys, const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (key.isEmpty()) return false;
+        if (keys.contains(key)) clashes << keys.value(key) + u'/' + text;
+        keys.insert(key, text);
+        return true;
+      };
+      for (QWidget* control : Window->ClientArea()->findChildren<QWidget*>()) {
+        QString text;
+        if (auto* label = qobject_cast<QLabel*>(control); label != nullptr && label->buddy() != nullptr) {
+          text = label->text();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(control);
+                   button != nullptr && !button->text().isEmpty()) {
+          text = button->text();
+        } else {
+          continue;
+        }
+        if (!claim(windowKeys, text)) missing << text;
+      }
+      for (QAction* top : Window->MenuBar()->actions()) {
+        if (!claim(windowKeys, top->text())) missing << top->text();
+        std::function<void(QMenu*, bool)> inMenu = [&](QMenu* menu, bool required) {
+          QHash<QKeySequence, QString> menuKeys;
+          for (QAction* entry : menu->actions()) {
+            if (entry->isSeparator()) continue;
+            if (!claim(menuKeys, entry->text()) && required) missing << entry->text();
+            if (entry->menu() != nullptr) inMenu(entry->menu(), false);
+          }
+        };
+        inMenu(top->menu(), true);
+      }
+      QCoreApplication::removeTranslator(&texts);
+      QVERIFY2(clashes.isEmpty(), qPrintable(language + QStringLiteral(": ") + clashes.join(QStringLiteral(", "))));
+      QVERIFY2(missing.isEmpty(),
+               qPrintable(language + QStringLiteral(": no key for ") + missing.join(QStringLiteral(", "))));
+    }
   }
 
   // The child of languageFollowsTheSystem: the texts as main() loads them,

@@ -284,13 +284,13 @@ protected:
     return opened;
   }
 
-  // Chooses the context menu's entry Text by keyboard, as a user does;
-  // false when the menu has no such entry.
+  // Chooses the context menu's entry Text (without its mnemonic mark) by
+  // keyboard, as a user does; false when the menu has no such entry.
   bool ChooseFromContextMenu(const QString& Text) {
     bool chosen = false;
     const bool opened = WithContextMenu([&chosen, &Text](QMenu& menu) {
       for (QAction* action : menu.actions()) {
-        if (action->text() != Text) continue;
+        if (QString(action->text()).remove(u'&') != Text) continue;
         menu.setActiveAction(action);
         QTest::keyClick(&menu, Qt::Key_Return);
         chosen = true;
