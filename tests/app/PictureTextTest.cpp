@@ -2,6 +2,11 @@
 
 #include "WindowTestSupport.h"
 
+#include "Memo.h"
+#include "PictureText.h"
+
+#include <sys/stat.h>
+
 namespace korvane {
 
 class TPictureTextTest : public TWindowTest {
@@ -55,6 +60,119 @@ private slots:
     QVERIFY(Window->acceptDrops());
     QVERIFY(Window->OpenDroppedFile(files));
     QCOMPARE(Memo()->toPlainText(), QStringLiteral("брошено"));
+  }
+
+  // A file given to the window (its argument, "Open With", a drop): a
+  // picture by what it holds, whatever its name; a text file's text like a
+  // paste; anything else, a pipe too, is refused with a message at once.
+  void filesGivenToTheWindow() {
+    QTemporaryDir dir;
+    korvane::TQuillexQRCode symbol;
+    symbol.Apply({.Data = u"из файла", .Encoding = 5});
+    const QString png = dir.filePath("picture.png");
+    korvane::SaveSymbolToFile(symbol, png.toStdString(), korvane::TPictureSettings{2, 1});
+    QVERIFY(QFile::copy(png, dir.filePath("no-extension")));
+    WriteFile(dir.filePath("note.txt"), QByteArray("\xEF\xBB\xBF") + QStringLiteral("строка 1\nстрока 2\n").toUtf8());
+    WriteFile(dir.filePath("long.txt"), QByteArray(100000, 'x'));
+    WriteFile(dir.filePath("binary.dat"), QByteArray("\x00\x01\x02ELF", 6));
+    WriteFile(dir.filePath("latin1.txt"), QByteArray("Gr\xFC\xDF"));
+    WriteFile(dir.filePath("empty.txt"), QByteArray());
+    QVERIFY(::mkfifo(QFile::encodeName(dir.filePath("fifo.png")).constData(), 0600) == 0);
+
+    const auto open = [this](const QString& path) {
+      Errors.clear();
+      Guarded([this, &path] { Window->OpenFile(path); });
+    };
+    open(png);
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("из файла"));
+    QTRY_COMPARE(Window->Symbol().Data(), u"из файла");
+    Memo()->clear();
+    open(dir.filePath("no-extension"));
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("из файла"));
+    open(dir.filePath("note.txt"));
+    QVERIFY(Errors.isEmpty());
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("строка 1\nстрока 2\n"));
+    Memo()->undo();  // one edit, as a paste
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("из файла"));
+    open(dir.filePath("long.txt"));
+    QCOMPARE(Memo()->toPlainText(), QString(TfrmMain::kMaxMemoLength, u'x'));
+    QVERIFY(Window->findChild<QLabel*>("lblStatus")->text().contains(QStringLiteral("обрезан до 1500")));
+    const QString neither = QStringLiteral("не картинка PNG, BMP или JPEG и не текстовый файл в UTF-8");
+    for (const char* name : {"binary.dat", "latin1.txt"}) {
+      open(dir.filePath(name));
+      QVERIFY2(Errors.value(0).contains(neither), qPrintable(Errors.join(u'\n')));
+    }
+    open(dir.filePath("fifo.png"));
+    QCOMPARE(Errors, QStringList{QStringLiteral("Не удалось открыть «fifo.png»: это не обычный файл.")});
+    open(dir.filePath("empty.txt"));
+    QCOMPARE(Errors, QStringList{QStringLiteral("Файл «empty.txt» пуст.")});
+    open(dir.filePath("missing.txt"));
+    QVERIFY2(Errors.value(0).startsWith(QStringLiteral("Не удалось открыть «missing.txt»")),
+             qPrintable(Errors.value(0)));
+    QCOMPARE(Memo()->toPlainText(), QString(TfrmMain::kMaxMemoLength, u'x'));
+
+    // A text file dropped on the memo: its text at the cursor, not its
+    // address.
+    Memo()->setPlainText(QStringLiteral("до "));
+    Memo()->moveCursor(QTextCursor::End);
+    QMimeData dropped;
+    dropped.setUrls({QUrl::fromLocalFile(dir.filePath("note.txt"))});
+    QDropEvent drop(QPointF(Memo()->viewport()->rect().bottomRight() - QPoint(2, 2)), Qt::CopyAction, &dropped,
+                    Qt::LeftButton, Qt::NoModifier);
+    QDragEnterEvent enter(drop.position().toPoint(), Qt::CopyAction, &dropped, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Memo()->viewport(), &enter);
+    QApplication::sendEvent(Memo()->viewport(), &drop);
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("до строка 1\nстрока 2\n"));
+    // On the window, in place of the text.
+    QVERIFY(Window->OpenDroppedFile(dropped));
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("строка 1\nстрока 2\n"));
+  }
+
+  // Правка → Вставить картинку: the clipboard's picture as its text; a
+  // clipboard without one is said so.
+  void pastePictureCommand() {
+    QTemporaryDir dir;
+    korvane::TQuillexQRCode symbol;
+    symbol.Apply({.Data = u"вставка", .Encoding = 5});
+    const QString png = dir.filePath("paste.png");
+    korvane::SaveSymbolToFile(symbol, png.toStdString(), korvane::TPictureSettings{2, 1});
+    Memo()->setPlainText(QStringLiteral("до "));
+    Memo()->moveCursor(QTextCursor::End);
+    auto* offer = new QMimeData;
+    offer->setData(QStringLiteral("image/png"), ReadFile(png));
+    QGuiApplication::clipboard()->setMimeData(offer);
+    Window->Command(QStringLiteral("actPastePicture"))->trigger();
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("до вставка"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("just text"));
+    Window->Command(QStringLiteral("actPastePicture"))->trigger();
+    QCOMPARE(Errors, QStringList{QStringLiteral("В буфере обмена нет картинки.")});
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("до вставка"));
+  }
+
+  // Several symbols in one picture: their texts one a line, in the memo.
+  void severalSymbolsGoInOneALine() {
+    QImage sheet(400, 200, QImage::Format_RGB32);
+    sheet.fill(Qt::white);
+    QPainter painter(&sheet);
+    const QStringList texts{QStringLiteral("первый"), QStringLiteral("второй")};
+    for (int i = 0; i < 2; ++i) {
+      korvane::TQuillexQRCode symbol;
+      symbol.Apply({.Data = texts[i].toStdU16String(), .Encoding = 5});
+      QTemporaryDir dir;
+      const QString png = dir.filePath("one.png");
+      korvane::SaveSymbolToFile(symbol, png.toStdString(), korvane::TPictureSettings{4, 0});
+      painter.drawImage(20 + 200 * i, 20, QImage(png));
+    }
+    painter.end();
+    const TPictureText read = TPictureReading::FromImage(sheet);
+    QVERIFY(read.Error.isEmpty());
+    QStringList lines = read.Text.split(u'\n');
+    QCOMPARE(lines.size(), 2);
+    lines.sort();
+    QCOMPARE(lines, (QStringList{QStringLiteral("второй"), QStringLiteral("первый")}));
+    Memo()->clear();
+    static_cast<TMemo*>(Memo())->InsertAsPaste(read.Text);
+    QCOMPARE(Memo()->toPlainText().split(u'\n'), read.Text.split(u'\n'));
   }
 };
 
