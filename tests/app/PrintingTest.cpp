@@ -64,6 +64,45 @@ private slots:
              qPrintable(QStringLiteral("%1 %2").arg(dark.left()).arg(dark.right())));
   }
 
+  // A sheet of copies prints each at the print size where it fits a cell,
+  // smaller only after saying so (Cancel prints nothing), and not at all
+  // when not even one dot a module fits.
+  void sheetSaysWhenItPrintsSmaller_data() {
+    QTest::addColumn<int>("columns");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<QString>("said");  // "" for no box
+    QTest::addColumn<bool>("printed");
+    QTest::newRow("3 x 6: 40 mm fits") << 3 << 6 << ""
+                                       << "" << true;
+    QTest::newRow("6 x 10: smaller, printed") << 6 << 10 << "Напечатать"
+                                              << "напечатан размером" << true;
+    QTest::newRow("6 x 10: smaller, cancelled") << 6 << 10 << ""
+                                                << "напечатан размером" << false;
+    QTest::newRow("50 x 50: none fits") << 50 << 50 << ""
+                                        << "не помещается в ячейку" << false;
+  }
+
+  void sheetSaysWhenItPrintsSmaller() {
+    QFETCH(int, columns);
+    QFETCH(int, rows);
+    QFETCH(QString, answer);
+    QFETCH(QString, said);
+    QFETCH(bool, printed);
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("sheet.pdf"));
+    printer.setPageSize(QPageSize(QPageSize::A4));
+    bool done = false;
+    const QStringList boxes = AnsweringBoxes([&] { done = Window->PrintSheet(printer, columns, rows); }, answer);
+    QCOMPARE(boxes.size(), said.isEmpty() ? 0 : 1);
+    if (!said.isEmpty()) QVERIFY2(boxes[0].contains(said), qPrintable(boxes[0]));
+    if (said == "напечатан размером") QVERIFY2(boxes[0].startsWith(QStringLiteral("При 40")), qPrintable(boxes[0]));
+    QCOMPARE(done, printed);
+    QCOMPARE(QFile::exists(dir.filePath("sheet.pdf")), printed);
+  }
+
   // Printed to a PDF file and rasterised by pdftoppm at 300 dpi: the page
   // has its size, the symbol is centred and as large as asked (its dark part
   // is 25 of the 33 modules, whole printer dots each, so at most a module
