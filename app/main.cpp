@@ -21,10 +21,13 @@ constexpr const char* kNoDisplay = "Start it from a graphical session, or use ko
 // While the application object starts: a platform that cannot start is a
 // fatal message of Qt's, which would abort the program; it ends with exit
 // status 1 instead, as having no display does.
-void StartMessages(QtMsgType Type, const QMessageLogContext& /*Context*/, const QString& Message) {
-  std::fprintf(stderr, "%s\n", Message.toLocal8Bit().constData());
+void StartMessages(QtMsgType Type, const QMessageLogContext& Context, const QString& Message) {
+  std::fprintf(stderr, "%s\n", qFormatLogMessage(Type, Context, Message).toLocal8Bit().constData());
   if (Type == QtFatalMsg) {
-    std::fprintf(stderr, "korvane: no display to show the window on could be opened.\n%s", kNoDisplay);
+    std::fprintf(stderr,
+                 "korvane: no Qt platform could start to show the window on (under Wayland, Qt's Wayland platform, "
+                 "the package qt6-wayland, is needed).\n%s",
+                 kNoDisplay);
     std::fflush(stderr);
     std::_Exit(1);
   }

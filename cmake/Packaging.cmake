@@ -44,7 +44,7 @@ set(CPACK_DEBIAN_PROGRAMS_PACKAGE_SECTION graphics)
 # (readback/CMakeLists.txt): dpkg-shlibdeps cannot see those either. The
 # tool's label sheets read DejaVu Sans for their captions.
 set(CPACK_DEBIAN_PROGRAMS_PACKAGE_DEPENDS
-    "libqt6svg6, libzbar0 (>= 0.23), libjpeg62-turbo (>= 1.3.1), libpng16-16 (>= 1.6.2), fonts-dejavu-core")
+    "libqt6svg6, qt6-wayland, libzbar0 (>= 0.23), libjpeg62-turbo (>= 1.3.1), libpng16-16 (>= 1.6.2), fonts-dejavu-core")
 set(CPACK_DEBIAN_PROGRAMS_DESCRIPTION "QR Code generator for the Linux desktop
 Korvane turns a text into a QR Code symbol (ISO/IEC 18004, versions 1 to 40).
 The window, in Russian, encodes the text again on every keystroke, shows the

@@ -25,6 +25,7 @@ RUN_PACKAGES=(
   qt6-l10n-tools         # lupdate and lrelease: the window's own translations
   qt6-translations-l10n  # Qt's own texts in Russian
   libqt6svg6             # Qt's SVG reader: the icon drawn at any size
+  qt6-wayland            # Qt's Wayland platform: the window in a Wayland session
   libjpeg62-turbo-dev    # JPEG pictures (libjpeg interface 62)
   zlib1g-dev             # PNG pictures (their deflate streams)
   libpng-dev             # reading PNG pictures back

@@ -98,6 +98,7 @@ dpkg-deb --ctrl-tarfile "$library" | tar -tO ./symbols >/dev/null 2>&1 || fail "
 libfile=$(find "$root/usr/lib/$multiarch" -name "libkorvane-qrcode.so.$soversion.*" -type f)
 [[ -n $libfile ]] || fail "no libkorvane-qrcode.so.$soversion.* under /usr/lib/$multiarch"
 dpkg-deb -f "$programs" Depends | grep -q libqt6svg6 || fail "korvane does not depend on libqt6svg6"
+dpkg-deb -f "$programs" Depends | grep -q qt6-wayland || fail "korvane does not depend on qt6-wayland"
 grep -qx "prefix=/usr" "$root/usr/lib/$multiarch/pkgconfig/korvane-qrcode.pc" || fail "korvane-qrcode.pc: prefix is not /usr"
 if readelf -S "$root/usr/lib/$multiarch/libkorvane-qrcode.a" | grep -q '\.debug_info'; then
   fail "libkorvane-qrcode.a keeps its debugging data"

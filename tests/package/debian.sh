@@ -99,7 +99,7 @@ check_files "$development" "${headers[@]}" \
 
 # The window needs Qt and the picture libraries; the library only the C++
 # runtime; the development files the library of the same version.
-check_depends "$programs" libc6 libqt6widgets6 libqt6gui6 libqt6core6 zlib1g libpng16-16 libjpeg62-turbo libqt6svg6 libzbar0 fonts-dejavu-core
+check_depends "$programs" libc6 libqt6widgets6 libqt6gui6 libqt6core6 zlib1g libpng16-16 libjpeg62-turbo libqt6svg6 qt6-wayland libzbar0 fonts-dejavu-core
 check_depends "$library" libc6 libstdc\\+\\+6 libgcc-s1
 check_depends "$development" "$libpkg \\(= $version\\)"
 if dpkg-deb -f "$library" Depends | grep -q "$libpkg"; then fail "$libpkg depends on itself"; fi
