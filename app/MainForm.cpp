@@ -54,6 +54,7 @@
 #include <algorithm>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 namespace korvane {
 
@@ -397,41 +398,43 @@ void TfrmMain::RefuseWhileOutOfDate() const {
 }
 
 void TfrmMain::ShowStatus() {
-  QString text = TSymbolStatus::Text(FSymbol);
-  const QString separator = QStringLiteral(" · ");
-  // The warnings: the encoding's error first, as its message says it, then
-  // the characters the encoding could not carry, the memo's cut-off and the
-  // look's dangers, in the colour of a warning.
-  QStringList warnings;
+  // The encoding's error, as its message says it, before what the symbol
+  // holds; after it, the characters the encoding could not carry, the
+  // memo's cut-off and the look's dangers; the warnings in their colour. The
+  // readability mark, once a check has given one, ends the line.
+  QString error;
   if (FEncodeError) {
     try {
       std::rethrow_exception(FEncodeError);
-    } catch (const std::exception& error) {
-      warnings << TMessages::Text(error);
+    } catch (const std::exception& raised) {
+      error = TMessages::Text(raised);
     }
   }
-  if (const QString lost = TSymbolStatus::LostWarning(FSymbol); !lost.isEmpty()) warnings << lost;
-  if (const QString more = StatusWarnings(); !more.isEmpty()) warnings << more;
-  // The readability mark, once a check has given one, ends the line.
+  QStringList warnings{TSymbolStatus::LostWarning(FSymbol), StatusWarnings()};
+  warnings.removeAll(QString());
   const QString mark = FReadability ? FReadability->Label()->text() : QString();
-  const QString ending = mark.isEmpty() ? QString() : separator + mark;
-  const QString warned = warnings.join(separator);
+  // Each part of the line, and whether it is a warning.
+  const std::vector<std::pair<QString, bool>> parts{{error, true},
+                                                    {TSymbolStatus::Text(FSymbol), false},
+                                                    {warnings.join(QStringLiteral(" · ")), true},
+                                                    {mark, false}};
+  QStringList plain;
+  QStringList rich;
+  bool warned = false;
+  for (const auto& [part, warning] : parts) {
+    if (part.isEmpty()) continue;
+    plain << part;
+    rich << (warning ? QStringLiteral("<span style=\"color:%1\">%2</span>")
+                           .arg(QColor(TSymbolStatus::kWarningColour).name(), part.toHtmlEscaped())
+                     : part.toHtmlEscaped());
+    warned = warned || warning;
+  }
   // The whole line is also the tooltip and the accessible name.
-  const QString whole =
-      (warned.isEmpty() ? text : (FEncodeError ? warned + separator + text : text + separator + warned)) + ending;
+  const QString whole = plain.join(QStringLiteral(" · "));
   ui->lblStatus->setToolTip(whole);
   ui->lblStatus->setAccessibleName(whole);
-  if (warned.isEmpty()) {
-    ui->lblStatus->setTextFormat(Qt::PlainText);
-    ui->lblStatus->setText(whole);
-    return;
-  }
-  const QString coloured = QStringLiteral("<span style=\"color:%1\">%2</span>")
-                               .arg(QColor(TSymbolStatus::kWarningColour).name(), warned.toHtmlEscaped());
-  ui->lblStatus->setTextFormat(Qt::RichText);
-  ui->lblStatus->setText(
-      (FEncodeError ? coloured + separator + text.toHtmlEscaped() : text.toHtmlEscaped() + separator + coloured) +
-      ending.toHtmlEscaped());
+  ui->lblStatus->setTextFormat(warned ? Qt::RichText : Qt::PlainText);
+  ui->lblStatus->setText(warned ? rich.join(QStringLiteral(" · ")) : whole);
 }
 
 QString TfrmMain::StatusWarnings() const {
