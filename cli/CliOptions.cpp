@@ -75,7 +75,8 @@ std::optional<TPrintSize> ParseSize(std::string_view Text) {
   const std::string number(Text.substr(0, digits));
   const std::string_view unit = Text.substr(digits);
   if (number.empty() || number == "." || digits > 12) return std::nullopt;
-  const double value = std::strtod(number.c_str(), nullptr);
+  double value = 0;
+  std::from_chars(number.data(), number.data() + number.size(), value);  // a point, whatever the locale
   if (!(value > 0)) return std::nullopt;
   if (unit == "mm") return TPrintSize{value / 25.4, false};
   if (unit == "in") return TPrintSize{value, false};

@@ -12,6 +12,7 @@
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
 #include "render/drawing/QRGraphics.h"
+#include "render/files/DecimalText.h"
 #include "render/files/PrintableText.h"
 #include "render/files/ReplacingFile.h"
 #include "render/files/SaveError.h"
@@ -47,13 +48,7 @@ std::optional<double> ParseMillimetres(std::string_view Text) {
   return value;
 }
 
-std::string Millimetres(double Value) {
-  char text[32];
-  std::snprintf(text, sizeof text, "%.1f", std::floor(Value * 10 + 1e-6) / 10);
-  std::string result = text;
-  if (result.ends_with(".0")) result.resize(result.size() - 2);
-  return result;
-}
+std::string Millimetres(double Value) { return DecimalText(std::floor(Value * 10 + 1e-6) / 10, 1); }
 
 // The characters of Text, a lone surrogate as U+FFFD.
 std::u32string Characters(const std::u16string& Text) {

@@ -1,5 +1,6 @@
 #include "Payloads.h"
 
+#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -152,7 +153,13 @@ void CheckDecimal(std::string_view Text, double Min, double Max, const std::stri
       break;
     }
   }
-  const double value = digits > 0 ? std::strtod(std::string(Text).c_str(), nullptr) : 0;
+  // Read with a point whatever the locale (strtod would take the comma of
+  // LC_NUMERIC in the window and stop at the point).
+  double value = 0;
+  if (digits > 0) {
+    const std::string_view number = Text.front() == '+' ? Text.substr(1) : Text;
+    std::from_chars(number.data(), number.data() + number.size(), value);
+  }
   if (digits == 0 || value < Min || value > Max) {
     char range[64];
     std::snprintf(range, sizeof range, "%g to %g", Min, Max);

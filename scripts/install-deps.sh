@@ -64,7 +64,12 @@ TEST_PACKAGES=(
   lintian              # tests: checks the Debian packages
   devscripts           # the packages: hardening-check
   clang-format-14      # scripts/format.sh: the format check
+  locales              # tests: files written in locales with a decimal comma (generated below)
 )
+
+# The locales the tests write files in (localedef, from the locales
+# package); generated when missing.
+TEST_LOCALES=(ru_RU de_DE)
 
 PACKAGES=("${RUN_PACKAGES[@]}")
 if [[ $group == test ]]; then
@@ -79,17 +84,25 @@ for pkg in "${PACKAGES[@]}"; do
   fi
 done
 
-if [[ ${#missing[@]} -eq 0 ]]; then
-  echo "install-deps: all ${#PACKAGES[@]} packages present ($group)"
-  exit 0
-fi
-
 SUDO=()
 if [[ $(id -u) -ne 0 ]]; then
   SUDO=(sudo)
 fi
 
-echo "install-deps: installing ${missing[*]}"
-"${SUDO[@]}" apt-get update
-"${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
-  apt-get install -y --no-install-recommends "${missing[@]}"
+if [[ ${#missing[@]} -eq 0 ]]; then
+  echo "install-deps: all ${#PACKAGES[@]} packages present ($group)"
+else
+  echo "install-deps: installing ${missing[*]}"
+  "${SUDO[@]}" apt-get update
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+if [[ $group == test ]]; then
+  for name in "${TEST_LOCALES[@]}"; do
+    if ! locale -a 2>/dev/null | grep -qix "$name.utf-\?8"; then
+      echo "install-deps: generating the locale $name.UTF-8"
+      "${SUDO[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
+    fi
+  done
+fi

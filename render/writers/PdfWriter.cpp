@@ -1,5 +1,7 @@
 #include "PdfWriter.h"
 
+#include "render/files/DecimalText.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -9,23 +11,12 @@
 
 namespace korvane {
 
-std::string PdfNumber(double Value, int Decimals) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.*f", Decimals, Value);
-  std::string result = text;
-  if (result.find('.') != std::string::npos) {
-    while (result.back() == '0') result.pop_back();
-    if (result.back() == '.') result.pop_back();
-  }
-  if (result == "-0") result = "0";
-  return result;
-}
-
 namespace {
 
 // "r g b" as fractions of 255.
 std::string ColourComponents(TColor Color) {
-  return PdfNumber(Color.Red / 255.0) + " " + PdfNumber(Color.Green / 255.0) + " " + PdfNumber(Color.Blue / 255.0);
+  return DecimalText(Color.Red / 255.0, 4) + " " + DecimalText(Color.Green / 255.0, 4) + " " +
+         DecimalText(Color.Blue / 255.0, 4);
 }
 
 // Pixels in points at Dpi pixels per inch.
@@ -105,7 +96,7 @@ std::string PdfDrawing(const TMetafile& Metafile) { return Drawing(Metafile, tru
 std::vector<std::uint8_t> PdfAlphas(const TMetafile& Metafile) { return Alphas(Metafile); }
 
 std::string PdfAlphaState(std::uint8_t Alpha) {
-  return "/A" + std::to_string(Alpha) + " << /Type /ExtGState /ca " + PdfNumber(Alpha / 255.0) + " >> ";
+  return "/A" + std::to_string(Alpha) + " << /Type /ExtGState /ca " + DecimalText(Alpha / 255.0, 4) + " >> ";
 }
 
 std::string PdfEnd(const std::vector<std::uint64_t>& Offsets, std::uint64_t XrefAt, std::uint32_t Root,
@@ -121,9 +112,9 @@ std::string PdfEnd(const std::vector<std::uint64_t>& Offsets, std::uint64_t Xref
 }
 
 void WritePdf(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings) {
-  const std::string width = PdfNumber(Points(Metafile.Width(), Settings.Dpi));
-  const std::string height = PdfNumber(Points(Metafile.Height(), Settings.Dpi));
-  const std::string unit = PdfNumber(72.0 / Settings.Dpi, 8);
+  const std::string width = DecimalText(Points(Metafile.Width(), Settings.Dpi), 4);
+  const std::string height = DecimalText(Points(Metafile.Height(), Settings.Dpi), 4);
+  const std::string unit = DecimalText(72.0 / Settings.Dpi, 8);
   const std::string content =
       "q\n" + unit + " 0 0 -" + unit + " 0 " + height + " cm\n" + Drawing(Metafile, true) + "Q\n";
 
@@ -159,7 +150,7 @@ void WritePdf(std::vector<std::uint8_t>& Out, const TMetafile& Metafile, const T
 void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings) {
   const double width = Points(Metafile.Width(), Settings.Dpi);
   const double height = Points(Metafile.Height(), Settings.Dpi);
-  const std::string unit = PdfNumber(72.0 / Settings.Dpi, 8);
+  const std::string unit = DecimalText(72.0 / Settings.Dpi, 8);
   // Whole points that hold the picture: a hair over a whole point (from the
   // decimals) does not make a point more.
   const auto whole = [](double Points) { return std::to_string(static_cast<std::int64_t>(std::ceil(Points - 1e-6))); };
@@ -169,7 +160,7 @@ void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
       whole(width) + " " + whole(height) +
       "\n"
       "%%HiResBoundingBox: 0 0 " +
-      PdfNumber(width) + " " + PdfNumber(height) +
+      DecimalText(width, 4) + " " + DecimalText(height, 4) +
       "\n"
       "%%Creator: Korvane\n"
       "%%LanguageLevel: 2\n"
@@ -181,7 +172,7 @@ void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
       "%%Page: 1 1\n"
       "gsave\n"
       "0 " +
-      PdfNumber(height) + " translate " + unit + " -" + unit + " scale\n";
+      DecimalText(height, 4) + " translate " + unit + " -" + unit + " scale\n";
   Put(Sink, out);
   Put(Sink, Drawing(Metafile, false));
   Put(Sink, "grestore\nshowpage\n%%EOF\n");

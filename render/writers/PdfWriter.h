@@ -39,9 +39,9 @@ void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
 void WriteEps(std::vector<std::uint8_t>& Out, const TMetafile& Metafile, const TPictureSettings& Settings = {});
 
 // Pieces that the label sheet's PDF writer (SheetPdfWriter.h) shares.
+// Their numbers are DecimalText's (render/files/DecimalText.h), whatever
+// the locale.
 //
-// Value with at most Decimals decimals, trailing zeros dropped: "0.24", "2".
-std::string PdfNumber(double Value, int Decimals = 4);
 // The content-stream operators that draw Metafile's records in its own
 // units, y downwards, as WritePdf draws them; an alpha below 255 is named
 // as the graphics state that PdfAlphaState defines.

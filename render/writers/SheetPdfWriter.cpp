@@ -1,6 +1,7 @@
 #include "SheetPdfWriter.h"
 
 #include "PdfWriter.h"
+#include "render/files/DecimalText.h"
 
 #include <zlib.h>
 
@@ -79,7 +80,7 @@ std::u32string FittedCaption(const TTrueTypeFont& Font, std::u32string_view Text
 }
 
 TSheetPdfWriter::TSheetPdfWriter(TByteSink& Sink, double Width, double Height, const TTrueTypeFont* Font)
-    : FSink(Sink), FWidth(PdfNumber(Width)), FHeight(PdfNumber(Height)), FPageHeight(Height), FFont(Font) {
+    : FSink(Sink), FWidth(DecimalText(Width, 4)), FHeight(DecimalText(Height, 4)), FPageHeight(Height), FFont(Font) {
   // The catalog, page tree, information and the font's objects keep their
   // numbers; they are written at the end.
   FOffsets.assign(FFont != nullptr ? kFont + 4 : kInfo, 0);
@@ -113,9 +114,9 @@ void TSheetPdfWriter::Stream(std::uint32_t Number, const std::string& Dictionary
 
 void TSheetPdfWriter::AddPicture(const TMetafile& Picture, double Left, double Top, double Unit) {
   if (FFinished) throw std::logic_error("The sheet is finished");
-  const std::string unit = PdfNumber(Unit, 8);
-  FContent += "q\n" + unit + " 0 0 -" + unit + " " + PdfNumber(Left) + " " + PdfNumber(FPageHeight - Top) + " cm\n" +
-              PdfDrawing(Picture) + "Q\n";
+  const std::string unit = DecimalText(Unit, 8);
+  FContent += "q\n" + unit + " 0 0 -" + unit + " " + DecimalText(Left, 4) + " " + DecimalText(FPageHeight - Top, 4) +
+              " cm\n" + PdfDrawing(Picture) + "Q\n";
   for (const std::uint8_t alpha : PdfAlphas(Picture)) FAlphas.insert(alpha);
 }
 
@@ -130,8 +131,8 @@ void TSheetPdfWriter::AddCaption(std::u32string_view Text, double Centre, double
     glyphs += Hex4(glyph);
   }
   const double left = Centre - CaptionWidth(*FFont, Text, Size) / 2;
-  FContent += "BT\n/F1 " + PdfNumber(Size) + " Tf\n" + PdfNumber(left) + " " + PdfNumber(FPageHeight - Baseline) +
-              " Td\n<" + glyphs + "> Tj\nET\n";
+  FContent += "BT\n/F1 " + DecimalText(Size, 4) + " Tf\n" + DecimalText(left, 4) + " " +
+              DecimalText(FPageHeight - Baseline, 4) + " Td\n<" + glyphs + "> Tj\nET\n";
 }
 
 void TSheetPdfWriter::EndPage() {
@@ -166,7 +167,7 @@ void TSheetPdfWriter::WriteFont() {
   const std::uint32_t file = kFont + 3;
   const std::uint32_t unicode = kFont + 4;
   const auto thousandths = [&](std::int32_t Units) {
-    return PdfNumber(static_cast<double>(Units) * 1000 / font.UnitsPerEm(), 0);
+    return DecimalText(static_cast<double>(Units) * 1000 / font.UnitsPerEm(), 0);
   };
   const std::string name = SubsetTag(FGlyphs) + "+" + font.PostScriptName();
 

@@ -1,5 +1,7 @@
 #include "SvgWriter.h"
 
+#include "render/files/DecimalText.h"
+
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -20,16 +22,6 @@ std::string HexColour(TColor Color) {
     std::snprintf(text, sizeof text, "#%02x%02x%02x", red, green, blue);
   }
   return text;
-}
-
-// Value with at most four decimals, trailing zeros dropped: "0.9667", "2", "0.5".
-std::string Decimal(double Value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%.4f", Value);
-  std::string result = text;
-  while (result.back() == '0') result.pop_back();
-  if (result.back() == '.') result.pop_back();
-  return result;
 }
 
 // Half of Twice, as short as SVG numbers go: "3", "1.5", ".5", "-.5".
@@ -227,7 +219,7 @@ void WriteSvg(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
   // At 96 pixels per inch a pixel is the CSS pixel that a bare number means.
   const auto physical = [&](std::int64_t Pixels) {
     return Settings.Dpi == kDefaultDpi ? std::to_string(Pixels)
-                                       : Decimal(static_cast<double>(Pixels) / Settings.Dpi) + "in";
+                                       : DecimalText(static_cast<double>(Pixels) / Settings.Dpi, 4) + "in";
   };
   out << "<?xml version=\"1.0\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << physical(w) << "\" height=\"" << physical(h)
@@ -235,7 +227,8 @@ void WriteSvg(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
       << "\" shape-rendering=\"crispEdges\">";
   // The opacity of a colour, from its alpha.
   const auto opacity = [](TColor Color, const char* Attribute) -> std::string {
-    return Color.Opaque() ? std::string() : " " + std::string(Attribute) + "=\"" + Decimal(Color.Alpha / 255.0) + "\"";
+    return Color.Opaque() ? std::string()
+                          : " " + std::string(Attribute) + "=\"" + DecimalText(Color.Alpha / 255.0, 4) + "\"";
   };
   for (const auto& [colour, shapes] : colours) {
     if (!shapes.Runs.empty()) {

@@ -8,6 +8,8 @@
 
 #include <atomic>
 #include <chrono>
+#include <clocale>
+#include <locale>
 #include <thread>
 
 namespace korvane {
@@ -59,6 +61,43 @@ private slots:
     ClickSave();
     QImage image(dir.filePath("qr.png"));
     QCOMPARE(image.size(), QSize(330, 330));
+  }
+
+  // The window runs in the user's locale (Qt sets LC_ALL from the
+  // environment); in Russian, numbers are written with a decimal comma.
+  // A save there gives the bytes it gives in "C": before, a PDF had
+  // "/MediaBox [0 0 75,7500 75,7500]" and an SVG fill-opacity="0,502".
+  void savesTheSameBytesInTheUsersLocale_data() {
+    QTest::addColumn<QString>("name");
+    for (const char* name : {"qr.pdf", "qr.eps", "qr.svg", "qr.png", "qr.emf", "qr.bmp", "qr.jpg"}) {
+      QTest::newRow(name) << name;
+    }
+  }
+
+  void savesTheSameBytesInTheUsersLocale() {
+    QFETCH(QString, name);
+    const bool seeThrough = name.endsWith(".pdf") || name.endsWith(".svg") || name.endsWith(".png");
+    Window->SetColours(QColor(0, 0, 128), seeThrough ? QColor(255, 250, 200, 128) : QColor(255, 250, 200));
+    Box("edtScaleToSave")->setValue(3);
+    Box("edtCornerThickness")->setValue(1);  // 33 * 3 + 2 pixels: 75.75 points
+    QTemporaryDir dir;
+    const auto save = [&](const char* Locale) {
+      QVERIFY2(std::setlocale(LC_ALL, Locale) != nullptr,
+               qPrintable(QStringLiteral("%1 is not available: scripts/install-deps.sh generates it").arg(Locale)));
+      std::locale::global(std::locale(Locale));
+      Dialog->NextName = dir.filePath(QStringLiteral("%1-%2").arg(Locale, name));
+      ClickSave();
+      std::locale::global(std::locale::classic());
+      std::setlocale(LC_ALL, "C");
+      QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join('\n')));
+    };
+    save("C");
+    save("ru_RU.UTF-8");
+    const QByteArray plain = ReadFile(dir.filePath("C-" + name));
+    QVERIFY(!plain.isEmpty());
+    QCOMPARE(ReadFile(dir.filePath("ru_RU.UTF-8-" + name)), plain);
+    if (name.endsWith(".pdf")) QVERIFY(plain.contains("/MediaBox [0 0 75.75 75.75]"));
+    if (name.endsWith(".svg")) QVERIFY(plain.contains("fill-opacity=\"0.502\""));
   }
 
   void unsupportedExtensionIsRefusedWithARussianMessage() {

@@ -3,6 +3,7 @@
 #include "Process.h"
 
 #include "readback/PictureReader.h"
+#include "render/files/DecimalText.h"
 
 #include <jpeglib.h>
 #include <png.h>
@@ -167,13 +168,27 @@ TGreyImage RenderEmf(const std::filesystem::path& Emf, int Width, int Height) {
   return RenderSvg(svgPath);
 }
 
-TGreyImage RenderSvg(const std::filesystem::path& Svg, double Zoom) {
+namespace {
+
+// The PNG rsvg-convert draws of Svg, beside it. The zoom is written with a
+// point whatever the locale the test runs in.
+std::filesystem::path DrawSvg(const std::filesystem::path& Svg, double Zoom) {
   std::filesystem::path pngPath = Svg;
   pngPath += ".png";
-  if (RunProgram({"rsvg-convert", "--zoom=" + std::to_string(Zoom), Svg.string(), "-o", pngPath.string()}) != 0) {
+  if (RunProgram({"rsvg-convert", "--zoom=" + DecimalText(Zoom, 6), Svg.string(), "-o", pngPath.string()}) != 0) {
     throw std::runtime_error("rsvg-convert failed on " + Svg.string());
   }
-  return ReadPng(ReadFileBytes(pngPath));
+  return pngPath;
+}
+
+}  // namespace
+
+TGreyImage RenderSvg(const std::filesystem::path& Svg, double Zoom) {
+  return ReadPng(ReadFileBytes(DrawSvg(Svg, Zoom)));
+}
+
+TRgbaImage RenderSvgRgba(const std::filesystem::path& Svg, double Zoom) {
+  return ReadPngRgba(ReadFileBytes(DrawSvg(Svg, Zoom)));
 }
 
 TRgbaImage RenderPdf(const std::filesystem::path& Pdf, int Dpi, bool Alpha) {

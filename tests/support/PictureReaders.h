@@ -61,6 +61,9 @@ TGreyImage ReadPng(const std::vector<std::uint8_t>& File, TPngFacts* Facts = nul
 // draws the SVG that many times its size (rsvg-convert's --zoom).
 TGreyImage RenderEmf(const std::filesystem::path& Emf, int Width, int Height);
 TGreyImage RenderSvg(const std::filesystem::path& Svg, double Zoom = 1.0);
+// The SVG as rsvg-convert draws it, in RGBA: what it leaves transparent
+// see-through.
+TRgbaImage RenderSvgRgba(const std::filesystem::path& Svg, double Zoom = 1.0);
 
 // Draws a PDF's first page through poppler's pdftoppm, and an EPS through
 // Ghostscript (its bounding box as the page), at Dpi pixels per inch, in
