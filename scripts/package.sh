@@ -9,8 +9,8 @@
 # korvane, libkorvane-qrcode<N> and libkorvane-qrcode-dev there with CMake's
 # Unix Makefiles and dpkg-buildflags' hardening, and the packages are
 # checked: lintian (--pedantic; no error and no warning), hardening-check
-# (PIE, stack protector, fortify, RELRO and BIND_NOW) on every program and the
-# library, their files, and the examples built against the -dev package's
+# (PIE, stack protector, fortify, RELRO, BIND_NOW and control-flow
+# protection) on every program and the library, their files, and the examples built against the -dev package's
 # files with find_package and pkg-config, run and read back by zbar.
 #
 # With --install (root or sudo; CI uses it) the packages are then installed
@@ -105,18 +105,27 @@ if readelf -S "$root/usr/lib/$multiarch/libkorvane-qrcode.a" | grep -q '\.debug_
 fi
 echo "static library: $(stat -c %s "$root/usr/lib/$multiarch/libkorvane-qrcode.a") bytes"
 
-# PIE, stack protector, fortify, RELRO and BIND_NOW, which Debian 12's
-# dpkg-buildflags give with hardening=+all. (Control-flow protection is not
-# among them there.) The library's calls of memcpy, memmove and memset come
+# PIE, stack protector, fortify, RELRO, BIND_NOW and control-flow
+# protection (-fcf-protection, as Debian 13 builds; debian/rules), every check
+# of hardening-check. The library's calls of memcpy, memmove and memset come
 # from the standard containers, whose sizes the compiler cannot know, so it
-# has no fortified call to show, though it is built with _FORTIFY_SOURCE too;
-# the compile lines of the build log show the flags.
+# has no fortified call to show, though it is built with _FORTIFY_SOURCE too
+# (the compile lines of the build log show the flags, checked below): for it
+# alone hardening-check's fortify check cannot tell.
 echo "=== package: hardening-check"
 for elf in "$root/usr/bin/korvane" "$root/usr/bin/korvane-cli" "$libfile"; do
-  options=(--nocfprotection)
+  options=()
   [[ $elf == "$libfile" ]] && options+=(--nofortify)
   hardening-check "${options[@]}" "$elf" | sed "s|$root||" || fail "hardening-check: ${elf#"$root"}"
 done
+# Every object of the static library carries the marks itself (on amd64),
+# not only through the linker.
+if [[ $arch == amd64 ]]; then
+  unmarked=$(readelf -n "$root/usr/lib/$multiarch/libkorvane-qrcode.a" |
+    awk '/^File: /{file=$2} /x86 feature: IBT, SHSTK/{marked[file]=1} /^File: /{all[$2]=1}
+         END{for (f in all) if (!marked[f]) print f}')
+  [[ -z $unmarked ]] || fail "objects without control-flow protection in libkorvane-qrcode.a: $unmarked"
+fi
 if [[ $build == yes ]] && ! grep -q -- '-D_FORTIFY_SOURCE=2 .*libkorvane/qr.cpp' "$work/build.log"; then
   fail "the library is not compiled with -D_FORTIFY_SOURCE=2"
 fi
