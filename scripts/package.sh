@@ -105,18 +105,12 @@ if readelf -S "$root/usr/lib/$multiarch/libkorvane-qrcode.a" | grep -q '\.debug_
 fi
 echo "static library: $(stat -c %s "$root/usr/lib/$multiarch/libkorvane-qrcode.a") bytes"
 
-# PIE, stack protector, fortify, RELRO, BIND_NOW and control-flow
-# protection (-fcf-protection, as Debian 13 builds; debian/rules), every check
-# of hardening-check. The library's calls of memcpy, memmove and memset come
-# from the standard containers, whose sizes the compiler cannot know, so it
-# has no fortified call to show, though it is built with _FORTIFY_SOURCE too
-# (the compile lines of the build log show the flags, checked below): for it
-# alone hardening-check's fortify check cannot tell.
+# PIE, stack protector, fortify, RELRO, BIND_NOW, stack-clash and
+# control-flow protection (-fcf-protection, as Debian 13 builds;
+# debian/rules): every check of hardening-check, none switched off.
 echo "=== package: hardening-check"
 for elf in "$root/usr/bin/korvane" "$root/usr/bin/korvane-cli" "$libfile"; do
-  options=()
-  [[ $elf == "$libfile" ]] && options+=(--nofortify)
-  hardening-check "${options[@]}" "$elf" | sed "s|$root||" || fail "hardening-check: ${elf#"$root"}"
+  hardening-check "$elf" | sed "s|$root||" || fail "hardening-check: ${elf#"$root"}"
 done
 # Every object of the static library carries the marks itself (on amd64),
 # not only through the linker.
