@@ -1,6 +1,7 @@
 // The UTF-8 entry point: a thin layer over the symbol object.
 
 #include "qr.h"
+#include "QrDecoded.h"
 
 #include "encoders/TextEncoders.h"
 #include "qrcode/BitArray.h"
@@ -59,33 +60,77 @@ DataTooLong::~DataTooLong() = default;
 
 namespace {
 
-// The bits of Text's data segment in version 40 with the encoder Object
-// uses: mode indicator, character count and data. The encoder refuses data
-// longer than any symbol before making its bits, so a long text is measured
-// piece by piece; the pieces split no digit group, character pair or
+// The bits Text needs in version 40 with the encoder Object uses: for index
+// 8 the whole stream of its segments, for the others the data segment (mode
+// indicator, character count and data). The encoder refuses data longer
+// than any symbol before making its bits, so a long text is measured piece
+// by piece, and each piece is filtered on its own, never the whole text at
+// once: the filters take a character at a time (but the URL form's, which
+// keeps what comes before the first "://" as typed: that one is made of the
+// whole text). The pieces split no digit group, character pair or
 // surrogate pair, and what the encoder puts before any data (a byte-order
 // mark) is counted once.
-std::int64_t SegmentBits(const TQuillexQRCode& Object, const std::u16string& Text) {
+//
+// Index 8 is measured as the segmentation cuts the text for version 40,
+// exactly, where the segmentation looks at the whole of it (up to 7,094
+// code units, no byte segment over 2,956 bytes); a text beyond that, which
+// no symbol holds, is the sum of its pieces' streams, each cut on its own
+// (a few bits a piece of 960 code units more than one stream would take).
+std::int64_t MeasuredBits(const TQuillexQRCode& Object, const std::u16string& Text) {
   const std::unique_ptr<TEncoder> encoder = Object.GetEncoderClass()();
   std::int32_t encoding = Object.Encoding();
   const TDataMode mode = encoder->ChooseMode(Text, encoding);
-  std::u16string filtered;
-  encoder->FilterText(Text, mode, encoding, filtered);
-  const auto bitsOf = [&](const std::u16string& Piece) {
+  const bool smallest = encoding == kSmallestEncoding;
+  const auto streamBits = [&](const std::u16string& Piece) {
+    std::vector<TSegmentBits> segments;
+    encoder->MakeSegments(Piece, mode, encoding, TVersion::MaxNumber, segments);
+    return TEncoder::StreamBits(segments, TVersion::MaxNumber);
+  };
+  if (smallest) {
+    try {
+      return streamBits(Text);
+    } catch (const EQRMatrixTooLarge&) {
+      // Beyond what the segmentation looks at: measured in pieces below.
+    }
+  }
+  const auto bitsOf = [&](const std::u16string& Piece) -> std::int64_t {
+    if (smallest) return streamBits(Piece);
     TBitArray bits;
     encoder->AppendData(Piece, mode, bits, encoding);
     return std::int64_t{bits.BitCount()};
   };
-  const std::int64_t prefix = bitsOf({});
+  const std::int64_t prefix = smallest ? 0 : bitsOf({});
   std::int64_t data = prefix;
-  constexpr std::size_t kPiece = 480;  // 6 escaped bytes a code unit at most: within any symbol
-  for (std::size_t start = 0; start < filtered.size();) {
-    std::size_t end = std::min(filtered.size(), start + kPiece);
-    if (end < filtered.size() && filtered[end - 1] >= 0xD800 && filtered[end - 1] <= 0xDBFF) ++end;
-    data += bitsOf(filtered.substr(start, end - start)) - prefix;
+  // A multiple of 6 (digit groups of 3, character pairs) within any symbol:
+  // 6 escaped bytes a code unit, or 3 bytes a code unit in one segment.
+  const std::size_t piece = smallest ? 960 : 480;
+  const bool wholeFilter = encoding == kURLEncoding;
+  std::u16string whole;
+  if (wholeFilter) encoder->FilterText(Text, mode, encoding, whole);
+  const std::u16string& source = wholeFilter ? whole : Text;
+  std::u16string pending;
+  std::u16string filtered;
+  const auto measure = [&](std::size_t Count) {
+    data += bitsOf(pending.substr(0, Count)) - prefix;
+    pending.erase(0, Count);
+  };
+  for (std::size_t start = 0; start < source.size();) {
+    std::size_t end = std::min(source.size(), start + piece);
+    if (end < source.size() && IsHighSurrogate(source[end - 1])) ++end;
+    if (wholeFilter) {
+      pending.append(source, start, end - start);
+    } else {
+      encoder->FilterText(source.substr(start, end - start), mode, encoding, filtered);
+      pending += filtered;
+    }
     start = end;
+    if (pending.size() < piece) continue;
+    std::size_t take = pending.size() - pending.size() % 6;
+    if (IsHighSurrogate(pending[take - 1])) --take;
+    measure(take);
   }
-  return 4 + CharacterCountBits(mode, TVersion::MaxNumber) + data;
+  if (!pending.empty()) measure(pending.size());
+  return smallest ? data : 4 + CharacterCountBits(mode, TVersion::MaxNumber) + data;
 }
 
 std::int64_t DataBitsOfLargest(std::uint8_t Level) {
@@ -136,15 +181,26 @@ void ApplySettings(TQuillexQRCode& Object, std::u16string Text, std::int32_t Enc
 // What DataTooLong says for Object's text, which did not fit.
 DataTooLong TooLong(const TQuillexQRCode& Object, std::uint8_t Level) {
   if (!Object.Micro() && Object.SymbolVersion() == 0) {
-    return DataTooLong(SegmentBits(Object, Object.Data()), DataBitsOfLargest(Level));
+    return DataTooLong(MeasuredBits(Object, Object.Data()), DataBitsOfLargest(Level));
   }
   const auto& unfitted = Object.Unfitted();
   return DataTooLong(unfitted ? unfitted->DataBits : -1, unfitted ? unfitted->CapacityBits : 0,
                      CharactersThatFit(Object, Object.Data()));
 }
 
+// A text with more code units than this is measured before it is encoded.
+constexpr std::size_t kLongText = 7089;  // the most characters a symbol holds (digits)
+
 Symbol EncodeText(std::u16string Text, std::int32_t Encoding, const Options& Settings, std::uint8_t Level) {
   TQuillexQRCode object;
+  if (!Settings.Micro && Settings.Version == 0 && Text.size() > kLongText) {
+    // Beyond any symbol it is refused as it is measured, in pieces: the
+    // symbol object would filter it whole, and measure it again after
+    // that, beside the text it keeps.
+    ApplySettings(object, {}, Encoding, Settings, Level);
+    const std::int64_t needed = MeasuredBits(object, Text);
+    if (needed > DataBitsOfLargest(Level)) throw DataTooLong(needed, DataBitsOfLargest(Level));
+  }
   try {
     ApplySettings(object, std::move(Text), Encoding, Settings, Level);
   } catch (const EQRMatrixTooLarge&) {
@@ -153,14 +209,19 @@ Symbol EncodeText(std::u16string Text, std::int32_t Encoding, const Options& Set
   return SymbolAccess::From(object);
 }
 
-}  // namespace
-
-Symbol Encode(std::string_view Utf8, const Options& Settings) {
-  const std::uint8_t level = CheckedLevel(Settings);
+std::int32_t CheckedEncoding(const Options& Settings) {
   if (Settings.Encoding < 0 || Settings.Encoding > 10) {
     throw std::invalid_argument("korvane::qr::Encode: encoding index " + std::to_string(Settings.Encoding) +
                                 " is not one of 0 to 10");
   }
+  return Settings.Encoding;
+}
+
+}  // namespace
+
+Symbol Encode(std::string_view Utf8, const Options& Settings) {
+  CheckedLevel(Settings);
+  CheckedEncoding(Settings);
   std::u16string text;
   std::size_t badOffset = 0;
   if (!FromUtf8(Utf8, text, &badOffset)) {
@@ -169,7 +230,12 @@ Symbol Encode(std::string_view Utf8, const Options& Settings) {
         "byte offset " +
         std::to_string(badOffset) + ")");
   }
-  return EncodeText(std::move(text), Settings.Encoding, Settings, level);
+  return EncodeDecoded(std::move(text), Settings);
+}
+
+Symbol EncodeDecoded(std::u16string Text, const Options& Settings) {
+  const std::uint8_t level = CheckedLevel(Settings);
+  return EncodeText(std::move(Text), CheckedEncoding(Settings), Settings, level);
 }
 
 std::vector<Symbol> EncodeGroup(std::string_view Utf8, int Count, const Options& Settings) {
@@ -179,10 +245,7 @@ std::vector<Symbol> EncodeGroup(std::string_view Utf8, int Count, const Options&
                                 " symbols is not 0 or within 2 to 16");
   }
   if (Settings.Micro) throw std::invalid_argument("korvane::qr::EncodeGroup: Micro QR has no structured append");
-  if (Settings.Encoding < 0 || Settings.Encoding > 10) {
-    throw std::invalid_argument("korvane::qr::EncodeGroup: encoding index " + std::to_string(Settings.Encoding) +
-                                " is not one of 0 to 10");
-  }
+  CheckedEncoding(Settings);
   std::u16string text;
   std::size_t badOffset = 0;
   if (!FromUtf8(Utf8, text, &badOffset)) {
@@ -197,7 +260,7 @@ std::vector<Symbol> EncodeGroup(std::string_view Utf8, int Count, const Options&
   try {
     parts = SplitText(object, text, Count);
   } catch (const EQRMatrixTooLarge&) {
-    throw DataTooLong(SegmentBits(object, text), DataBitsOfLargest(level) * (Count == 0 ? kMaxGroupSymbols : Count));
+    throw DataTooLong(MeasuredBits(object, text), DataBitsOfLargest(level) * (Count == 0 ? kMaxGroupSymbols : Count));
   }
   std::vector<Symbol> symbols;
   for (const TSymbolPart& part : parts) {

@@ -2,6 +2,7 @@
 
 #include "qr_c.h"
 
+#include "QrDecoded.h"
 #include "qr.h"
 #include "qrcode/Utf8.h"
 
@@ -9,6 +10,7 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct korvane_qr_symbol {
   korvane::qr::Symbol Value;
@@ -16,14 +18,22 @@ struct korvane_qr_symbol {
 
 namespace {
 
-korvane_qr_status Fail(korvane_qr_error* Error, korvane_qr_status Status) {
+// Text that is not valid UTF-8, with the offset of its first bad byte.
+struct TInvalidUtf8 {
+  std::size_t Offset;
+};
+
+korvane_qr_status Fail(korvane_qr_error* Error, korvane_qr_status Status) noexcept {
   if (Error != nullptr) Error->status = Status;
   return Status;
 }
 
+// Runs EncodeWith with the settings of Options and gives its symbol in
+// *Symbol, or the status of what it raised: nothing raised in the library
+// reaches the C caller, not even a failed allocation.
 template <typename F>
 korvane_qr_status Run(const korvane_qr_options* Options, korvane_qr_symbol** Symbol, korvane_qr_error* Error,
-                      F&& EncodeWith) {
+                      F&& EncodeWith) noexcept {
   if (Error != nullptr) *Error = korvane_qr_error{KORVANE_QR_OK, 0, 0, 0};
   if (Symbol == nullptr) return Fail(Error, KORVANE_QR_INVALID_ARGUMENT);
   *Symbol = nullptr;
@@ -49,12 +59,18 @@ korvane_qr_status Run(const korvane_qr_options* Options, korvane_qr_symbol** Sym
       Error->available_bits = e.AvailableBits();
     }
     return Fail(Error, KORVANE_QR_DATA_TOO_LONG);
+  } catch (const TInvalidUtf8& e) {
+    if (Error != nullptr) Error->byte_offset = e.Offset;
+    return Fail(Error, KORVANE_QR_INVALID_UTF8);
   } catch (const std::invalid_argument&) {
     return Fail(Error, KORVANE_QR_INVALID_ARGUMENT);
   } catch (const std::bad_alloc&) {
     return Fail(Error, KORVANE_QR_OUT_OF_MEMORY);
   } catch (const std::length_error&) {
+    // A container or bit array asked for more than it can hold: memory too.
     return Fail(Error, KORVANE_QR_OUT_OF_MEMORY);
+  } catch (...) {
+    return Fail(Error, KORVANE_QR_INTERNAL_ERROR);
   }
 }
 
@@ -74,17 +90,14 @@ korvane_qr_status korvane_qr_encode(const char* utf8, size_t length, const korva
     return Fail(error, KORVANE_QR_INVALID_ARGUMENT);
   }
   const std::string_view text(utf8 == nullptr ? "" : utf8, length);
-  // Invalid UTF-8 is told apart from the other invalid arguments, with the
-  // offset of the first bad byte.
-  std::u16string ignored;
-  std::size_t badOffset = 0;
-  if (!korvane::FromUtf8(text, ignored, &badOffset)) {
-    if (symbol != nullptr) *symbol = nullptr;
-    if (error != nullptr) *error = korvane_qr_error{KORVANE_QR_INVALID_UTF8, 0, 0, badOffset};
-    return KORVANE_QR_INVALID_UTF8;
-  }
-  return Run(options, symbol, error,
-             [&](const korvane::qr::Options& Settings) { return korvane::qr::Encode(text, Settings); });
+  return Run(options, symbol, error, [&](const korvane::qr::Options& Settings) {
+    // Decoded once, inside the try: invalid UTF-8 is told apart from the
+    // other invalid arguments, with the offset of the first bad byte.
+    std::u16string decoded;
+    std::size_t badOffset = 0;
+    if (!korvane::FromUtf8(text, decoded, &badOffset)) throw TInvalidUtf8{badOffset};
+    return korvane::qr::EncodeDecoded(std::move(decoded), Settings);
+  });
 }
 
 korvane_qr_status korvane_qr_encode_bytes(const void* data, size_t length, const korvane_qr_options* options,
@@ -105,6 +118,10 @@ int korvane_qr_symbol_micro(const korvane_qr_symbol* symbol) {
 
 int korvane_qr_symbol_mask(const korvane_qr_symbol* symbol) { return symbol == nullptr ? -1 : symbol->Value.Mask(); }
 
+int korvane_qr_symbol_lost_characters(const korvane_qr_symbol* symbol) {
+  return symbol == nullptr ? 0 : symbol->Value.LostCharacters();
+}
+
 int korvane_qr_symbol_is_dark(const korvane_qr_symbol* symbol, int row, int column) {
   return symbol != nullptr && symbol->Value.IsDark(row, column) ? 1 : 0;
 }
@@ -118,6 +135,7 @@ const char* korvane_qr_error_message(korvane_qr_status status) {
     case KORVANE_QR_INVALID_UTF8: return "the text is not valid UTF-8";
     case KORVANE_QR_INVALID_ARGUMENT: return "a setting is out of its range, or a pointer is null";
     case KORVANE_QR_OUT_OF_MEMORY: return "out of memory";
+    case KORVANE_QR_INTERNAL_ERROR: return "an internal error of the library";
   }
   return "unknown status";
 }

@@ -15,7 +15,13 @@
  *
  * The same encoder as korvane::qr::Encode of <korvane/qr.h>. No function
  * raises, keeps state between calls or writes to any stream; every one may
- * be called from several threads at once. */
+ * be called from several threads at once. Whatever fails inside, a failed
+ * allocation included, comes back as a status: never as an exception
+ * (which would end a C program) or an abort. Before a text too long for any
+ * symbol is refused, the library takes at most about 3 times the text's
+ * size in memory (its UTF-16 copy; more for the URL form, encoding 6, which
+ * escapes up to 12 times a character's bytes, and for an exact version or
+ * Micro QR, where it seeks how many characters fit). */
 
 #include <stddef.h>
 
@@ -35,7 +41,8 @@ typedef enum korvane_qr_status {
   KORVANE_QR_DATA_TOO_LONG = 1,    /* no version holds the data at the level */
   KORVANE_QR_INVALID_UTF8 = 2,     /* the text is not valid UTF-8 */
   KORVANE_QR_INVALID_ARGUMENT = 3, /* a setting out of its range, or a null pointer */
-  KORVANE_QR_OUT_OF_MEMORY = 4
+  KORVANE_QR_OUT_OF_MEMORY = 4,    /* an allocation failed (a std::bad_alloc inside): nothing is kept */
+  KORVANE_QR_INTERNAL_ERROR = 5    /* a fault of the library itself, which no input should cause */
 } korvane_qr_status;
 
 /* Error-correction levels: about 7, 15, 25 and 30 % may be restored. */
@@ -89,6 +96,12 @@ KORVANE_QR_C_API int korvane_qr_symbol_size(const korvane_qr_symbol* symbol);
 KORVANE_QR_C_API int korvane_qr_symbol_version(const korvane_qr_symbol* symbol);
 KORVANE_QR_C_API int korvane_qr_symbol_micro(const korvane_qr_symbol* symbol);
 KORVANE_QR_C_API int korvane_qr_symbol_mask(const korvane_qr_symbol* symbol);
+/* How many characters of the text (a character beyond U+FFFF counts once)
+ * the encoding left out or replaced, as Symbol::LostCharacters of
+ * <korvane/qr.h>: 0 when the symbol holds the whole text (and for NULL).
+ * Encoding 1 with letters, 7 with Chinese, for instance, still give a
+ * symbol, of the characters they can carry. */
+KORVANE_QR_C_API int korvane_qr_symbol_lost_characters(const korvane_qr_symbol* symbol);
 /* 1 when the module at row (from the top) and column (from the left) is
  * dark, 0 when it is light or outside the symbol. */
 KORVANE_QR_C_API int korvane_qr_symbol_is_dark(const korvane_qr_symbol* symbol, int row, int column);

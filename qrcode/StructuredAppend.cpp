@@ -109,14 +109,22 @@ std::uint8_t TEncoder::SegmentParity(const TSegmentBits& Segment) {
 }
 
 std::int32_t CharactersThatFit(const TQuillexQRCode& Settings, const std::u16string& Text) {
-  const std::vector<std::size_t> starts = CharacterStarts(Text);
-  const std::size_t characters = starts.size() - 1;
-  const auto fits = [&](std::size_t, std::size_t End) {
-    return Fits(Settings, Text.substr(0, starts[End]), Settings.Encoding(), Settings.StructuredAppend());
+  // Sought over code units, an end inside a surrogate pair taken past it:
+  // no table of where each character starts (8 bytes a code unit of a text
+  // of any length).
+  const auto boundary = [&](std::size_t Units) {
+    return Units > 0 && IsSurrogatePairAt(Text, Units - 1) ? Units + 1 : Units;
   };
-  if (characters == 0) return 0;
-  if (!fits(0, 1)) return 0;
-  return static_cast<std::int32_t>(LongestFitting(0, characters, fits));
+  const auto fits = [&](std::size_t, std::size_t End) {
+    return Fits(Settings, Text.substr(0, boundary(End)), Settings.Encoding(), Settings.StructuredAppend());
+  };
+  if (Text.empty() || !fits(0, 1)) return 0;
+  const std::size_t units = boundary(LongestFitting(1, Text.size(), fits));
+  std::int32_t characters = 0;
+  for (std::size_t i = 0; i < units; ++i, ++characters) {
+    if (IsSurrogatePairAt(Text, i)) ++i;
+  }
+  return characters;
 }
 
 std::vector<TSymbolPart> SplitText(const TQuillexQRCode& Settings, const std::u16string& Text, std::int32_t Count) {

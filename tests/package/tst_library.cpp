@@ -149,6 +149,17 @@ TEST(QrEncode, DataTooLongSaysHowManyBitsAreNeededAndHeld) {
       {"UTF-8", zhes, {ErrorCorrection::L, 5, 4}, 4 + 16 + 6000 * 8, 2956 * 8},
       {"UTF-8 with byte-order mark, counted once", zhes, {ErrorCorrection::L, 4, 4}, 4 + 16 + 6003 * 8, 2956 * 8},
       {"URL form", zhes, {ErrorCorrection::L, 6, 4}, 4 + 16 + 18000 * 8, 2956 * 8},
+      // The smallest symbol: the whole stream of its segments (before, 20
+      // whatever the text). A byte segment and a numeric one; Cyrillic in
+      // Kanji mode (13 bits a letter, no designator); lower-case letters
+      // in one byte segment; a text far beyond any symbol, in pieces.
+      {"smallest symbol, byte and numeric", "Order " + std::string(7080, '7'), {ErrorCorrection::L, 8, 4},
+       (4 + 16 + 6 * 8) + (4 + 14 + 2360 * 10), 2956 * 8},
+      {"smallest symbol, Kanji mode", std::string(zhes, 0, 2 * 1600), {ErrorCorrection::M, 8, 4},
+       4 + 12 + 1600 * 13, 2334 * 8},
+      {"smallest symbol, byte", std::string(2954, 'x'), {ErrorCorrection::L, 8, 4}, 4 + 16 + 2954 * 8, 2956 * 8},
+      {"smallest symbol, far beyond any symbol", std::string(96000, 'x'), {ErrorCorrection::L, 8, 4},
+       100 * (4 + 16 + 960 * 8), 2956 * 8},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -279,6 +290,7 @@ TEST(QrCInterface, EncodesAndReportsErrors) {
     korvane_qr_options Options;
     korvane_qr_status Status;
     korvane_qr_error Error;  // beside the status
+    int Lost = 0;            // characters left out or replaced
   };
   const korvane_qr_options defaults{KORVANE_QR_LEVEL_L, 0, 4, 1, 0, 0, -1};
   const korvane_qr_options levelH{KORVANE_QR_LEVEL_H, 0, 2, 1, 0, 0, -1};
@@ -300,6 +312,9 @@ TEST(QrCInterface, EncodesAndReportsErrors) {
       {"exact version and mask", "a", false, {KORVANE_QR_LEVEL_M, 0, 4, 1, 0, 7, 5}, KORVANE_QR_OK, {}},
       {"Micro mask 4", "1", false, {KORVANE_QR_LEVEL_L, 0, 4, 1, 1, 0, 4}, KORVANE_QR_INVALID_ARGUMENT, {}},
       {"minimum version 41", "a", false, {KORVANE_QR_LEVEL_L, 0, 4, 41, 0, 0, -1}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"letters left out of digits", "tel: 12 34", false, {KORVANE_QR_LEVEL_L, 1, 4, 1, 0, 0, -1}, KORVANE_QR_OK, {}, 6},
+      {"Chinese left out of Windows-1251", "\xE4\xB8\xAD\xE6\x96\x87 ok", false, {KORVANE_QR_LEVEL_L, 7, 4, 1, 0, 0, -1},
+       KORVANE_QR_OK, {}, 2},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -335,6 +350,7 @@ TEST(QrCInterface, EncodesAndReportsErrors) {
     EXPECT_EQ(korvane_qr_symbol_version(symbol.get()), expected.Version());
     EXPECT_EQ(korvane_qr_symbol_mask(symbol.get()), expected.Mask());
     EXPECT_EQ(korvane_qr_symbol_micro(symbol.get()), expected.Micro() ? 1 : 0);
+    EXPECT_EQ(korvane_qr_symbol_lost_characters(symbol.get()), c.Lost);
     int mismatches = 0;
     for (int row = -1; row <= size; ++row) {
       for (int column = -1; column <= size; ++column) {
@@ -342,7 +358,8 @@ TEST(QrCInterface, EncodesAndReportsErrors) {
       }
     }
     EXPECT_EQ(mismatches, 0);
-    if (expected.Micro()) continue;  // zbar reads no Micro QR
+    // zbar reads no Micro QR, and a symbol that lost characters holds less.
+    if (expected.Micro() || c.Lost > 0) continue;
     EXPECT_EQ(test::DecodeWithZbar(test::RenderGrey(
                   size, [&](int x, int y) { return korvane_qr_symbol_is_dark(symbol.get(), y, x) != 0; })),
               std::vector<std::string>{c.Data});
@@ -363,6 +380,7 @@ TEST(QrCInterface, NullPointersAndDefaults) {
   EXPECT_EQ(korvane_qr_encode_bytes(nullptr, 1, nullptr, &raw, nullptr), KORVANE_QR_INVALID_ARGUMENT);
   EXPECT_EQ(korvane_qr_symbol_size(nullptr), 0);
   EXPECT_EQ(korvane_qr_symbol_is_dark(nullptr, 0, 0), 0);
+  EXPECT_EQ(korvane_qr_symbol_lost_characters(nullptr), 0);
   korvane_qr_symbol_free(nullptr);
   korvane_qr_options options;
   korvane_qr_options_init(&options);

@@ -54,12 +54,12 @@ private:
 
 // Asserts that Locale is in force and writes a decimal comma, as the files
 // must not.
-#define ASSERT_COMMA_LOCALE(Locale, Name)                                                                    \
+#define ASSERT_COMMA_LOCALE(Locale, Name)                                                             \
   ASSERT_TRUE((Locale).Set()) << (Name) << " is not available: scripts/install-deps.sh generates it"; \
-  {                                                                                                          \
-    char probe[16];                                                                                          \
-    std::snprintf(probe, sizeof probe, "%.1f", 0.5);                                                         \
-    ASSERT_STREQ(probe, "0,5") << (Name) << " writes no decimal comma: the test would prove nothing";        \
+  {                                                                                                   \
+    char probe[16];                                                                                   \
+    std::snprintf(probe, sizeof probe, "%.1f", 0.5);                                                  \
+    ASSERT_STREQ(probe, "0,5") << (Name) << " writes no decimal comma: the test would prove nothing"; \
   }
 
 std::vector<std::uint8_t> Written(const TQuillexQRCode& Symbol, TPictureFormat Format,
@@ -89,9 +89,16 @@ TEST(LocaleTest, DecimalTextIsTheSameInEveryLocale) {
     const char* Text;
   };
   const TCase cases[] = {
-      {181.5, 4, "181.5"},       {0.75, 8, "0.75"},    {128 / 255.0, 4, "0.502"}, {72.0 / 300, 8, "0.24"},
-      {2, 4, "2"},               {-0.00001, 4, "0"},   {0.00005, 4, "0.0001"},    {1234567.25, 1, "1234567.2"},
-      {1000 * 1901 / 2048.0, 0, "928"}, {-3.5, 4, "-3.5"},
+      {181.5, 4, "181.5"},
+      {0.75, 8, "0.75"},
+      {128 / 255.0, 4, "0.502"},
+      {72.0 / 300, 8, "0.24"},
+      {2, 4, "2"},
+      {-0.00001, 4, "0"},
+      {0.00005, 4, "0.0001"},
+      {1234567.25, 1, "1234567.2"},
+      {1000 * 1901 / 2048.0, 0, "928"},
+      {-3.5, 4, "-3.5"},
   };
   for (const char* name : kCommaLocales) {
     const TProcessLocale locale(name);
