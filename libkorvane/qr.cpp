@@ -209,10 +209,11 @@ Symbol EncodeText(std::u16string Text, std::int32_t Encoding, const Options& Set
   return SymbolAccess::From(object);
 }
 
-std::int32_t CheckedEncoding(const Options& Settings) {
+// Settings.Encoding; Function names the caller in the message.
+std::int32_t CheckedEncoding(const Options& Settings, const char* Function = "Encode") {
   if (Settings.Encoding < 0 || Settings.Encoding > 10) {
-    throw std::invalid_argument("korvane::qr::Encode: encoding index " + std::to_string(Settings.Encoding) +
-                                " is not one of 0 to 10");
+    throw std::invalid_argument(std::string("korvane::qr::") + Function + ": encoding index " +
+                                std::to_string(Settings.Encoding) + " is not one of 0 to 10");
   }
   return Settings.Encoding;
 }
@@ -221,7 +222,7 @@ std::int32_t CheckedEncoding(const Options& Settings) {
 
 Symbol Encode(std::string_view Utf8, const Options& Settings) {
   CheckedLevel(Settings);
-  CheckedEncoding(Settings);
+  CheckedEncoding(Settings, "EncodeGroup");
   std::u16string text;
   std::size_t badOffset = 0;
   if (!FromUtf8(Utf8, text, &badOffset)) {
@@ -245,7 +246,7 @@ std::vector<Symbol> EncodeGroup(std::string_view Utf8, int Count, const Options&
                                 " symbols is not 0 or within 2 to 16");
   }
   if (Settings.Micro) throw std::invalid_argument("korvane::qr::EncodeGroup: Micro QR has no structured append");
-  CheckedEncoding(Settings);
+  CheckedEncoding(Settings, "EncodeGroup");
   std::u16string text;
   std::size_t badOffset = 0;
   if (!FromUtf8(Utf8, text, &badOffset)) {

@@ -88,7 +88,8 @@ struct Options {
 
 // The data fit no version at the chosen level. NeededBits counts the bits of
 // the data segment (mode indicator and character count included) in version
-// 40; AvailableBits is what version 40 holds at that level. With an exact
+// 40, for encoding 8 those of the whole stream of its segments;
+// AvailableBits is what version 40 holds at that level. With an exact
 // Version, or with Micro, both are of that version (of M4, the largest
 // Micro version, when none was given; NeededBits -1 when no Micro version can
 // write the text's characters), and FittingCharacters tells how many

@@ -17,11 +17,11 @@
  * raises, keeps state between calls or writes to any stream; every one may
  * be called from several threads at once. Whatever fails inside, a failed
  * allocation included, comes back as a status: never as an exception
- * (which would end a C program) or an abort. Before a text too long for any
- * symbol is refused, the library takes at most about 3 times the text's
- * size in memory (its UTF-16 copy; more for the URL form, encoding 6, which
- * escapes up to 12 times a character's bytes, and for an exact version or
- * Micro QR, where it seeks how many characters fit). */
+ * (which would end a C program) or an abort. A text too long for any
+ * symbol is refused with the text's UTF-16 copy (twice an ASCII text's
+ * size) and little more in memory: more only for the URL form, encoding 6,
+ * made of the whole text, and for an exact version or Micro QR, where the
+ * characters that fit are sought. */
 
 #include <stddef.h>
 
