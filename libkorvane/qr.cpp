@@ -222,7 +222,7 @@ std::int32_t CheckedEncoding(const Options& Settings, const char* Function = "En
 
 Symbol Encode(std::string_view Utf8, const Options& Settings) {
   CheckedLevel(Settings);
-  CheckedEncoding(Settings, "EncodeGroup");
+  CheckedEncoding(Settings);
   std::u16string text;
   std::size_t badOffset = 0;
   if (!FromUtf8(Utf8, text, &badOffset)) {
