@@ -5,9 +5,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <new>
+#include <numeric>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
+
+#include <zlib.h>
 
 namespace korvane {
 
@@ -53,16 +58,40 @@ void Put(TByteSink& Sink, const std::string& Text) {
   Sink.Write(reinterpret_cast<const std::uint8_t*>(Text.data()), Text.size());
 }
 
-// The drawing of the records, in pixels with y downwards, in the operators
-// of PDF (Pdf true) or of the EPS's prolog: a colour before every run of
-// records of one colour, one rectangle path a rectangle, one fill a run.
-// Alpha(c) names the graphics state of an alpha in the PDF.
+// The largest whole number of pixels that divides every corner and extent
+// of the records' rectangles: the drawing is written in those units (a
+// module, mostly), whose numbers are shorter.
+std::int64_t CommonUnit(const TMetafile& Metafile) {
+  std::int64_t unit = 0;
+  for (const TMetafileRecord& record : Metafile.Records()) {
+    ForEachRect(record, [&](const TRect& r) {
+      for (const std::int64_t v : {std::int64_t{r.Left}, std::int64_t{r.Top}, r.Width(), r.Height()}) {
+        unit = std::gcd(unit, v);
+      }
+    });
+  }
+  return unit > 0 ? unit : 1;
+}
+
+// The drawing of the records, y downwards, in the operators of PDF (Pdf
+// true) or of the EPS's prolog, in units of CommonUnit pixels (scaled to
+// pixels first): a colour before every run of records of one colour, one
+// rectangle path a rectangle, one fill a run. A PDF rectangle is "x y w h
+// re"; an EPS one is "x y w h R", or "d w r" when it lies in the band of
+// the one before, d units right of its end.
 std::string Drawing(const TMetafile& Metafile, bool Pdf) {
+  const std::int64_t unit = CommonUnit(Metafile);
   std::string out;
+  if (unit > 1) {
+    const std::string u = std::to_string(unit);
+    out += Pdf ? u + " 0 0 " + u + " 0 0 cm\n" : u + " " + u + " scale\n";
+  }
   std::optional<TColor> current;
   std::optional<std::uint8_t> currentAlpha;
+  std::optional<TRect> last;  // the EPS's last rectangle in this run of colour
   const auto endRun = [&] {
     if (current) out += Pdf ? "f\n" : "fill\n";
+    last.reset();
   };
   for (const TMetafileRecord& record : Metafile.Records()) {
     const TColor colour = ColourOf(record);
@@ -81,8 +110,14 @@ std::string Drawing(const TMetafile& Metafile, bool Pdf) {
       }
     }
     ForEachRect(record, [&](const TRect& r) {
-      out += std::to_string(r.Left) + " " + std::to_string(r.Top) + " " + std::to_string(r.Width()) + " " +
-             std::to_string(r.Height()) + (Pdf ? " re\n" : " R\n");
+      const auto units = [unit](std::int64_t Pixels) { return std::to_string(Pixels / unit); };
+      if (!Pdf && last && r.Top == last->Top && r.Bottom == last->Bottom && r.Left >= last->Right) {
+        out += units(r.Left - last->Right) + " " + units(r.Width()) + " r\n";
+      } else {
+        out += units(r.Left) + " " + units(r.Top) + " " + units(r.Width()) + " " + units(r.Height()) +
+               (Pdf ? " re\n" : " R\n");
+      }
+      last = r;
     });
   }
   endRun();
@@ -94,6 +129,17 @@ std::string Drawing(const TMetafile& Metafile, bool Pdf) {
 std::string PdfDrawing(const TMetafile& Metafile) { return Drawing(Metafile, true); }
 
 std::vector<std::uint8_t> PdfAlphas(const TMetafile& Metafile) { return Alphas(Metafile); }
+
+std::vector<std::uint8_t> PdfDeflated(std::string_view Data) {
+  uLongf length = compressBound(static_cast<uLong>(Data.size()));
+  std::vector<std::uint8_t> out(length);
+  if (compress2(out.data(), &length, reinterpret_cast<const Bytef*>(Data.data()), static_cast<uLong>(Data.size()),
+                Z_BEST_COMPRESSION) != Z_OK) {
+    throw std::bad_alloc();
+  }
+  out.resize(length);
+  return out;
+}
 
 std::string PdfAlphaState(std::uint8_t Alpha) {
   return "/A" + std::to_string(Alpha) + " << /Type /ExtGState /ca " + DecimalText(Alpha / 255.0, 4) + " >> ";
@@ -137,7 +183,9 @@ void WritePdf(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
   object("<< /Type /Pages /Kids [3 0 R] /Count 1 >>");
   object("<< /Type /Page /Parent 2 0 R /MediaBox [0 0 " + width + " " + height + "] /Resources << /ExtGState << " +
          states + ">> >> /Contents 4 0 R >>");
-  object("<< /Length " + std::to_string(content.size()) + " >>\nstream\n" + content + "endstream");
+  const std::vector<std::uint8_t> packed = PdfDeflated(content);
+  object("<< /Length " + std::to_string(packed.size()) + " /Filter /FlateDecode >>\nstream\n" +
+         std::string(packed.begin(), packed.end()) + "\nendstream");
   object("<< /Producer (Korvane) >>");
   put(PdfEnd(offsets, written, 1, 5));
 }
@@ -167,7 +215,9 @@ void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
       "%%Pages: 1\n"
       "%%EndComments\n"
       "%%BeginProlog\n"
-      "/R { 4 2 roll moveto exch dup 0 rlineto exch 0 exch rlineto neg 0 rlineto closepath } bind def\n"
+      "/b { dup X Y moveto 0 rlineto 0 H rlineto dup neg 0 rlineto closepath /X exch X add def } bind def\n"
+      "/r { exch X add /X exch def b } bind def\n"
+      "/R { /H exch def exch /Y exch def exch /X exch def b } bind def\n"
       "%%EndProlog\n"
       "%%Page: 1 1\n"
       "gsave\n"

@@ -18,16 +18,6 @@ constexpr char32_t kEllipsis = U'\u2026';
 
 char32_t Shown(char32_t Character) { return Character < 0x20 || Character == 0x7F ? U' ' : Character; }
 
-std::vector<std::uint8_t> Deflated(const std::uint8_t* Data, std::size_t Size) {
-  uLongf length = compressBound(static_cast<uLong>(Size));
-  std::vector<std::uint8_t> out(length);
-  if (compress2(out.data(), &length, Data, static_cast<uLong>(Size), Z_DEFAULT_COMPRESSION) != Z_OK) {
-    throw std::bad_alloc();
-  }
-  out.resize(length);
-  return out;
-}
-
 std::string Hex4(std::uint32_t Value) {
   char text[8];
   std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(Value & 0xFFFF));
@@ -148,8 +138,7 @@ void TSheetPdfWriter::EndPage() {
   resources += ">>";
   Object(page, "<< /Type /Page /Parent " + std::to_string(kPageTree) + " 0 R /Resources " + resources + " /Contents " +
                    std::to_string(content) + " 0 R >>");
-  Stream(content, "/Filter /FlateDecode",
-         Deflated(reinterpret_cast<const std::uint8_t*>(FContent.data()), FContent.size()));
+  Stream(content, "/Filter /FlateDecode", PdfDeflated(FContent));
   FPages.push_back(page);
   FContent.clear();
   FAlphas.clear();
@@ -204,14 +193,14 @@ void TSheetPdfWriter::WriteFont() {
                          " /StemV 80 /FontFile2 " + std::to_string(file) + " 0 R >>");
   const std::vector<std::uint8_t> subset = font.Subset(used);
   Stream(file, "/Length1 " + std::to_string(subset.size()) + " /Filter /FlateDecode",
-         Deflated(subset.data(), subset.size()));
+         PdfDeflated({reinterpret_cast<const char*>(subset.data()), subset.size()}));
   const std::string map =
       "/CIDInit /ProcSet findresource begin\n12 dict begin\nbegincmap\n"
       "/CIDSystemInfo << /Registry (Adobe) /Ordering (UCS) /Supplement 0 >> def\n"
       "/CMapName /Adobe-Identity-UCS def\n/CMapType 2 def\n"
       "1 begincodespacerange\n<0000> <FFFF>\nendcodespacerange\n" +
       characters + "endcmap\nCMapName currentdict /CMap defineresource pop\nend\nend\n";
-  Stream(unicode, "/Filter /FlateDecode", Deflated(reinterpret_cast<const std::uint8_t*>(map.data()), map.size()));
+  Stream(unicode, "/Filter /FlateDecode", PdfDeflated(map));
 }
 
 void TSheetPdfWriter::Finish() {

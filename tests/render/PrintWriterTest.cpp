@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include <zlib.h>
+
 namespace korvane {
 namespace {
 
@@ -125,46 +127,83 @@ TEST(PrintWriterTest, PdfKeepsTransparency) {
   }
 }
 
+// The PDF's content stream, inflated.
+std::string PdfContent(const std::string& Pdf) {
+  const std::size_t dictionary = Pdf.find("/Filter /FlateDecode >>\nstream\n");
+  EXPECT_NE(dictionary, std::string::npos);
+  if (dictionary == std::string::npos) return {};
+  const std::size_t at = Pdf.find("stream\n", dictionary) + 7;
+  const std::size_t end = Pdf.find("\nendstream", at);
+  std::string out(16 * (end - at) + 1024, '\0');
+  uLongf length = out.size();
+  EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(Pdf.data() + at),
+                       static_cast<uLong>(end - at)),
+            Z_OK);
+  out.resize(length);
+  return out;
+}
+
 TEST(PrintWriterTest, OneRectanglePathARunAndNoMore) {
-  TQuillexQRCode symbol;
-  test::EncodeSymbol(symbol, test::kVersion1Text, 4);
-  TMetafile metafile;
-  SymbolToMetafile(metafile, 3, symbol, clWhite, clBlack, kDrawRectangles, 2);
-  std::vector<std::uint8_t> pdf;
-  std::vector<std::uint8_t> eps;
-  WritePdf(pdf, metafile);
-  WriteEps(eps, metafile);
-  const std::string pdfText(pdf.begin(), pdf.end());
-  const std::string epsText(eps.begin(), eps.end());
-  // The lines of Text that are Pattern.
-  const auto count = [](const std::string& Text, const std::regex& Pattern) {
-    std::size_t lines = 0;
-    std::size_t at = 0;
-    for (std::size_t end = Text.find('\n'); end != std::string::npos; at = end + 1, end = Text.find('\n', at)) {
-      if (std::regex_match(Text.substr(at, end - at), Pattern)) ++lines;
+  const struct {
+    std::int32_t Scale;
+    std::int32_t Corner;
+    const char* Unit;  // the drawing's units: the scale line, or none
+    const char* Box;   // whole points
+  } cases[] = {{3, 2, nullptr, "69 69"}, {4, 0, "4", "87 87"}, {1, 1, nullptr, "24 24"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Scale);
+    TQuillexQRCode symbol;
+    test::EncodeSymbol(symbol, test::kVersion1Text, 4);
+    TMetafile metafile;
+    SymbolToMetafile(metafile, c.Scale, symbol, clWhite, clBlack, kDrawRectangles, c.Corner);
+    std::vector<std::uint8_t> pdf;
+    std::vector<std::uint8_t> eps;
+    WritePdf(pdf, metafile);
+    WriteEps(eps, metafile);
+    const std::string pdfText(pdf.begin(), pdf.end());
+    const std::string content = PdfContent(pdfText);
+    const std::string epsText(eps.begin(), eps.end());
+    // The lines of Text that are Pattern.
+    const auto count = [](const std::string& Text, const std::regex& Pattern) {
+      std::size_t lines = 0;
+      std::size_t at = 0;
+      for (std::size_t end = Text.find('\n'); end != std::string::npos; at = end + 1, end = Text.find('\n', at)) {
+        if (std::regex_match(Text.substr(at, end - at), Pattern)) ++lines;
+      }
+      return lines;
+    };
+    std::size_t rects = 0;
+    for (const TMetafileRecord& record : metafile.Records()) {
+      rects += std::holds_alternative<TFillRectRecord>(record)
+                   ? 1
+                   : std::get<TFillRegionRecord>(record).Region.Rects().size();
     }
-    return lines;
-  };
-  std::size_t rects = 0;
-  for (const TMetafileRecord& record : metafile.Records()) {
-    rects +=
-        std::holds_alternative<TFillRectRecord>(record) ? 1 : std::get<TFillRegionRecord>(record).Region.Rects().size();
+    EXPECT_EQ(count(content, std::regex("-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ re")), rects);
+    // An EPS rectangle in the band of the one before says only how far
+    // after it and how wide.
+    const std::size_t whole = count(epsText, std::regex("-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ R"));
+    const std::size_t inBand = count(epsText, std::regex("[0-9]+ [0-9]+ r"));
+    EXPECT_EQ(whole + inBand, rects);
+    EXPECT_GT(inBand, whole);
+    // In units of a module where every rectangle is whole modules.
+    const std::string unit = c.Unit ? std::string(c.Unit) : "";
+    EXPECT_EQ(content.find(unit + " 0 0 " + unit + " 0 0 cm\n") != std::string::npos, c.Unit != nullptr) << content;
+    EXPECT_EQ(epsText.find("\n" + unit + " " + unit + " scale\n") != std::string::npos, c.Unit != nullptr);
+    // The background, then the modules and the corner line in the one dark
+    // colour: two runs of colour, each filled once.
+    EXPECT_EQ(count(content, std::regex("f")), 2u);
+    EXPECT_EQ(count(epsText, std::regex("fill")), 2u);
+    // The same picture gives the same bytes, and the cross-reference table
+    // points at each object.
+    std::vector<std::uint8_t> again;
+    WritePdf(again, metafile);
+    EXPECT_EQ(again, pdf);
+    std::smatch start;
+    ASSERT_TRUE(std::regex_search(pdfText, start, std::regex("startxref\n([0-9]+)\n%%EOF\n$")));
+    EXPECT_EQ(pdfText.substr(std::stoul(start[1]), 4), "xref");
+    EXPECT_TRUE(epsText.starts_with("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 " + std::string(c.Box) + "\n"))
+        << epsText.substr(0, 80);
   }
-  EXPECT_EQ(count(pdfText, std::regex("-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ re")), rects);
-  EXPECT_EQ(count(epsText, std::regex("-?[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ R")), rects);
-  // The background, then the modules and the corner line in the one dark
-  // colour: two runs of colour, each filled once.
-  EXPECT_EQ(count(pdfText, std::regex("f")), 2u);
-  EXPECT_EQ(count(epsText, std::regex("fill")), 2u);
-  // The same picture gives the same bytes, and the cross-reference table
-  // points at each object.
-  std::vector<std::uint8_t> again;
-  WritePdf(again, metafile);
-  EXPECT_EQ(again, pdf);
-  std::smatch start;
-  ASSERT_TRUE(std::regex_search(pdfText, start, std::regex("startxref\n([0-9]+)\n%%EOF\n$")));
-  EXPECT_EQ(pdfText.substr(std::stoul(start[1]), 4), "xref");
-  EXPECT_TRUE(epsText.starts_with("%!PS-Adobe-3.0 EPSF-3.0\n%%BoundingBox: 0 0 69 69\n")) << epsText.substr(0, 80);
 }
 
 TEST(PrintWriterTest, FitSideChoosesTheLargestDotSizeThatFits) {
