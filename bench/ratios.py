@@ -298,7 +298,8 @@ def keystroke_section(binary, repetitions, time_key):
 SIZE_TEXTS = (("HELLO WORLD", "HELLO WORLD"), ("20-byte URL", URL20), ("2953 bytes", TEXT2953))
 PHYS_BYTES = 21  # our PNG's resolution chunk, which segno and zint do not write
 SIZE_SCALES = (1, 2, 3, 4, 8, 10, 32)
-FORMAT_PEERS = {"png": ("qrencode", "zint", "segno"), "svg": ("segno",), "emf": ("zint",)}
+FORMAT_PEERS = {"png": ("qrencode", "zint", "segno"), "svg": ("segno",), "emf": ("zint",), "pdf": ("segno",),
+                "eps": ("segno",)}
 
 
 def segno_python():
