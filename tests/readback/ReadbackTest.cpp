@@ -81,12 +81,12 @@ TEST_P(PictureReadsBack, AsAReaderSeesIt) {
   const auto path = folder / (std::string("qr.") + PictureFormatName(c.Format));
   SaveSymbolToFile(symbol.Object, path, c.Format, settings);
   const TReadback result = CheckPictureFile(path, c.Format, symbol.Object, settings);
-  EXPECT_EQ(result.Readable, c.Reads);
+  EXPECT_EQ(result.Readable(), c.Reads);
   if (c.Reads) {
     EXPECT_EQ(result.Found, std::vector<std::string>{"Hello, world"});
   }
   // The bytes of the file say the same as the file.
-  EXPECT_EQ(CheckPictureBytes(test::ReadFileBytes(path), c.Format, symbol.Object, settings).Readable, c.Reads);
+  EXPECT_EQ(CheckPictureBytes(test::ReadFileBytes(path), c.Format, symbol.Object, settings).Readable(), c.Reads);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PictureReadsBack, testing::ValuesIn(kPictureCases),
@@ -123,7 +123,7 @@ TEST(SymbolPayload, IsWhatAReaderReadsInEveryEncoding) {
       EXPECT_EQ(payload, c.Bytes) << c.Encoding;
     }
     const TReadback result = CheckSymbolPicture(symbol.Object, TPictureSettings{2, 0});
-    EXPECT_TRUE(result.Readable) << c.Encoding;
+    EXPECT_TRUE(result.Readable()) << c.Encoding;
     EXPECT_EQ(result.Found, std::vector<std::string>{payload}) << c.Encoding;
   }
 }
