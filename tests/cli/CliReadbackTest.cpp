@@ -110,9 +110,11 @@ TEST(CliVerify, BatchListsTheLinesThatDoNotReadBack) {
                                          "1",        "-c",      "1", "--fg", "E0E0E0"};
   const test::TRun run = RunCli(args, "Hi\n" + kLong + "\nHello, world\n");
   EXPECT_EQ(run.ExitCode, 4) << run.Err;
-  EXPECT_EQ(run.Err, "korvane-cli: warning: the contrast is low (1.3:1): many readers cannot read such a symbol.\n"
-                     "korvane-cli: line 2: \"" + (folder / "label-2.jpg").string() +
-                         "\" does not read back: the reader finds no QR Code symbol in it.\n");
+  EXPECT_EQ(run.Err,
+            "korvane-cli: warning: the contrast is low (1.3:1): many readers cannot read such a symbol.\n"
+            "korvane-cli: line 2: \"" +
+                (folder / "label-2.jpg").string() +
+                "\" does not read back: the reader finds no QR Code symbol in it.\n");
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"label-1.jpg", "label-2.jpg", "label-3.jpg"}));
 
   const test::TRun both = RunCli(args, kLong + "\n" + std::string(8000, '7') + "\n");

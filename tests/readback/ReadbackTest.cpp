@@ -200,8 +200,9 @@ TEST(ReadsAs, ComparesSegmentBySegment) {
       {{digits, kanji}, "12", false},
       {{digits}, "", false},
       {{}, "", true},
-      {{latin1, digits}, "\xC3\x80"
-                         "12",
+      {{latin1, digits},
+       "\xC3\x80"
+       "12",
        true},
       {{latin1}, "\xC0", true},
       {{plain}, "\xC0", true},
