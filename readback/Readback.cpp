@@ -16,7 +16,11 @@ namespace korvane {
 
 namespace {
 
-constexpr const char* kNoMicroQr = "the QR Code reader reads no Micro QR";
+// Why the reader cannot read Symbol at all, if it cannot.
+std::optional<std::string> SymbolNotRead(const TQuillexQRCode& Symbol) {
+  if (Symbol.Micro() && !ReaderReadsMicroQr()) return "the QR Code reader reads no Micro QR";
+  return std::nullopt;
+}
 
 // The verdict "not checked" for Reason.
 TReadback NotChecked(std::string Reason) {
@@ -35,9 +39,8 @@ std::optional<std::string> SegmentTextUtf8(const TSegmentData& Segment) {
   std::u16string text;
   if (Segment.Mode == TDataMode::dmKanji) {
     for (std::size_t i = 0; i + 1 < Segment.Bytes.size(); i += 2) {
-      std::uint32_t code = static_cast<std::uint32_t>(Segment.Bytes[i]) << 8 | Segment.Bytes[i + 1];
-      code -= code < 0xE040 ? 0x8140 : 0xC140;
-      const char16_t c = KanjiCharacter(static_cast<std::uint16_t>((code >> 8) * 0xC0 + (code & 0xFF)));
+      const auto code = static_cast<std::uint16_t>(Segment.Bytes[i] << 8 | Segment.Bytes[i + 1]);
+      const char16_t c = KanjiCharacter(KanjiValueOfShiftJis(code));
       if (c == 0) return std::nullopt;
       text.push_back(c);
     }
@@ -132,6 +135,7 @@ TGreyImage ReducedForReading(const TGreyImage& Image, std::int32_t Scale, std::i
       break;
     }
   }
+  if (k == 1) return Image;
   const std::int32_t skip = Corner % k;
   TGreyImage reduced;
   reduced.Width = std::max(1, (Image.Width - skip) / k);
@@ -161,7 +165,7 @@ TGreyImage ReducedForReading(const TGreyImage& Image, std::int32_t Scale, std::i
 
 std::optional<std::string> NotCheckedReason(const TQuillexQRCode& Symbol, TPictureFormat Format,
                                             const TPictureSettings& Settings) {
-  if (Symbol.Micro() && !ReaderReadsMicroQr()) return kNoMicroQr;
+  if (auto reason = SymbolNotRead(Symbol)) return reason;
   if (ReadsBackFromFile(Format)) {
     const TPictureSettings written = FittedPictureSettings(Symbol, Settings);
     const std::int64_t width = std::int64_t{Symbol.Columns()} * written.Scale + 2 * written.CornerThickness;
@@ -175,7 +179,7 @@ std::optional<std::string> NotCheckedReason(const TQuillexQRCode& Symbol, TPictu
 }
 
 TReadback CheckReadback(const TGreyImage& Image, const TQuillexQRCode& Symbol) {
-  if (Symbol.Micro() && !ReaderReadsMicroQr()) return NotChecked(kNoMicroQr);
+  if (auto reason = SymbolNotRead(Symbol)) return NotChecked(std::move(*reason));
   TReadback result;
   result.Found = DecodeQrSymbols(Image, TQrPayload::Bytes);
   const bool readable = result.Found.size() == 1 && ReadsAs(result.Found.front(), Symbol.SymbolInfo().SegmentData);
@@ -184,7 +188,7 @@ TReadback CheckReadback(const TGreyImage& Image, const TQuillexQRCode& Symbol) {
 }
 
 TReadback CheckSymbolPicture(const TQuillexQRCode& Symbol, const TPictureSettings& Settings) {
-  if (auto reason = NotCheckedReason(Symbol, TPictureFormat::pfSvg, Settings)) return NotChecked(std::move(*reason));
+  if (auto reason = SymbolNotRead(Symbol)) return NotChecked(std::move(*reason));
   return CheckReadback(SymbolGreyImage(Symbol, CheckedPictureSettings(Symbol, Settings)), Symbol);
 }
 
