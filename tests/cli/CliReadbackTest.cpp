@@ -73,6 +73,9 @@ TEST(CliVerify, PassesAndFailsAsTheReaderReads) {
        "is not checked: the picture is larger than the picture readers take (37900 x 37900 pixels"},
       // Colours the window warns of: a warning, the same exit.
       {{"--verify", "--fg", "777777", "--bg", "888888", "-o", png, "Hello"}, 0, lowContrast + "1.3:1)"},
+      {{"--verify", "-q", "0", "-o", png, "Hello"},
+       0,
+       "warning: there is no quiet zone: many readers cannot read such a symbol.\n"},
   };
   for (const TCase& c : cases) {
     const test::TRun run = RunCli(c.Args);
