@@ -6,7 +6,6 @@
 #include <QBoxLayout>
 #include <QMetaObject>
 
-#include <algorithm>
 #include <exception>
 
 namespace korvane {
@@ -79,16 +78,16 @@ TReadabilityMark::TState TReadabilityMark::Check(const TReadabilityJob& Job) {
     TQuillexQRCode symbol;
     RegisterTextEncoders(symbol);
     symbol.Apply(Job.Symbol);
-    // zbar reads no Micro QR: no mark rather than a wrong one.
-    if (symbol.Rows() == 0 || symbol.Micro()) return TState::rsUnknown;
-    TPictureSettings picture = Job.Picture;
-    const std::int32_t modules = std::max(symbol.Rows(), symbol.Columns());
-    const std::int32_t corner = picture.CornerThickness;
-    while (picture.Scale > 1 && modules * picture.Scale + 2 * picture.CornerThickness > kMaxCheckedSide) {
-      --picture.Scale;
-      picture.CornerThickness = corner == 0 ? 0 : std::max(1, corner * picture.Scale / Job.Picture.Scale);
+    if (symbol.Rows() == 0) return TState::rsUnknown;
+    // A picture larger than kMaxCheckedSide is checked at a smaller dot
+    // size, which reads the same; a symbol the reader cannot read (Micro
+    // QR for zbar) gets no mark rather than a wrong one.
+    switch (CheckSymbolPicture(symbol, Job.Picture).Verdict) {
+      case TReadbackVerdict::Readable: return TState::rsReadable;
+      case TReadbackVerdict::Unreadable: return TState::rsUnreadable;
+      case TReadbackVerdict::NotChecked: break;
     }
-    return CheckSymbolPicture(symbol, picture).Readable ? TState::rsReadable : TState::rsUnreadable;
+    return TState::rsUnknown;
   } catch (const std::exception&) {
     // A text that fits no symbol, or no reader at hand: nothing to say.
     return TState::rsUnknown;

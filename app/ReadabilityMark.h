@@ -4,7 +4,10 @@
 // (zbar, readback/) reads the picture the window would save, with its
 // colours (transparency over white), quiet zone, dot size and corner line,
 // as the symbol's very data; «не читается» when it does not; nothing while
-// there is no symbol, and for Micro QR, which zbar does not read.
+// there is no symbol, and for a symbol the reader does not read (Micro QR
+// for zbar: readback/'s NotCheckedReason says). A large picture is checked
+// at a smaller dot size, as readback/ checks every picture
+// (CheckedPictureSettings).
 //
 // The check stays off the keystroke path: a change only restarts a timer
 // (Changed), and once the settings have kept still for kDelay the check runs
@@ -57,11 +60,6 @@ public:
   // keystroke benchmark's "before").
   void SetEnabled(bool On) { FEnabled = On; }
   static constexpr std::chrono::milliseconds kDelay{300};
-
-  // The largest side, in pixels, of the picture that is checked: a larger
-  // dot size is checked at the largest that keeps the picture within it
-  // (and the corner line in proportion), which reads the same.
-  static constexpr std::int32_t kMaxCheckedSide = 2048;
 
   // The check itself, on the caller's thread.
   static TState Check(const TReadabilityJob& Job);

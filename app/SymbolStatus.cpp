@@ -1,12 +1,14 @@
 #include "SymbolStatus.h"
 
+#include "Colour.h"
+
+#include "render/drawing/ReadableLook.h"
+
 #include "qrcode/Encoder.h"
 #include "qrcode/MicroQR.h"
 #include "qrcode/Version.h"
 
 #include <QStringList>
-
-#include <cmath>
 
 namespace korvane {
 
@@ -124,37 +126,16 @@ QString TSymbolStatus::Text(const korvane::TQuillexQRCode& Symbol) {
 }
 
 QColor OverWhite(const QColor& Color) {
-  const double alpha = Color.alphaF();
-  const auto blend = [alpha](int channel) { return qRound(channel * alpha + 255 * (1 - alpha)); };
-  return QColor(blend(Color.red()), blend(Color.green()), blend(Color.blue()));
-}
-
-namespace {
-
-// Relative luminance of an sRGB colour, 0 (black) to 1 (white).
-double Luminance(const QColor& Color) {
-  const auto linear = [](double channel) {
-    return channel <= 0.04045 ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
-  };
-  return 0.2126 * linear(Color.redF()) + 0.7152 * linear(Color.greenF()) + 0.0722 * linear(Color.blueF());
-}
-
-}  // namespace
-
-double TSymbolStatus::ContrastRatio(const QColor& A, const QColor& B) {
-  const double a = Luminance(A);
-  const double b = Luminance(B);
-  return (std::max(a, b) + 0.05) / (std::min(a, b) + 0.05);
+  const TColor over = ColourOverWhite(ToColor(Color));
+  return QColor(over.Red, over.Green, over.Blue);
 }
 
 QString TSymbolStatus::LookWarning(const QColor& Foreground, const QColor& Background, std::int32_t QuietZone) {
-  const QColor dots = OverWhite(Foreground);
-  const QColor back = OverWhite(Background);
+  const TLookProblems found = LookProblems(ToColor(Foreground), ToColor(Background), QuietZone);
   QStringList problems;
-  if (Luminance(dots) > Luminance(back)) problems << tr("the symbol is light on a dark background");
-  const double ratio = ContrastRatio(dots, back);
-  if (ratio < kMinContrast) problems << tr("the contrast is low (%1:1)").arg(ratio, 0, 'f', 1);
-  if (QuietZone == 0) problems << tr("there is no quiet zone");
+  if (found.LightOnDark) problems << tr("the symbol is light on a dark background");
+  if (found.LowContrast) problems << tr("the contrast is low (%1:1)").arg(found.Ratio, 0, 'f', 1);
+  if (found.NoQuietZone) problems << tr("there is no quiet zone");
   if (problems.isEmpty()) return QString();
   return tr("%1: many readers cannot read such a symbol.").arg(problems.join(tr("; ")));
 }

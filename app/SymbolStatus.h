@@ -67,14 +67,10 @@ public:
   static constexpr QRgb kWarningColour = 0xB00020;
 
   // A warning for a look that many readers fail on ("" when there is
-  // none): light modules on a dark background, a contrast ratio (as the
-  // Web Content Accessibility Guidelines compute it, a transparent
-  // background taken as the white of paper) below kMinContrast, or no quiet
-  // zone at all.
+  // none), by the rule of render/drawing/ReadableLook.h: light modules on a
+  // dark background, a contrast ratio below kMinContrast, or no quiet zone
+  // at all.
   static QString LookWarning(const QColor& Foreground, const QColor& Background, std::int32_t QuietZone);
-  static constexpr double kMinContrast = 3.0;
-  // The contrast ratio of two opaque colours, 1 to 21.
-  static double ContrastRatio(const QColor& A, const QColor& B);
 };
 
 // Color as it shows over white: its alpha blended away.

@@ -247,6 +247,14 @@ public:
     Note(Number, Reason, FUnreadable);
   }
 
+  // A line whose picture the reader cannot check (--verify): no failure;
+  // the report says once how many, and why.
+  void LineNotChecked(const std::string& Reason) {
+    const std::lock_guard guard(FLock);
+    if (FNotChecked.empty()) FNotChecked = Reason;
+    ++FNotCheckedCount;
+  }
+
   // Something that ends the batch: the first by line number is reported.
   void Stop(std::size_t Number, int ExitCode, std::string Message) {
     {
@@ -266,6 +274,10 @@ public:
     lines.insert(lines.end(), FUnreadable.begin(), FUnreadable.end());
     std::sort(lines.begin(), lines.end());
     for (const auto& [number, reason] : lines) Say("line " + std::to_string(number) + ": " + Sentence(reason));
+    if (FNotCheckedCount > 0) {
+      Say(std::to_string(FNotCheckedCount) + (FNotCheckedCount == 1 ? " picture is" : " pictures are") +
+          " not checked: " + Sentence(FNotChecked));
+    }
     if (FStop) {
       Say(FStop->Message);
       if (FStop->ExitCode == kExitUsage) WriteAll(STDERR_FILENO, UsageHint());
@@ -357,7 +369,9 @@ private:
         return Stop(number, kExitWrite, CannotWrite(e));
       }
       if (FOptions.Verify) {
-        if (auto failure = PictureReadBackFailure(FPicture, name.string(), Symbol)) LineUnreadable(number, *failure);
+        const TVerifyOutcome outcome = VerifyPicture(FPicture, name.string(), Symbol);
+        if (outcome.Kind == TVerifyOutcome::TKind::Failed) LineUnreadable(number, outcome.Message);
+        if (outcome.Kind == TVerifyOutcome::TKind::NotChecked) LineNotChecked(outcome.Reason);
       }
       ++Done;
     } catch (const std::bad_alloc&) {
@@ -387,6 +401,8 @@ private:
   std::atomic<bool> FAnyFailed{false};
   std::vector<std::pair<std::size_t, std::string>> FUnreadable;
   std::atomic<bool> FAnyUnreadable{false};
+  std::string FNotChecked;  // why the first picture not checked was not
+  std::size_t FNotCheckedCount = 0;
   std::optional<TStopReason> FStop;
   std::atomic<bool> FStopping{false};
 };

@@ -405,9 +405,13 @@ std::span<const TOptionRow> OptionTable() {
        TakeFlag<&TCliOptions::Info>},
       {0, "verify", "", None, "", Options,
        "read every picture back when it is written (bmp, jpg and png from the file, emf and svg from the raster "
-       "they describe at the scale) with a QR Code reader and check that it gives the symbol's data; without -o the "
-       "symbol as printed is checked. Exit 4 when one does not read back (the file stays; with --batch the lines "
-       "are listed and the others are written)",
+       "they describe at the size written) with a QR Code reader (zbar) and check that it gives the symbol's data, "
+       "segment by segment; without -o the symbol as printed is checked. A picture wider than 2048 pixels is read "
+       "at a smaller whole number of pixels a module; a Micro QR symbol (zbar reads none) and a bmp, jpg or png of "
+       "more than 268435456 pixels are \"not checked\", which is said and is no failure. A look that many readers "
+       "fail on (light on dark, a contrast below 3:1, no quiet zone) is warned of. Exit 4 when one does not read back "
+       "(the file "
+       "stays; with --batch the lines are listed and the others are written)",
        TakeFlag<&TCliOptions::Verify>},
       {0, "decode", "FILE...", None, "", Options,
        "print the text of every QR Code symbol in each picture (png, bmp or jpg; - for standard input), one line a "

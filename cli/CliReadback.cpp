@@ -5,12 +5,14 @@
 #include "readback/PictureReader.h"
 #include "readback/QrDecoder.h"
 #include "readback/Readback.h"
+#include "render/drawing/ReadableLook.h"
 #include "render/files/PrintableText.h"
 #include "render/writers/PictureFile.h"
 
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -34,13 +36,18 @@ std::string WhatWasRead(const TReadback& Result) {
   return "the reader reads other data: \"" + EscapeNonPrintable(reading, '"') + "\"" + (cut ? "..." : "");
 }
 
-std::optional<std::string> Failure(const std::string& Name, const TReadback& Result) {
-  if (Result.Readable) return std::nullopt;
-  return Name + " does not read back: " + WhatWasRead(Result);
+TVerifyOutcome Outcome(const std::string& Name, const TReadback& Result) {
+  switch (Result.Verdict) {
+    case TReadbackVerdict::Readable: return {};
+    case TReadbackVerdict::NotChecked:
+      return {TVerifyOutcome::TKind::NotChecked, Name + " is not checked: " + Result.Reason, Result.Reason};
+    case TReadbackVerdict::Unreadable: break;
+  }
+  return {TVerifyOutcome::TKind::Failed, Name + " does not read back: " + WhatWasRead(Result), {}};
 }
 
-std::string CannotCheck(const std::string& Name, const std::string& Reason) {
-  return "cannot read back " + Name + ": " + Reason;
+TVerifyOutcome CannotCheck(const std::string& Name, const std::string& Reason) {
+  return {TVerifyOutcome::TKind::Failed, "cannot read back " + Name + ": " + Reason, {}};
 }
 
 bool IsRegularFile(const std::string& Path) {
@@ -65,20 +72,23 @@ std::vector<std::uint8_t> ReadStandardInputBytes() {
 
 }  // namespace
 
-std::optional<std::string> PictureReadBackFailure(const TPictureOutput& Picture, const std::string& Path,
-                                                  const TQuillexQRCode& Symbol) {
+TVerifyOutcome VerifyPicture(const TPictureOutput& Picture, const std::string& Path, const TQuillexQRCode& Symbol) {
   const TPictureSettings settings = Picture.Settings();
   const bool toFile = !Picture.ToStandardOutput() && IsRegularFile(Path);
   const std::string name = Picture.ToStandardOutput() ? "the picture on standard output" : QuotedPath(Path);
   try {
     if (toFile || !ReadsBackFromFile(Picture.Format)) {
-      return Failure(name, CheckPictureFile(Path, Picture.Format, Symbol, settings));
+      return Outcome(name, CheckPictureFile(Path, Picture.Format, Symbol, settings));
     }
-    // Gone where it cannot be read again: the same bytes, made once more.
+    // Gone where it cannot be read again: the same bytes, made once more
+    // (unless they would not be read at all).
+    if (auto reason = NotCheckedReason(Symbol, Picture.Format, settings)) {
+      return Outcome(name, TReadback{TReadbackVerdict::NotChecked, {}, std::move(*reason)});
+    }
     std::vector<std::uint8_t> bytes;
     TVectorSink sink(bytes);
     WriteSymbolPicture(sink, Symbol, Picture.Format, settings);
-    return Failure(name, CheckPictureBytes(bytes, Picture.Format, Symbol, settings));
+    return Outcome(name, CheckPictureBytes(bytes, Picture.Format, Symbol, settings));
   } catch (const std::system_error& e) {
     return CannotCheck(name, e.code().message());
   } catch (const std::exception& e) {
@@ -86,14 +96,30 @@ std::optional<std::string> PictureReadBackFailure(const TPictureOutput& Picture,
   }
 }
 
-std::optional<std::string> PrintedSymbolReadBackFailure(const TQuillexQRCode& Symbol) {
+TVerifyOutcome VerifyPrintedSymbol(const TQuillexQRCode& Symbol) {
   TPictureSettings settings;
   settings.Scale = 4;
   try {
-    return Failure("the symbol", CheckSymbolPicture(Symbol, settings));
+    return Outcome("the symbol", CheckSymbolPicture(Symbol, settings));
   } catch (const std::exception& e) {
     return CannotCheck("the symbol", e.what());
   }
+}
+
+std::optional<std::string> LookWarning(const TPictureOutput& Picture, std::int32_t QuietZone) {
+  const TLookProblems found = LookProblems(Picture.Foreground, Picture.Background, QuietZone);
+  if (!found.Any()) return std::nullopt;
+  std::vector<std::string> problems;
+  if (found.LightOnDark) problems.emplace_back("the symbol is light on a dark background");
+  if (found.LowContrast) {
+    char ratio[16];
+    const auto end = std::to_chars(ratio, ratio + sizeof ratio, found.Ratio, std::chars_format::fixed, 1).ptr;
+    problems.push_back("the contrast is low (" + std::string(ratio, end) + ":1)");
+  }
+  if (found.NoQuietZone) problems.emplace_back("there is no quiet zone");
+  std::string joined;
+  for (const std::string& problem : problems) joined += (joined.empty() ? "" : "; ") + problem;
+  return "warning: " + joined + ": many readers cannot read such a symbol";
 }
 
 int RunDecode(const TCliOptions& Options, const TErrorSink& Error, const TOutputSink& Out) {

@@ -213,6 +213,9 @@ int Run(const std::vector<std::string>& Args) {
     return RunDecode(options, Say, [](std::string_view Text) { return WriteAll(STDOUT_FILENO, Text); });
   }
   if (const TStop stop = RefuseBinaryPictureOnTerminal(options)) return *stop;
+  if (options.Verify && options.Picture) {
+    if (const auto warning = LookWarning(*options.Picture, options.QuietZone)) Say(Sentence(*warning));
+  }
   if (options.BatchPath) return options.Sheet ? RunSheet(options) : RunBatch(options);
 
   std::u16string text;
@@ -225,19 +228,17 @@ int Run(const std::vector<std::string>& Args) {
   if (options.Picture) {
     if (const TStop stop = SavePicture(*options.Picture, symbol)) return *stop;
     if (options.Verify) {
-      if (const auto failure = PictureReadBackFailure(*options.Picture, options.Picture->Path, symbol)) {
-        Say(Sentence(*failure));
-        return kExitUnreadable;
-      }
+      const TVerifyOutcome outcome = VerifyPicture(*options.Picture, options.Picture->Path, symbol);
+      if (outcome.Kind != TVerifyOutcome::TKind::Passed) Say(Sentence(outcome.Message));
+      if (outcome.Kind == TVerifyOutcome::TKind::Failed) return kExitUnreadable;
     }
     if (!options.Info) return kExitSuccess;
   }
   const int status = PrintSymbol(options, symbol);
   if (status == kExitSuccess && options.Verify && !options.Picture) {
-    if (const auto failure = PrintedSymbolReadBackFailure(symbol)) {
-      Say(Sentence(*failure));
-      return kExitUnreadable;
-    }
+    const TVerifyOutcome outcome = VerifyPrintedSymbol(symbol);
+    if (outcome.Kind != TVerifyOutcome::TKind::Passed) Say(Sentence(outcome.Message));
+    if (outcome.Kind == TVerifyOutcome::TKind::Failed) return kExitUnreadable;
   }
   return status;
 }

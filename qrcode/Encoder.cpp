@@ -64,6 +64,7 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding, const T
   FilterText(Text, mode, Encoding, FilteredText);
   FLostCharacters = LostCharacters(Text, FilteredText, Encoding);
   FSegments.clear();
+  FSegmentData.clear();
   FDataBits = -1;
   if (FMicro) {
     EncodeMicro(FilteredText, mode, Encoding, Level, QRCode);
@@ -139,6 +140,7 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding, const T
 
   FDataParity = 0;
   for (const TSegmentBits& s : segments) FDataParity ^= SegmentParity(s);
+  FSegmentData = SegmentDataOf(segments);
   QRCode.AssignLevel(Level);
   QRCode.FEncodingMode = mode;
   for (const TSegmentBits& s : segments) {
@@ -208,6 +210,7 @@ void TEncoder::EncodeMicro(const std::u16string& FilteredText, TDataMode Mode, s
     stream.AppendBitArray(s.Data);
   }
   const TByteArray data = micro::DataCodewordsOf(stream, number, level);
+  FSegmentData = SegmentDataOf(segments);
 
   QRCode.AssignLevel(Level);
   QRCode.FMicro = true;

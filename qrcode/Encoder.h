@@ -48,6 +48,18 @@ struct TSegmentBits {
   TBitArray Data;
 };
 
+// What one data segment of a symbol carries, as a reader gets it back from
+// its bits: the mode, the ECI assignment in force for it (the last
+// designator before it; -1 for none) and its data bytes: the characters of
+// a numeric or alphanumeric segment in ASCII, the bytes of a byte segment,
+// the Shift JIS codes (two bytes each) of a Kanji segment.
+struct TSegmentData {
+  TDataMode Mode = TDataMode::dmByte;
+  std::int32_t ECI = -1;
+  TByteArray Bytes;
+  bool operator==(const TSegmentData&) const = default;
+};
+
 // The structured append header of one symbol of a group (mode 0011):
 // its position 0..15, the group's symbol count 2..16, and the parity of
 // the whole message (the exclusive or of all its data bytes).
@@ -221,6 +233,14 @@ public:
   std::uint8_t DataParity() const { return FDataParity; }
   // The same for one segment (0 for a designator or header).
   static std::uint8_t SegmentParity(const TSegmentBits& Segment);
+  // The data segments of the last Encode's symbol, in order, with what
+  // each carries (no designator or header among them).
+  const std::vector<TSegmentData>& SegmentData() const { return FSegmentData; }
+  // The data bytes of one segment's bits, as TSegmentData holds them
+  // (none for a designator or header).
+  static TByteArray SegmentBytes(const TSegmentBits& Segment);
+  // TSegmentData of each data segment of Segments.
+  static std::vector<TSegmentData> SegmentDataOf(const std::vector<TSegmentBits>& Segments);
 
 protected:
   // Encode's Micro QR path, from the filtered text on.
@@ -234,6 +254,7 @@ protected:
   std::optional<TStructuredAppend> FStructuredAppend;
   std::int32_t FSettledEncoding = 0;
   std::vector<TSegment> FSegments;
+  std::vector<TSegmentData> FSegmentData;
   std::int32_t FDataBits = -1;
   std::int32_t FCapacityBits = 0;
   std::int32_t FLostCharacters = 0;

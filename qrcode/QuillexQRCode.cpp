@@ -121,6 +121,7 @@ void TQuillexQRCode::Update() {
                          .Mode = record.FEncodingMode,
                          .Encoding = encoder->SettledEncoding(),
                          .Segments = encoder->Segments(),
+                         .SegmentData = encoder->SegmentData(),
                          .DataBits = encoder->DataBits(),
                          .CapacityBits = encoder->CapacityBits(),
                          .LostCharacters = encoder->LostCharacterCount()};

@@ -70,7 +70,9 @@ public:
   // What the last successful update built: the symbol's version and mask,
   // its data mode (of the first data segment) and the encoding index the
   // encoder went on with after ChooseMode (index 0 becomes 3 or 4 when byte
-  // mode is chosen); its segments in order, ECI designators included; the
+  // mode is chosen); its segments in order, ECI designators included, and
+  // what each data segment carries (SegmentData, what a reader must give
+  // back; empty in Unfitted); the
   // bits the data take (mode indicators, counts and data, no terminator)
   // and the data bits the version holds at the level; and how many
   // characters of the text the encoding left out or replaced. Version 0
@@ -83,6 +85,7 @@ public:
     TDataMode Mode = TDataMode::dmTerminator;
     std::int32_t Encoding = 0;
     std::vector<TSegment> Segments;
+    std::vector<TSegmentData> SegmentData;
     std::int32_t DataBits = 0;
     std::int32_t CapacityBits = 0;
     std::int32_t LostCharacters = 0;

@@ -65,46 +65,8 @@ std::size_t LongestFitting(std::size_t First, std::size_t Last, F&& FitsRange) {
 }  // namespace
 
 std::uint8_t TEncoder::SegmentParity(const TSegmentBits& Segment) {
-  const TBitArray& bits = Segment.Data;
-  std::int32_t at = 0;
-  const auto read = [&](std::int32_t Width) {
-    std::uint32_t value = 0;
-    for (std::int32_t i = 0; i < Width && at < bits.BitCount(); ++i) value = value << 1 | bits.GetBit(at++);
-    return value;
-  };
-  static constexpr char kAlphanumeric[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ $%*+-./:";
   std::uint8_t parity = 0;
-  switch (Segment.Segment.Mode) {
-    case TDataMode::dmNumeric:
-      for (std::int32_t left = Segment.Segment.Count; left > 0; left -= 3) {
-        const std::int32_t digits = std::min(left, 3);
-        std::uint32_t value = read(digits == 3 ? 10 : digits == 2 ? 7 : 4);
-        for (std::int32_t d = 0; d < digits; ++d, value /= 10) parity ^= static_cast<std::uint8_t>('0' + value % 10);
-      }
-      break;
-    case TDataMode::dmAlphanumeric:
-      for (std::int32_t left = Segment.Segment.Count; left > 0; left -= 2) {
-        if (left >= 2) {
-          const std::uint32_t pair = read(11);
-          parity ^= static_cast<std::uint8_t>(kAlphanumeric[(pair / 45) % 45] ^ kAlphanumeric[pair % 45]);
-        } else {
-          parity ^= static_cast<std::uint8_t>(kAlphanumeric[read(6) % 45]);
-        }
-      }
-      break;
-    case TDataMode::dmByte:
-      while (at + 8 <= bits.BitCount()) parity ^= static_cast<std::uint8_t>(read(8));
-      break;
-    case TDataMode::dmKanji:
-      while (at + 13 <= bits.BitCount()) {
-        const std::uint32_t value = read(13);
-        std::uint32_t code = (value / 0xC0) << 8 | value % 0xC0;
-        code += code < 0x1F00 ? 0x8140 : 0xC140;
-        parity ^= static_cast<std::uint8_t>((code >> 8) ^ code);
-      }
-      break;
-    default: break;
-  }
+  for (const std::uint8_t b : SegmentBytes(Segment)) parity ^= b;
   return parity;
 }
 

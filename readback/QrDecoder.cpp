@@ -59,6 +59,8 @@ const TZbar& Zbar() {
 
 }  // namespace
 
+bool ReaderReadsMicroQr() { return false; }
+
 std::vector<std::string> DecodeQrSymbols(const TGreyImage& Image, TQrPayload Payload) {
   using namespace zbar;
   if (Image.Width <= 0 || Image.Height <= 0 ||

@@ -26,6 +26,10 @@ public:
   using std::runtime_error::runtime_error;
 };
 
+// Whether the reader reads Micro QR symbols: zbar reads none. What asks
+// whether a Micro QR symbol can be checked asks here.
+bool ReaderReadsMicroQr();
+
 // The payload of every QR symbol found in Image, in the order zbar finds
 // them; none when there is none. Raises std::invalid_argument when the
 // pixels do not match the size.

@@ -3,34 +3,95 @@
 #include "PictureReader.h"
 #include "QrDecoder.h"
 
-#include "qrcode/BitArray.h"
-#include "qrcode/Encoder.h"
+#include "qrcode/KanjiTable.h"
+#include "qrcode/Utf8.h"
 #include "render/drawing/Bitmap.h"
 #include "render/drawing/QRGraphics.h"
 #include "render/drawing/RasterPicture.h"
+#include "render/writers/PictureFile.h"
 
-#include <memory>
+#include <algorithm>
 
 namespace korvane {
 
-std::string SymbolPayload(const TQuillexQRCode& Symbol) {
-  const TQuillexQRCode::TSymbolInfo& info = Symbol.SymbolInfo();
-  const std::u16string& text = Symbol.FilteredText();
-  if (info.Mode == TDataMode::dmNumeric || info.Mode == TDataMode::dmAlphanumeric) {
-    return std::string(text.begin(), text.end());
+namespace {
+
+// Why the reader cannot read Symbol at all, if it cannot.
+std::optional<std::string> SymbolNotRead(const TQuillexQRCode& Symbol) {
+  if (Symbol.Micro() && !ReaderReadsMicroQr()) return "the QR Code reader reads no Micro QR";
+  return std::nullopt;
+}
+
+// The verdict "not checked" for Reason.
+TReadback NotChecked(std::string Reason) {
+  TReadback result;
+  result.Verdict = TReadbackVerdict::NotChecked;
+  result.Reason = std::move(Reason);
+  return result;
+}
+
+std::string AsString(const TByteArray& Bytes) { return std::string(Bytes.begin(), Bytes.end()); }
+
+// The segment's text in UTF-8, for the segments a reader may give as text:
+// Kanji, and bytes after a designator of ISO-8859-1 or UTF-8. Nothing for
+// the others, and for bytes that are not the text of their character set.
+std::optional<std::string> SegmentTextUtf8(const TSegmentData& Segment) {
+  std::u16string text;
+  if (Segment.Mode == TDataMode::dmKanji) {
+    for (std::size_t i = 0; i + 1 < Segment.Bytes.size(); i += 2) {
+      const auto code = static_cast<std::uint16_t>(Segment.Bytes[i] << 8 | Segment.Bytes[i + 1]);
+      const char16_t c = KanjiCharacter(KanjiValueOfShiftJis(code));
+      if (c == 0) return std::nullopt;
+      text.push_back(c);
+    }
+  } else if (Segment.Mode == TDataMode::dmByte && Segment.ECI == kECILatin1) {
+    text.assign(Segment.Bytes.begin(), Segment.Bytes.end());
+  } else if (Segment.Mode == TDataMode::dmByte && Segment.ECI == kECIUtf8) {
+    const std::string bytes = AsString(Segment.Bytes);
+    if (!FromUtf8(bytes, text)) return std::nullopt;
+  } else {
+    return std::nullopt;
   }
-  // Byte mode: the bytes the symbol's own encoder makes of its text.
-  const std::unique_ptr<TEncoder> encoder = Symbol.GetEncoderClass()();
-  TBitArray bits;
-  encoder->AppendData(text, info.Mode, bits, info.Encoding);
-  TByteArray bytes(static_cast<std::size_t>(bits.BitCount() / 8));
-  bits.CopyToBytes(0, bytes, 0, static_cast<std::int32_t>(bytes.size()));
-  return std::string(bytes.begin(), bytes.end());
+  return ToUtf8(text);
+}
+
+// The reader's grey picture of a raster file: read, and reduced when large.
+TGreyImage ReadForChecking(const std::vector<std::uint8_t>& File, const TQuillexQRCode& Symbol,
+                           const TPictureSettings& Settings) {
+  const TPictureSettings written = FittedPictureSettings(Symbol, Settings);
+  return ReducedForReading(ReadPicture(File), written.Scale, written.CornerThickness);
+}
+
+}  // namespace
+
+bool ReadsAs(std::string_view Reading, const std::vector<TSegmentData>& Segments) {
+  // Where in Reading the segments so far can end, each read either way.
+  std::vector<bool> ends(Reading.size() + 1, false);
+  ends[0] = true;
+  for (const TSegmentData& segment : Segments) {
+    std::vector<std::string> forms{AsString(segment.Bytes)};
+    if (const auto text = SegmentTextUtf8(segment); text && *text != forms.front()) forms.push_back(*text);
+    std::vector<bool> next(ends.size(), false);
+    for (std::size_t at = 0; at < ends.size(); ++at) {
+      if (!ends[at]) continue;
+      for (const std::string& form : forms) {
+        if (Reading.substr(at).starts_with(form)) next[at + form.size()] = true;
+      }
+    }
+    ends = std::move(next);
+  }
+  return ends.back();
+}
+
+std::string SymbolPayload(const TQuillexQRCode& Symbol) {
+  std::string payload;
+  for (const TSegmentData& segment : Symbol.SymbolInfo().SegmentData) payload += AsString(segment.Bytes);
+  return payload;
 }
 
 TGreyImage SymbolGreyImage(const TQuillexQRCode& Symbol, const TPictureSettings& Settings) {
   CheckPictureSettings(Settings);
-  const TRasterPicture picture = SymbolRasterPicture(Symbol, Settings);
+  const TRasterPicture picture = SymbolRasterPicture(Symbol, FittedPictureSettings(Symbol, Settings));
   TGreyImage image;
   image.Width = picture.Width;
   image.Height = picture.Height;
@@ -52,15 +113,83 @@ TGreyImage SymbolGreyImage(const TQuillexQRCode& Symbol, const TPictureSettings&
   return image;
 }
 
+TPictureSettings CheckedPictureSettings(const TQuillexQRCode& Symbol, const TPictureSettings& Settings) {
+  const TPictureSettings written = FittedPictureSettings(Symbol, Settings);
+  TPictureSettings picture = written;
+  const std::int32_t modules = std::max(Symbol.Rows(), Symbol.Columns());
+  while (picture.Scale > 1 && modules * picture.Scale + 2 * picture.CornerThickness > kMaxCheckedSide) {
+    --picture.Scale;
+    picture.CornerThickness =
+        written.CornerThickness == 0 ? 0 : std::max(1, written.CornerThickness * picture.Scale / written.Scale);
+  }
+  return picture;
+}
+
+TGreyImage ReducedForReading(const TGreyImage& Image, std::int32_t Scale, std::int32_t Corner) {
+  if (Image.Width <= kMaxCheckedSide && Image.Height <= kMaxCheckedSide) return Image;
+  std::int32_t k = std::max(Scale, 1);
+  for (std::int32_t f = 2; f < Scale; ++f) {
+    const std::int32_t skip = Corner % f;
+    if (Scale % f == 0 && (Image.Width - skip) / f <= kMaxCheckedSide && (Image.Height - skip) / f <= kMaxCheckedSide) {
+      k = f;
+      break;
+    }
+  }
+  if (k == 1) return Image;
+  const std::int32_t skip = Corner % k;
+  TGreyImage reduced;
+  reduced.Width = std::max(1, (Image.Width - skip) / k);
+  reduced.Height = std::max(1, (Image.Height - skip) / k);
+  reduced.Pixels.assign(static_cast<std::size_t>(reduced.Width) * static_cast<std::size_t>(reduced.Height), 255);
+  // The sums of one row of squares, then their means.
+  std::vector<std::uint32_t> sums(static_cast<std::size_t>(reduced.Width));
+  const std::uint32_t area = static_cast<std::uint32_t>(k) * static_cast<std::uint32_t>(k);
+  for (std::int32_t y = 0; y < reduced.Height; ++y) {
+    std::fill(sums.begin(), sums.end(), 0);
+    for (std::int32_t dy = 0; dy < k && skip + y * k + dy < Image.Height; ++dy) {
+      const std::uint8_t* row =
+          Image.Pixels.data() + static_cast<std::size_t>(skip + y * k + dy) * static_cast<std::size_t>(Image.Width);
+      for (std::int32_t x = 0; x < reduced.Width; ++x) {
+        const std::uint8_t* square = row + skip + static_cast<std::ptrdiff_t>(x) * k;
+        const std::int32_t width = std::min(k, Image.Width - skip - x * k);
+        for (std::int32_t dx = 0; dx < width; ++dx) sums[static_cast<std::size_t>(x)] += square[dx];
+      }
+    }
+    std::uint8_t* out = reduced.Pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(reduced.Width);
+    for (std::int32_t x = 0; x < reduced.Width; ++x) {
+      out[x] = static_cast<std::uint8_t>((sums[static_cast<std::size_t>(x)] + area / 2) / area);
+    }
+  }
+  return reduced;
+}
+
+std::optional<std::string> NotCheckedReason(const TQuillexQRCode& Symbol, TPictureFormat Format,
+                                            const TPictureSettings& Settings) {
+  if (auto reason = SymbolNotRead(Symbol)) return reason;
+  if (ReadsBackFromFile(Format)) {
+    const TPictureSettings written = FittedPictureSettings(Symbol, Settings);
+    const std::int64_t width = std::int64_t{Symbol.Columns()} * written.Scale + 2 * written.CornerThickness;
+    const std::int64_t height = std::int64_t{Symbol.Rows()} * written.Scale + 2 * written.CornerThickness;
+    if (width * height > kMaxReadPixels) {
+      return "the picture is larger than the picture readers take (" + std::to_string(width) + " x " +
+             std::to_string(height) + " pixels; at most " + std::to_string(kMaxReadPixels) + ")";
+    }
+  }
+  return std::nullopt;
+}
+
 TReadback CheckReadback(const TGreyImage& Image, const TQuillexQRCode& Symbol) {
+  if (auto reason = SymbolNotRead(Symbol)) return NotChecked(std::move(*reason));
   TReadback result;
   result.Found = DecodeQrSymbols(Image, TQrPayload::Bytes);
-  result.Readable = result.Found.size() == 1 && result.Found.front() == SymbolPayload(Symbol);
+  const bool readable = result.Found.size() == 1 && ReadsAs(result.Found.front(), Symbol.SymbolInfo().SegmentData);
+  result.Verdict = readable ? TReadbackVerdict::Readable : TReadbackVerdict::Unreadable;
   return result;
 }
 
 TReadback CheckSymbolPicture(const TQuillexQRCode& Symbol, const TPictureSettings& Settings) {
-  return CheckReadback(SymbolGreyImage(Symbol, Settings), Symbol);
+  if (auto reason = SymbolNotRead(Symbol)) return NotChecked(std::move(*reason));
+  return CheckReadback(SymbolGreyImage(Symbol, CheckedPictureSettings(Symbol, Settings)), Symbol);
 }
 
 bool ReadsBackFromFile(TPictureFormat Format) {
@@ -69,14 +198,16 @@ bool ReadsBackFromFile(TPictureFormat Format) {
 
 TReadback CheckPictureFile(const std::filesystem::path& Path, TPictureFormat Format, const TQuillexQRCode& Symbol,
                            const TPictureSettings& Settings) {
+  if (auto reason = NotCheckedReason(Symbol, Format, Settings)) return NotChecked(std::move(*reason));
   if (!ReadsBackFromFile(Format)) return CheckSymbolPicture(Symbol, Settings);
-  return CheckReadback(ReadPicture(ReadFileBytes(Path)), Symbol);
+  return CheckReadback(ReadForChecking(ReadFileBytes(Path), Symbol, Settings), Symbol);
 }
 
 TReadback CheckPictureBytes(const std::vector<std::uint8_t>& File, TPictureFormat Format, const TQuillexQRCode& Symbol,
                             const TPictureSettings& Settings) {
+  if (auto reason = NotCheckedReason(Symbol, Format, Settings)) return NotChecked(std::move(*reason));
   if (!ReadsBackFromFile(Format)) return CheckSymbolPicture(Symbol, Settings);
-  return CheckReadback(ReadPicture(File), Symbol);
+  return CheckReadback(ReadForChecking(File, Symbol, Settings), Symbol);
 }
 
 }  // namespace korvane

@@ -41,6 +41,34 @@ private slots:
     Window->findChild<QComboBox*>("cbxErrorCorrectionLevel")->setCurrentIndex(3);
     QTRY_COMPARE(mark->text(), QString());
   }
+
+  // The mark's verdict is the tool's --verify's: mixed segments read, Micro
+  // QR (which zbar does not read) has no mark, a large dot size is checked
+  // at a smaller one.
+  void readabilityMarkTellsTheTruth() {
+    using TState = TReadabilityMark::TState;
+    const auto job = [](std::u16string Text, std::int32_t Encoding, std::int32_t Scale = 1, bool Micro = false) {
+      return TReadabilityJob{{.Data = std::move(Text),
+                              .Encoding = Encoding,
+                              .ErrorCorrectionLevel = 1,
+                              .QuietZone = 4,
+                              .Micro = Micro,
+                              .SymbolVersion = 0},
+                             TPictureSettings{Scale, 0}};
+    };
+    QCOMPARE(TReadabilityMark::Check(job(u"Order 0123456789012345678901234567890123456789", 8, 2)), TState::rsReadable);
+    QCOMPARE(TReadabilityMark::Check(job(u"Hello, world", 8, 2)), TState::rsReadable);
+    QCOMPARE(TReadabilityMark::Check(job(u"Привет, 日本", 8, 2)), TState::rsReadable);
+    QCOMPARE(TReadabilityMark::Check(job(u"123", 0, 4, true)), TState::rsUnknown);
+    TReadabilityJob large = job(u"large", 0, 100);
+    large.Symbol.SymbolVersion = 40;
+    QCOMPARE(TReadabilityMark::Check(large), TState::rsReadable);
+    TReadabilityJob pale = job(u"Hello, world", 8, 2);
+    pale.Symbol.QuietZone = 0;
+    pale.Picture.Foreground = TColor{0x80, 0x80, 0x80, 255};
+    pale.Picture.Background = TColor{0x83, 0x83, 0x83, 255};
+    QCOMPARE(TReadabilityMark::Check(pale), TState::rsUnreadable);
+  }
 };
 
 }  // namespace korvane

@@ -31,31 +31,61 @@ TEST(CliVerify, PassesAndFailsAsTheReaderReads) {
   struct TCase {
     std::vector<std::string> Args;
     int Exit;
+    std::string Err;  // what standard error says (a part of it); none when empty
   };
   const std::string png = (folder / "qr.png").string();
+  const std::string svg = (folder / "qr.svg").string();
+  const std::string lowContrast = "warning: the contrast is low (";
+  const std::string microNotChecked = "\" is not checked: the QR Code reader reads no Micro QR.";
   const TCase cases[] = {
-      {{"--verify", "-o", png, "Hello"}, 0},
-      {{"--verify", "-o", (folder / "qr.jpg").string(), "-s", "1", "-c", "1", "Hello"}, 0},
-      {{"--verify", "-o", (folder / "qr.svg").string(), "--bg", "FFFFFF00", "Hello"}, 0},
-      {{"--verify", "-o", (folder / "qr.emf").string(), "-s", "2", "Hello"}, 0},
-      {{"--verify", "-o", png, "--fg", "FFFFFF", "--bg", "000000", "Hello"}, 4},
-      {{"--verify", "-o", (folder / "qr.svg").string(), "--fg", "F8F8F8", "-s", "4", "Hello"}, 4},
-      {{"--verify", "-o", (folder / "pale.jpg").string(), "-s", "1", "--fg", "E0E0E0", kLong}, 4},
-      {{"--verify", "-o", "-", "-t", "png", "--fg", "FFFFFF", "--bg", "000000", "Hello"}, 4},
-      {{"--verify", "-o", "-", "-t", "bmp", "Hello"}, 0},
-      {{"--verify", "-t", "txt", "Hello"}, 0},  // the symbol as printed
-      {{"--verify", "--info", "Hello"}, 0},
+      {{"--verify", "-o", png, "Hello"}, 0, ""},
+      {{"--verify", "-o", (folder / "qr.jpg").string(), "-s", "1", "-c", "1", "Hello"}, 0, ""},
+      {{"--verify", "-o", svg, "--bg", "FFFFFF00", "Hello"}, 0, ""},
+      {{"--verify", "-o", (folder / "qr.emf").string(), "-s", "2", "Hello"}, 0, ""},
+      {{"--verify", "-o", png, "--fg", "FFFFFF", "--bg", "000000", "Hello"}, 4, "light on a dark background"},
+      {{"--verify", "-o", svg, "--fg", "F8F8F8", "-s", "4", "Hello"}, 4, "does not read back"},
+      {{"--verify", "-o", (folder / "pale.jpg").string(), "-s", "1", "--fg", "E0E0E0", kLong}, 4, "does not read back"},
+      {{"--verify", "-o", "-", "-t", "png", "--fg", "FFFFFF", "--bg", "000000", "Hello"}, 4, "does not read back"},
+      {{"--verify", "-o", "-", "-t", "bmp", "Hello"}, 0, ""},
+      {{"--verify", "-t", "txt", "Hello"}, 0, ""},  // the symbol as printed
+      {{"--verify", "--info", "Hello"}, 0, ""},
+      // Mixed segments, Kanji and ECI: compared segment by segment.
+      {{"-e", "8", "-l", "M", "--verify", "-o", png, "Order 0123456789012345678901234567890123456789"}, 0, ""},
+      {{"-e", "8", "--verify", "-o", png, "Hello, world"}, 0, ""},
+      {{"-e", "8", "--verify", "-o", png, "Привет, мир"}, 0, ""},
+      {{"-e", "8", "--verify", "-o", png, "漢字 and ascii 123456"}, 0, ""},
+      {{"-e", "8", "--verify", "-t", "txt", "Grüße 😀"}, 0, ""},
+      {{"-e", "10", "--verify", "-o", svg, "Привет"}, 0, ""},
+      // Micro QR, which zbar does not read: not checked, no failure.
+      {{"--micro", "--verify", "-o", png, "123"}, 0, microNotChecked},
+      {{"--micro", "--verify", "-o", "-", "-t", "svg", "123"}, 0, "is not checked"},
+      {{"--micro", "--verify", "-t", "txt", "123"}, 0, "the symbol is not checked"},
+      // The picture checked is the one written: --size as -s, both too pale
+      // at 1 pixel a module; a large one read at a smaller dot size.
+      {{"--verify", "-s", "1", "--fg", "999999", "-o", svg, "Hello"}, 4, lowContrast + "2.8:1)"},
+      {{"--verify", "--size", "29px", "--fg", "999999", "-o", svg, "Hello"}, 4, lowContrast + "2.8:1)"},
+      {{"--verify", "--size", "58px", "-o", svg, "Hello"}, 0, ""},
+      {{"--symbol-version", "20", "-s", "100", "--verify", "-o", png, "Hello"}, 0, ""},
+      {{"--symbol-version", "20", "-s", "100", "--verify", "-o", svg, "Hello"}, 0, ""},
+      {{"--symbol-version", "40", "-q", "100", "-s", "100", "-c", "100", "--verify", "-o", svg, "Hello"}, 0, ""},
+      {{"--symbol-version", "40", "-q", "100", "-s", "100", "-c", "100", "--verify", "-o", png, "Hello"},
+       0,
+       "is not checked: the picture is larger than the picture readers take (37900 x 37900 pixels"},
+      // Colours the window warns of: a warning, the same exit.
+      {{"--verify", "--fg", "777777", "--bg", "888888", "-o", png, "Hello"}, 0, lowContrast + "1.3:1)"},
+      {{"--verify", "-q", "0", "-o", png, "Hello"},
+       0,
+       "warning: there is no quiet zone: many readers cannot read such a symbol.\n"},
   };
   for (const TCase& c : cases) {
     const test::TRun run = RunCli(c.Args);
     std::string shown;
     for (const std::string& arg : c.Args) shown += arg + " ";
     EXPECT_EQ(run.ExitCode, c.Exit) << shown << run.Err;
-    if (c.Exit == 4) {
-      EXPECT_NE(run.Err.find("does not read back"), std::string::npos) << run.Err;
-    }
-    if (c.Exit == 0) {
+    if (c.Err.empty()) {
       EXPECT_EQ(run.Err, "") << shown;
+    } else {
+      EXPECT_NE(run.Err.find(c.Err), std::string::npos) << shown << run.Err;
     }
   }
 }
@@ -65,7 +95,10 @@ TEST(CliVerify, AnUnreadablePictureStaysAndIsNamed) {
   const std::string path = (folder / "dark.png").string();
   const test::TRun run = RunCli({"--verify", "-o", path, "--fg", "FFFFFF", "--bg", "000000", "Hello"});
   EXPECT_EQ(run.ExitCode, 4);
-  EXPECT_EQ(run.Err, "korvane-cli: \"" + path + "\" does not read back: the reader finds no QR Code symbol in it.\n");
+  EXPECT_EQ(run.Err,
+            "korvane-cli: warning: the symbol is light on a dark background: many readers cannot read such a "
+            "symbol.\nkorvane-cli: \"" +
+                path + "\" does not read back: the reader finds no QR Code symbol in it.\n");
   EXPECT_TRUE(std::filesystem::exists(path));
   // Without --verify the same command succeeds, as it always has.
   EXPECT_EQ(RunCli({"-o", path, "--fg", "FFFFFF", "--bg", "000000", "Hello"}).ExitCode, 0);
@@ -80,14 +113,27 @@ TEST(CliVerify, BatchListsTheLinesThatDoNotReadBack) {
                                          "1",        "-c",      "1", "--fg", "E0E0E0"};
   const test::TRun run = RunCli(args, "Hi\n" + kLong + "\nHello, world\n");
   EXPECT_EQ(run.ExitCode, 4) << run.Err;
-  EXPECT_EQ(run.Err, "korvane-cli: line 2: \"" + (folder / "label-2.jpg").string() +
-                         "\" does not read back: the reader finds no QR Code symbol in it.\n");
+  EXPECT_EQ(run.Err,
+            "korvane-cli: warning: the contrast is low (1.3:1): many readers cannot read such a symbol.\n"
+            "korvane-cli: line 2: \"" +
+                (folder / "label-2.jpg").string() +
+                "\" does not read back: the reader finds no QR Code symbol in it.\n");
   EXPECT_EQ(folder.Entries(), (std::vector<std::string>{"label-1.jpg", "label-2.jpg", "label-3.jpg"}));
 
   const test::TRun both = RunCli(args, kLong + "\n" + std::string(8000, '7') + "\n");
   EXPECT_EQ(both.ExitCode, 1) << both.Err;
   EXPECT_NE(both.Err.find("line 1: "), std::string::npos) << both.Err;
   EXPECT_NE(both.Err.find("line 2: "), std::string::npos) << both.Err;
+}
+
+// A batch of Micro QR says once that its pictures are not checked.
+TEST(CliVerify, BatchSaysOnceWhatIsNotChecked) {
+  const test::TScratchFolder folder;
+  const test::TRun run =
+      RunCli({"--micro", "--verify", "--batch", "-", "-o", (folder / "m-{n}.png").string()}, "1\n22\n333\n");
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(run.Err, "korvane-cli: 3 pictures are not checked: the QR Code reader reads no Micro QR.\n");
+  EXPECT_EQ(folder.Entries().size(), 3u);
 }
 
 // A picture of two symbols side by side, as a BMP file.

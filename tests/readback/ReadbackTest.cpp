@@ -5,6 +5,7 @@
 
 #include "encoders/TextEncoders.h"
 #include "qrcode/QuillexQRCode.h"
+#include "qrcode/Utf8.h"
 #include "readback/PictureReader.h"
 #include "readback/QrDecoder.h"
 #include "readback/Readback.h"
@@ -81,12 +82,12 @@ TEST_P(PictureReadsBack, AsAReaderSeesIt) {
   const auto path = folder / (std::string("qr.") + PictureFormatName(c.Format));
   SaveSymbolToFile(symbol.Object, path, c.Format, settings);
   const TReadback result = CheckPictureFile(path, c.Format, symbol.Object, settings);
-  EXPECT_EQ(result.Readable, c.Reads);
+  EXPECT_EQ(result.Readable(), c.Reads);
   if (c.Reads) {
     EXPECT_EQ(result.Found, std::vector<std::string>{"Hello, world"});
   }
   // The bytes of the file say the same as the file.
-  EXPECT_EQ(CheckPictureBytes(test::ReadFileBytes(path), c.Format, symbol.Object, settings).Readable, c.Reads);
+  EXPECT_EQ(CheckPictureBytes(test::ReadFileBytes(path), c.Format, symbol.Object, settings).Readable(), c.Reads);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PictureReadsBack, testing::ValuesIn(kPictureCases),
@@ -123,9 +124,129 @@ TEST(SymbolPayload, IsWhatAReaderReadsInEveryEncoding) {
       EXPECT_EQ(payload, c.Bytes) << c.Encoding;
     }
     const TReadback result = CheckSymbolPicture(symbol.Object, TPictureSettings{2, 0});
-    EXPECT_TRUE(result.Readable) << c.Encoding;
+    EXPECT_TRUE(result.Readable()) << c.Encoding;
     EXPECT_EQ(result.Found, std::vector<std::string>{payload}) << c.Encoding;
   }
+}
+
+// Every encoding at every level, with texts of every script and their
+// mixes: a symbol that a reader reads verifies, and one it does not
+// (grey on grey without a quiet zone, or another symbol's picture) does
+// not. What zbar gives is compared with each segment's data, so a symbol of
+// byte, Kanji and ECI segments verifies as one of a single segment does.
+TEST(CheckSymbolPicture, EveryEncodingLevelAndScript) {
+  const std::u16string texts[] = {
+      u"Hello, world",
+      u"Order 0123456789012345678901234567890123456789",
+      u"Grüße aus Ærøskøbing",
+      u"Привет, мир",
+      u"日本語のテキスト",
+      u"😀 🎉 ok",
+      u"漢字 and ascii 123456",
+      u"Цена: 1234567890 ₽, スープ",
+      u"À",
+  };
+  const TPictureSettings readable{2, 0};
+  // Three grey levels apart: zbar reads six apart in some symbols.
+  const TPictureSettings greyOnGrey{2, 0, Colour(0x808080FF), Colour(0x838383FF)};
+  for (std::int32_t encoding = 0; encoding <= 10; ++encoding) {
+    for (std::uint8_t level = 0; level <= 3; ++level) {
+      for (const std::u16string& text : texts) {
+        TQuillexQRCode symbol;
+        RegisterTextEncoders(symbol);
+        symbol.Apply({.Data = text, .Encoding = encoding, .ErrorCorrectionLevel = level, .QuietZone = 4});
+        const std::string which = "encoding " + std::to_string(encoding) + ", level " + std::to_string(level) +
+                                  ", text \"" + ToUtf8(text) + "\"";
+        const TReadback reads = CheckSymbolPicture(symbol, readable);
+        EXPECT_EQ(reads.Verdict, TReadbackVerdict::Readable) << which;
+        EXPECT_EQ(reads.Found.size(), 1u) << which;
+
+        TQuillexQRCode other;
+        RegisterTextEncoders(other);
+        other.Apply({.Data = u"0" + text, .Encoding = encoding, .ErrorCorrectionLevel = level});
+        const TReadback wrong = CheckReadback(SymbolGreyImage(other, readable), symbol);
+        EXPECT_EQ(wrong.Verdict, TReadbackVerdict::Unreadable) << which;
+        EXPECT_EQ(wrong.Found.size(), 1u) << which;
+
+        symbol.SetQuietZone(0);
+        const TReadback fails = CheckSymbolPicture(symbol, greyOnGrey);
+        EXPECT_EQ(fails.Verdict, TReadbackVerdict::Unreadable) << which;
+        EXPECT_TRUE(fails.Found.empty()) << which;
+      }
+    }
+  }
+}
+
+// The reading matches segment by segment: bytes where bytes are carried,
+// Kanji and the text after ECI 3 or 26 either as bytes or as UTF-8 text;
+// nothing more, nothing less, nothing out of order.
+TEST(ReadsAs, ComparesSegmentBySegment) {
+  using B = TByteArray;
+  const TSegmentData digits{TDataMode::dmNumeric, -1, B{'1', '2'}};
+  const TSegmentData kanji{TDataMode::dmKanji, -1, B{0x93, 0xFA}};  // 日
+  const TSegmentData latin1{TDataMode::dmByte, kECILatin1, B{0xC0}};
+  const TSegmentData plain{TDataMode::dmByte, -1, B{0xC0}};
+  const TSegmentData win1251{TDataMode::dmByte, kECIWindows1251, B{0xCF}};
+  struct TCase {
+    std::vector<TSegmentData> Segments;
+    std::string Reading;
+    bool Reads;
+  };
+  const TCase cases[] = {
+      {{digits, kanji}, "12\x93\xFA", true},
+      {{digits, kanji}, "12\xE6\x97\xA5", true},
+      {{kanji, digits}, "12\xE6\x97\xA5", false},
+      {{digits, kanji}, "12\xE6\x97\xA5!", false},
+      {{digits, kanji}, "12", false},
+      {{digits}, "", false},
+      {{}, "", true},
+      {{latin1, digits},
+       "\xC3\x80"
+       "12",
+       true},
+      {{latin1}, "\xC0", true},
+      {{plain}, "\xC0", true},
+      {{plain}, "\xC3\x80", false},  // a reader's guess, not what is carried
+      {{win1251}, "\xCF", true},
+      {{win1251}, "\xD0\x9F", false},  // no text form for a character set the check lacks
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    EXPECT_EQ(ReadsAs(cases[i].Reading, cases[i].Segments), cases[i].Reads) << "case " << i;
+  }
+}
+
+// A symbol the reader cannot read is not checked, whatever its picture.
+TEST(CheckSymbolPicture, MicroQrIsNotChecked) {
+  ASSERT_FALSE(ReaderReadsMicroQr());
+  TQuillexQRCode symbol;
+  symbol.Apply({.Data = u"123", .QuietZone = 2, .Micro = true});
+  const TReadback result = CheckSymbolPicture(symbol, TPictureSettings{4, 0});
+  EXPECT_EQ(result.Verdict, TReadbackVerdict::NotChecked);
+  EXPECT_EQ(result.Reason, "the QR Code reader reads no Micro QR");
+  EXPECT_EQ(NotCheckedReason(symbol, TPictureFormat::pfPng, TPictureSettings{}), result.Reason);
+}
+
+// A large picture is reduced by a factor of its dot size, the squares laid
+// on the modules: the same picture as one drawn at the smaller dot size.
+TEST(ReducedForReading, KeepsWholePixelsAModule) {
+  TQuillexQRCode symbol;
+  symbol.Apply({.Data = u"large", .SymbolVersion = 40});
+  const TGreyImage large = SymbolGreyImage(symbol, TPictureSettings{30, 7});
+  ASSERT_GT(large.Width, kMaxCheckedSide);
+  const TGreyImage reduced = ReducedForReading(large, 30, 7);
+  const TGreyImage small = SymbolGreyImage(symbol, TPictureSettings{10, 2});
+  EXPECT_EQ(reduced.Width, small.Width);
+  EXPECT_EQ(reduced.Height, small.Height);
+  EXPECT_TRUE(reduced.Pixels == small.Pixels);
+  // A picture within the side is read as it is.
+  EXPECT_TRUE(ReducedForReading(small, 10, 2).Pixels == small.Pixels);
+  // With --size, the picture checked is the one written.
+  TPictureSettings fitted{4, 0};
+  fitted.FitSide = 185;
+  EXPECT_EQ(SymbolGreyImage(symbol, fitted).Width, 185);
+  // 185 x 11 + 2 x 5 pixels: the largest within the side.
+  EXPECT_EQ(CheckedPictureSettings(symbol, TPictureSettings{100, 50}).Scale, 11);
+  EXPECT_EQ(CheckedPictureSettings(symbol, TPictureSettings{100, 50}).CornerThickness, 5);
 }
 
 // Several symbols in one picture are all found.
