@@ -150,14 +150,17 @@ std::optional<TPictureText> TPictureOpener::Run(const QString& Caption, TWork Wo
   FRunning = false;
   FCurrent.reset();
   showLater.stop();
-  progress.close();
+  poll.stop();
   // The wait can end first when the application is quitting: the work is
   // then given up.
   if (!job->Done) job->Cancelled = true;
-  if (job->Cancelled && !job->Done) return std::nullopt;
+  const bool gaveUp = job->Cancelled;
+  // Closing the dialog reports a cancel of its own.
+  QObject::disconnect(&progress, &QProgressDialog::canceled, nullptr, nullptr);
+  progress.close();
+  if (gaveUp) return std::nullopt;
   Reap();
   const std::lock_guard lock(job->Lock);
-  if (job->Cancelled) return std::nullopt;
   if (job->Error) std::rethrow_exception(job->Error);
   return job->Result;
 }
