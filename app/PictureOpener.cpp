@@ -139,8 +139,9 @@ std::optional<TPictureText> TPictureOpener::Run(const QString& Caption, TWork Wo
   FWorkers.emplace_back(job, std::move(worker));
 
   QTimer poll;
+  // Done, or given up by Cancel().
   QObject::connect(&poll, &QTimer::timeout, &wait, [&job, &wait] {
-    if (job->Done) wait.quit();
+    if (job->Done || job->Cancelled) wait.quit();
   });
   poll.start(20);
 

@@ -80,10 +80,12 @@ private slots:
     // Kept between runs, in a file that is the user's alone.
     OpenWindow();
     QCOMPARE(Window->History().Texts().size(), 4);
-    QFileInfo file(TfrmMain::SettingsFileName());
-    QCOMPARE(file.permissions() & ~(QFile::ReadUser | QFile::WriteUser),
-             QFile::Permissions());  // no group or others bits
-    QCOMPARE(QFileInfo(file.absolutePath()).permissions() & (QFile::ReadOther | QFile::ReadGroup), QFile::Permissions());
+    const auto mode = [](const QString& path) {
+      struct stat status {};
+      return ::stat(QFile::encodeName(path).constData(), &status) == 0 ? status.st_mode & 07777 : 0U;
+    };
+    QCOMPARE(mode(TfrmMain::SettingsFileName()), 0600U);
+    QCOMPARE(mode(QFileInfo(TfrmMain::SettingsFileName()).absolutePath()), 0700U);
     // The start text stays the window's own.
     QCOMPARE(Memo()->toPlainText(), QStringLiteral("Коронавирус\n"));
   }

@@ -128,7 +128,7 @@ private slots:
     std::optional<TPictureText> read;
     WhileProgress([this, &read, &work] { read = Window->PictureOpener().Run(QStringLiteral("…"), work); },
                   [](QProgressDialog* progress) {
-                    if (progress != nullptr) progress->cancel();
+                    if (progress != nullptr) QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
                   });
     QVERIFY(!read);
     QTRY_VERIFY(sawIt);
