@@ -165,7 +165,8 @@ void TScreenScan::Start(TDone Done) {
 }
 
 void TScreenScan::Finish(const TScreenPicture& Picture) {
-  if (FArea) FArea->close();
+  if (FArea) FArea->close();  // deleted once back in the event loop
+  FArea = nullptr;
   if (!FWindow->isVisible()) {
     FWindow->show();
     FWindow->activateWindow();

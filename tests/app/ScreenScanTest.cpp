@@ -95,9 +95,14 @@ class TScreenScanTest : public TWindowTest {
                                                  QStringLiteral("--"), Text});
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitCode(), 0);
+    Shower.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Shower.start(QStringLiteral(KORVANE_SHOW_PICTURE), {png, QString::number(X), QString::number(Y)});
     QVERIFY(Shower.waitForStarted());
-    QTRY_VERIFY_WITH_TIMEOUT(Shower.readAllStandardOutput().contains("shown"), 20000);
+    QByteArray said;
+    QTRY_VERIFY_WITH_TIMEOUT((said += Shower.readAllStandardOutput()).contains("shown") ||
+                                 Shower.state() == QProcess::NotRunning,
+                             20000);
+    QVERIFY2(said.contains("shown"), qPrintable(QStringLiteral("%1 %2").arg(Shower.exitCode()).arg(Shower.exitStatus())));
   }
 
   void NeedScreen() {
