@@ -105,9 +105,7 @@ class TScreenScanTest : public TWindowTest {
     QVERIFY2(said.contains("shown"), qPrintable(QStringLiteral("%1 %2").arg(Shower.exitCode()).arg(Shower.exitStatus())));
   }
 
-  void NeedScreen() {
-    if (QGuiApplication::platformName() != u"xcb") QSKIP("no X display of the test's own (Xvfb is not installed)");
-  }
+  static bool HasScreen() { return QGuiApplication::platformName() == u"xcb"; }
 
   // Starts a scan from the context menu and waits for the area to choose
   // in; the window is out of the way meanwhile.
@@ -130,7 +128,7 @@ private slots:
 
   // A rectangle dragged round the symbol: its text in the memo as one edit.
   void draggedRectangleIsRead() {
-    NeedScreen();
+    if (!HasScreen()) QSKIP("no X display of the test's own (Xvfb is not installed)");
     Window->move(0, 0);
     ShowSymbol(kShownText, 700, 400);
     const QString before = Memo()->toPlainText();
@@ -152,7 +150,7 @@ private slots:
   // A rectangle beside the symbol finds none and says so; Enter takes the
   // whole screen.
   void wholeScreenOrNone() {
-    NeedScreen();
+    if (!HasScreen()) QSKIP("no X display of the test's own (Xvfb is not installed)");
     Window->move(0, 0);
     ShowSymbol(QStringLiteral("Всё на экране"), 900, 600);
     TScreenArea* area = StartScan();
@@ -172,7 +170,7 @@ private slots:
 
   // Esc gives up: the window comes back, nothing changes, nothing is said.
   void escapeGivesUp() {
-    NeedScreen();
+    if (!HasScreen()) QSKIP("no X display of the test's own (Xvfb is not installed)");
     const QString before = Memo()->toPlainText();
     TScreenArea* area = StartScan();
     QVERIFY(area != nullptr);
