@@ -31,10 +31,8 @@ bool PassesAsItIs(char32_t C) {
     case QChar::Other_PrivateUse:
     case QChar::Other_NotAssigned:
     case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-      return false;
-    default:
-      return true;
+    case QChar::Separator_Paragraph: return false;
+    default: return true;
   }
 }
 
@@ -74,7 +72,8 @@ QString PrintfFormat(const QString& Text) {
 }  // namespace
 
 QString ShellQuoted(QStringView Word) {
-  if (!Word.isEmpty() && std::all_of(Word.begin(), Word.end(), [](QChar c) { return IsPlainWordCharacter(c.unicode()); })) {
+  if (!Word.isEmpty() &&
+      std::all_of(Word.begin(), Word.end(), [](QChar c) { return IsPlainWordCharacter(c.unicode()); })) {
     return Word.toString();
   }
   QString quoted = QStringLiteral("'");

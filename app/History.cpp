@@ -21,8 +21,7 @@ constexpr QLatin1String kKeyRestoreLast("History/RestoreLast");
 
 }  // namespace
 
-THistory::THistory(const QString& FileName)
-    : FSettings(std::make_unique<QSettings>(FileName, QSettings::IniFormat)) {
+THistory::THistory(const QString& FileName) : FSettings(std::make_unique<QSettings>(FileName, QSettings::IniFormat)) {
   FEnabled = FSettings->value(kKeyEnabled, true).toBool();
   FRestoreLast = FSettings->value(kKeyRestoreLast, false).toBool();
   if (FEnabled) FTexts = FSettings->value(kKeyTexts).toStringList().mid(0, kMaxTexts);

@@ -40,7 +40,8 @@ TScreenSource ScreenSourceFor(const QString& PlatformName, bool PortalOnBus) {
   return PortalOnBus ? TScreenSource::Portal : TScreenSource::None;
 }
 
-TScreenArea::TScreenArea(const QPixmap& Screen) : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), FScreen(Screen) {
+TScreenArea::TScreenArea(const QPixmap& Screen)
+    : QWidget(nullptr, Qt::Window | Qt::FramelessWindowHint), FScreen(Screen) {
   setObjectName(QStringLiteral("screenArea"));
   setAttribute(Qt::WA_DeleteOnClose);
   setCursor(Qt::CrossCursor);
@@ -142,8 +143,9 @@ TScreenSource TScreenScan::Source() const {
 }
 
 QString TScreenScan::Unavailable() {
-  return tr("The screen cannot be read here: scanning needs an X11 session, or a desktop with a screenshot portal "
-            "(xdg-desktop-portal) under Wayland.");
+  return tr(
+      "The screen cannot be read here: scanning needs an X11 session, or a desktop with a screenshot portal "
+      "(xdg-desktop-portal) under Wayland.");
 }
 
 void TScreenScan::Start(TDone Done) {
@@ -155,12 +157,8 @@ void TScreenScan::Start(TDone Done) {
       FWindow->hide();
       QTimer::singleShot(FGrabDelay, this, &TScreenScan::Grab);
       return;
-    case TScreenSource::Portal:
-      AskPortal();
-      return;
-    case TScreenSource::None:
-      Finish({.Image = {}, .File = {}, .Error = Unavailable()});
-      return;
+    case TScreenSource::Portal: AskPortal(); return;
+    case TScreenSource::None: Finish({.Image = {}, .File = {}, .Error = Unavailable()}); return;
   }
 }
 
@@ -206,12 +204,12 @@ void TScreenScan::AskPortal() {
   FRequestPath = kPortalPath + QStringLiteral("/request/") + sender + u'/' + token;
   bus.connect(kPortalService, FRequestPath, QStringLiteral("org.freedesktop.portal.Request"),
               QStringLiteral("Response"), this, SLOT(PortalResponse(uint, QVariantMap)));
-  QDBusMessage call = QDBusMessage::createMethodCall(kPortalService, kPortalPath,
-                                                     QStringLiteral("org.freedesktop.portal.Screenshot"),
-                                                     QStringLiteral("Screenshot"));
-  call << QString() << QVariantMap{{QStringLiteral("handle_token"), token},
-                                   {QStringLiteral("interactive"), true},
-                                   {QStringLiteral("modal"), true}};
+  QDBusMessage call = QDBusMessage::createMethodCall(
+      kPortalService, kPortalPath, QStringLiteral("org.freedesktop.portal.Screenshot"), QStringLiteral("Screenshot"));
+  call << QString()
+       << QVariantMap{{QStringLiteral("handle_token"), token},
+                      {QStringLiteral("interactive"), true},
+                      {QStringLiteral("modal"), true}};
   auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
   connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* pending) {
     pending->deleteLater();
@@ -225,8 +223,8 @@ void TScreenScan::AskPortal() {
 
 void TScreenScan::StopListening() {
   QDBusConnection::sessionBus().disconnect(kPortalService, FRequestPath,
-                                           QStringLiteral("org.freedesktop.portal.Request"),
-                                           QStringLiteral("Response"), this, SLOT(PortalResponse(uint, QVariantMap)));
+                                           QStringLiteral("org.freedesktop.portal.Request"), QStringLiteral("Response"),
+                                           this, SLOT(PortalResponse(uint, QVariantMap)));
 }
 
 void TScreenScan::PortalResponse(uint Response, const QVariantMap& Results) {

@@ -72,9 +72,8 @@ private slots:
     // Saved again: it moves to the front, once.
     Memo()->setPlainText(start);
     Save(QStringLiteral("b.png"));
-    QCOMPARE(Window->History().Texts(),
-             (QStringList{start, QStringLiteral("printed"), QStringLiteral("as a command"),
-                          QStringLiteral("copied\nin two lines")}));
+    QCOMPARE(Window->History().Texts(), (QStringList{start, QStringLiteral("printed"), QStringLiteral("as a command"),
+                                                     QStringLiteral("copied\nin two lines")}));
     QVERIFY(Errors.isEmpty());
 
     // Kept between runs, in a file that is the user's alone.

@@ -59,10 +59,14 @@ private slots:
   void onlyRegularFilesAreRead_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("makes");
-    QTest::newRow("named pipe") << "fifo.png" << "fifo";
-    QTest::newRow("link to a named pipe") << "link.png" << "link to fifo";
-    QTest::newRow("device") << "null.png" << "link to /dev/null";
-    QTest::newRow("folder") << "folder.png" << "folder";
+    QTest::newRow("named pipe") << "fifo.png"
+                                << "fifo";
+    QTest::newRow("link to a named pipe") << "link.png"
+                                          << "link to fifo";
+    QTest::newRow("device") << "null.png"
+                            << "link to /dev/null";
+    QTest::newRow("folder") << "folder.png"
+                            << "folder";
   }
   void onlyRegularFilesAreRead() {
     QFETCH(QString, name);

@@ -91,18 +91,18 @@ class TScreenScanTest : public TWindowTest {
   void ShowSymbol(const QString& Text, int X, int Y) {
     const QString png = Pictures.filePath(QStringLiteral("shown.png"));
     QProcess cli;
-    cli.start(QStringLiteral(KORVANE_CLI_PATH), {QStringLiteral("-s"), QStringLiteral("4"), QStringLiteral("-o"), png,
-                                                 QStringLiteral("--"), Text});
+    cli.start(QStringLiteral(KORVANE_CLI_PATH),
+              {QStringLiteral("-s"), QStringLiteral("4"), QStringLiteral("-o"), png, QStringLiteral("--"), Text});
     QVERIFY(cli.waitForFinished(30000));
     QCOMPARE(cli.exitCode(), 0);
     Shower.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     Shower.start(QStringLiteral(KORVANE_SHOW_PICTURE), {png, QString::number(X), QString::number(Y)});
     QVERIFY(Shower.waitForStarted());
     QByteArray said;
-    QTRY_VERIFY_WITH_TIMEOUT((said += Shower.readAllStandardOutput()).contains("shown") ||
-                                 Shower.state() == QProcess::NotRunning,
-                             20000);
-    QVERIFY2(said.contains("shown"), qPrintable(QStringLiteral("%1 %2").arg(Shower.exitCode()).arg(Shower.exitStatus())));
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (said += Shower.readAllStandardOutput()).contains("shown") || Shower.state() == QProcess::NotRunning, 20000);
+    QVERIFY2(said.contains("shown"),
+             qPrintable(QStringLiteral("%1 %2").arg(Shower.exitCode()).arg(Shower.exitStatus())));
   }
 
   static bool HasScreen() { return QGuiApplication::platformName() == u"xcb"; }
