@@ -1,12 +1,19 @@
 // «Сканировать экран»: the symbols another program shows on the screen go
 // into the memo. The test starts a display of its own (Xvfb) before the
 // application, so that the window reads a real X screen; without Xvfb the
-// tests that need a screen are skipped.
+// tests that need a screen are skipped. The Wayland way goes through a
+// screenshot portal of the test's own on a session bus of its own
+// (dbus-daemon), answering as the desktop's does.
 
 #include "WindowTestSupport.h"
 
 #include "PictureText.h"
 #include "ScreenScan.h"
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 
 #include <poll.h>
 #include <signal.h>
@@ -16,17 +23,24 @@
 
 #include <fcntl.h>
 
+#include <filesystem>
+#include <fstream>
+
 extern char** environ;
 
 namespace korvane {
 
 namespace {
 
-// An X server of the test's own, on a display number it picks itself.
-class TVirtualDisplay final {
+// A program started before the application that says on a descriptor
+// when it is ready (Xvfb's -displayfd, dbus-daemon's --print-address), and
+// is ended with the test.
+class TReadyProgram final {
 public:
-  // False when there is no Xvfb or it does not start.
-  bool Start() {
+  // Arguments name the program first; "{fd}" in one stands for the descriptor it
+  // writes its first line to. False when it cannot be started or says
+  // nothing.
+  bool Start(std::vector<std::string> Arguments) {
     int ready[2];
     if (::pipe2(ready, O_CLOEXEC) != 0) return false;
     posix_spawn_file_actions_t actions;
@@ -34,16 +48,14 @@ public:
     posix_spawn_file_actions_adddup2(&actions, ready[1], 3);
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    char name[] = "Xvfb";
-    char displayFd[] = "-displayfd";
-    char three[] = "3";
-    char screen[] = "-screen";
-    char zero[] = "0";
-    char size[] = "1280x1024x24";
-    char noListen[] = "-nolisten";
-    char tcp[] = "tcp";
-    char* arguments[] = {name, displayFd, three, screen, zero, size, noListen, tcp, nullptr};
-    const int spawned = posix_spawnp(&FPid, name, &actions, nullptr, arguments, environ);
+    std::vector<char*> argv;
+    for (std::string& argument : Arguments) {
+      if (const auto at = argument.find("{fd}"); at != std::string::npos)
+        argument = argument.substr(0, at) + "3" + argument.substr(at + 4);
+      argv.push_back(argument.data());
+    }
+    argv.push_back(nullptr);
+    const int spawned = posix_spawnp(&FPid, argv[0], &actions, nullptr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ready[1]);
     if (spawned != 0) {
@@ -51,21 +63,18 @@ public:
       ::close(ready[0]);
       return false;
     }
-    // The server writes its display number once it takes connections.
-    std::string number;
     pollfd wait{ready[0], POLLIN, 0};
     while (::poll(&wait, 1, 20000) == 1) {
       char c = 0;
       if (::read(ready[0], &c, 1) != 1 || c == '\n') break;
-      number += c;
+      FLine += c;
     }
     ::close(ready[0]);
-    if (number.empty()) return false;
-    FName = ":" + number;
-    return true;
+    return !FLine.empty();
   }
-  const std::string& Name() const { return FName; }
-  ~TVirtualDisplay() {
+  // What it said.
+  const std::string& Line() const { return FLine; }
+  ~TReadyProgram() {
     if (FPid <= 0) return;
     ::kill(FPid, SIGTERM);
     ::waitpid(FPid, nullptr, 0);
@@ -73,7 +82,42 @@ public:
 
 private:
   pid_t FPid = -1;
-  std::string FName;
+  std::string FLine;
+};
+
+// The desktop's screenshot portal as the window sees it: the call returns
+// the request's object, and the request answers with Response once the
+// "user" is done: the picture file, a refusal or a failure.
+class TFakePortal final : public QObject {
+  Q_OBJECT
+  Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.Screenshot")
+
+public:
+  explicit TFakePortal(QDBusConnection Bus) : FBus(std::move(Bus)) {}
+  uint Answer = 0;
+  QString Uri;
+  int Calls = 0;
+  QVariantMap Options;
+
+public slots:
+  QDBusObjectPath Screenshot(const QString&, const QVariantMap& options, const QDBusMessage& call) {
+    ++Calls;
+    Options = options;
+    QString sender = call.service().mid(1);
+    sender.replace(u'.', u'_');
+    const QString path = QStringLiteral("/org/freedesktop/portal/desktop/request/") + sender + u'/' +
+                         options.value(QStringLiteral("handle_token")).toString();
+    QTimer::singleShot(50, this, [this, path] {
+      QDBusMessage response = QDBusMessage::createSignal(path, QStringLiteral("org.freedesktop.portal.Request"),
+                                                         QStringLiteral("Response"));
+      response << Answer << QVariantMap{{QStringLiteral("uri"), Uri}};
+      FBus.send(response);
+    });
+    return QDBusObjectPath(path);
+  }
+
+private:
+  QDBusConnection FBus;
 };
 
 const QString kShownText = QStringLiteral("Scanned from the screen");
@@ -193,6 +237,53 @@ private slots:
     QCOMPARE(Memo()->toPlainText(), before);
   }
 
+  // Under Wayland the portal is asked: its picture file is read; the user
+  // giving up there changes nothing; a portal that fails or is missing is
+  // reported.
+  void portalIsAsked() {
+    QDBusConnection bus = QDBusConnection::connectToBus(QString::fromLocal8Bit(qgetenv("DBUS_SESSION_BUS_ADDRESS")),
+                                                        QStringLiteral("portal"));
+    // Closed whatever the test's end.
+    struct TClose {
+      ~TClose() { QDBusConnection::disconnectFromBus(QStringLiteral("portal")); }
+    } close;
+    if (!bus.isConnected()) QSKIP("no session bus of the test's own (dbus-daemon)");
+    Window->ScreenScan().SetSource(TScreenSource::Portal);
+    const QString before = Memo()->toPlainText();
+    // None there yet.
+    QVERIFY(ChooseFromContextMenu(QStringLiteral("Сканировать экран")));
+    QTRY_COMPARE(Errors.size(), 1);
+    QVERIFY2(Errors[0].startsWith(TScreenScan::Unavailable()), qPrintable(Errors[0]));
+    QVERIFY(!Window->ScreenScan().Running());
+
+    TFakePortal portal(bus);
+    QVERIFY(bus.registerObject(QStringLiteral("/org/freedesktop/portal/desktop"), &portal,
+                               QDBusConnection::ExportAllSlots));
+    QVERIFY(bus.registerService(QStringLiteral("org.freedesktop.portal.Desktop")));
+    const QString png = Pictures.filePath(QStringLiteral("portal.png"));
+    QProcess cli;
+    cli.start(QStringLiteral(KORVANE_CLI_PATH), {QStringLiteral("-o"), png, QStringLiteral("Снимок портала")});
+    QVERIFY(cli.waitForFinished(30000));
+    portal.Uri = QUrl::fromLocalFile(png).toString();
+    QVERIFY(ChooseFromContextMenu(QStringLiteral("Сканировать экран")));
+    QTRY_COMPARE(Memo()->toPlainText(), QStringLiteral("Снимок портала"));
+    QCOMPARE(portal.Options.value(QStringLiteral("interactive")).toBool(), true);
+    QVERIFY(Window->isVisible());
+
+    portal.Answer = 1;  // the user gave up
+    Memo()->setPlainText(before);
+    QVERIFY(ChooseFromContextMenu(QStringLiteral("Сканировать экран")));
+    QTRY_VERIFY(!Window->ScreenScan().Running());
+    QCOMPARE(Memo()->toPlainText(), before);
+    QCOMPARE(Errors.size(), 1);
+    portal.Answer = 2;  // the portal failed
+    QVERIFY(ChooseFromContextMenu(QStringLiteral("Сканировать экран")));
+    QTRY_COMPARE(Errors.size(), 2);
+    QCOMPARE(Errors[1], QStringLiteral("Портал снимков экрана не сделал снимок."));
+    QCOMPARE(portal.Calls, 3);
+    bus.unregisterService(QStringLiteral("org.freedesktop.portal.Desktop"));
+  }
+
   void sourceFollowsThePlatform() {
     QCOMPARE(ScreenSourceFor(QStringLiteral("xcb"), false), TScreenSource::Grab);
     QCOMPARE(ScreenSourceFor(QStringLiteral("xcb"), true), TScreenSource::Grab);
@@ -206,14 +297,34 @@ private slots:
 
 int main(int argc, char** argv) {
   // The display first: the application connects to it as it starts.
-  korvane::TVirtualDisplay display;
-  if (display.Start()) {
-    qputenv("DISPLAY", QByteArray::fromStdString(display.Name()));
+  korvane::TReadyProgram display;
+  if (display.Start({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"})) {
+    qputenv("DISPLAY", QByteArray::fromStdString(":" + display.Line()));
     qputenv("QT_QPA_PLATFORM", "xcb");
   }
-  QApplication application(argc, argv);
-  korvane::TScreenScanTest test;
-  return QTest::qExec(&test, argc, argv);
+  // A session bus of the test's own, never the user's, that starts no
+  // service of the system's on demand (a real portal among them).
+  char folder[] = "/tmp/korvane-bus-XXXXXX";
+  const std::string busFolder = ::mkdtemp(folder) != nullptr ? folder : "";
+  const std::string config = busFolder + "/bus.conf";
+  std::ofstream(config) << "<busconfig><type>session</type><listen>unix:dir=" << busFolder
+                        << "</listen><auth>EXTERNAL</auth><policy context=\"default\"><allow send_destination=\"*\" "
+                           "eavesdrop=\"true\"/><allow eavesdrop=\"true\"/><allow own=\"*\"/></policy></busconfig>\n";
+  korvane::TReadyProgram bus;
+  if (!busFolder.empty() &&
+      bus.Start({"dbus-daemon", "--config-file=" + config, "--nofork", "--nopidfile", "--print-address={fd}"})) {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", QByteArray::fromStdString(bus.Line()));
+  } else {
+    qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent");
+  }
+  int status = 0;
+  {
+    QApplication application(argc, argv);
+    korvane::TScreenScanTest test;
+    status = QTest::qExec(&test, argc, argv);
+  }
+  if (!busFolder.empty()) std::filesystem::remove_all(busFolder);
+  return status;
 }
 
 #include "ScreenScanTest.moc"
