@@ -118,8 +118,8 @@ constexpr QLatin1String kKeyBackground("Colours/Background");
 std::optional<QString> OfferedText(const QMimeData& Offer, TPictureOpener& Opener) {
   // A picture file is read off the window's thread; nothing goes in when
   // that is cancelled.
-  const auto file = Offer.formats().contains(QStringLiteral("text/uri-list")) ? TPictureReading::LocalFile(Offer)
-                                                                             : std::nullopt;
+  const auto file =
+      Offer.formats().contains(QStringLiteral("text/uri-list")) ? TPictureReading::LocalFile(Offer) : std::nullopt;
   const bool picture = file && TPictureReading::IsPictureFile(*file);
   const auto read = picture ? Opener.Open(*file) : TPictureReading::FromMimeData(Offer);
   if (picture && !read) return QString();
@@ -249,7 +249,7 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
       AddCommand(QStringLiteral("actOpenPicture"), tr("&Open Picture..."), QKeySequence::Open, &TfrmMain::OpenPicture),
       AddCommand(QStringLiteral("actScanScreen"), tr("Sca&n Screen"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
                  &TfrmMain::ScanScreen),
-      AddCommand(QStringLiteral("actCopyCommand"), tr("Copy as Co&mmand"),
+      AddCommand(QStringLiteral("actCopyCommand"), tr("Copy &as Command"),
                  QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &TfrmMain::CopyCommand),
       AddCommand(QStringLiteral("actHistory"), tr("&History..."), QKeySequence(Qt::CTRL | Qt::Key_H),
                  &TfrmMain::ShowHistory),
@@ -841,7 +841,8 @@ void TfrmMain::ShowHistory() {
 
 void TfrmMain::ScanScreen() {
   if (FSaveRunner.Running() || FPictureOpener.Running()) return;
-  FScreenScan->Start([this](const TScreenPicture& picture) { Guarded([this, &picture] { TakeScreenPicture(picture); }); });
+  FScreenScan->Start(
+      [this](const TScreenPicture& picture) { Guarded([this, &picture] { TakeScreenPicture(picture); }); });
 }
 
 void TfrmMain::TakeScreenPicture(const TScreenPicture& Picture) {
@@ -852,9 +853,8 @@ void TfrmMain::TakeScreenPicture(const TScreenPicture& Picture) {
   }
   if (Picture.Image.isNull()) return;  // given up
   const QImage image = Picture.Image;
-  const auto read = FPictureOpener.Run(tr("Reading the screen…"), [image](const std::atomic<bool>&) {
-    return TPictureReading::FromImage(image);
-  });
+  const auto read = FPictureOpener.Run(tr("Reading the screen…"),
+                                       [image](const std::atomic<bool>&) { return TPictureReading::FromImage(image); });
   if (read) TakePictureText(*read);
 }
 

@@ -44,8 +44,9 @@ std::vector<std::uint8_t> ReadRegularFile(const std::filesystem::path& Path, std
     const auto left = Limit - static_cast<std::int64_t>(bytes.size());
     if (Beyond == TBeyondLimit::Cut && left <= 0) break;
     if (Cancelled != nullptr && *Cancelled) throw EOpenCancelled();
-    const std::size_t wanted =
-        Beyond == TBeyondLimit::Cut ? static_cast<std::size_t>(std::min<std::int64_t>(sizeof buffer, left)) : sizeof buffer;
+    const std::size_t wanted = Beyond == TBeyondLimit::Cut
+                                   ? static_cast<std::size_t>(std::min<std::int64_t>(sizeof buffer, left))
+                                   : sizeof buffer;
     const ssize_t n = ::read(fd, buffer, wanted);
     if (n == 0) break;
     if (n < 0) {

@@ -13,7 +13,6 @@
 #include <QStringDecoder>
 #include <QUrl>
 
-
 #include <algorithm>
 #include <string_view>
 
@@ -49,8 +48,8 @@ QString TPictureReading::DialogFilter() { return tr("Pictures (*.png *.bmp *.jpg
 TPictureText TPictureReading::FromFile(const QString& FileName, const std::atomic<bool>* Cancelled) {
   const QString shown = QFileInfo(FileName).fileName();
   try {
-    const TGreyImage image = ReadPicture(
-        ReadRegularFile(FileName.toStdString(), MaxPictureFileBytes(), TBeyondLimit::Refuse, Cancelled));
+    const TGreyImage image =
+        ReadPicture(ReadRegularFile(FileName.toStdString(), MaxPictureFileBytes(), TBeyondLimit::Refuse, Cancelled));
     if (Cancelled != nullptr && *Cancelled) throw EOpenCancelled();
     return {JoinedTexts(DecodeQrSymbols(image, TQrPayload::Text)), QString()};
   } catch (const std::system_error& e) {

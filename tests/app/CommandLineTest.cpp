@@ -112,7 +112,7 @@ private slots:
       QGuiApplication::clipboard()->clear();
       QVERIFY(ChooseFromContextMenu(QStringLiteral("Копировать как команду")));
       const QString command = QGuiApplication::clipboard()->text();
-      QCOMPARE(command, Window->Command());
+      QCOMPARE(command, Window->PictureCommandLine());
       // Nothing a terminal would take as a key or a control.
       for (const QChar c : command) QVERIFY2(c.isPrint(), qPrintable(command));
       for (const QString& shell : shells) {
@@ -143,7 +143,7 @@ private slots:
     QCOMPARE(ShellQuoted(u""), QStringLiteral("''"));
     QCOMPARE(ShellQuoted(u"it's"), QStringLiteral("'it'\\''s'"));
     Memo()->setPlainText(QStringLiteral("Hello"));
-    QCOMPARE(Window->Command(), QStringLiteral("korvane-cli -s 1 -c 1 -o qr.bmp -- Hello"));
+    QCOMPARE(Window->PictureCommandLine(), QStringLiteral("korvane-cli -s 1 -c 1 -o qr.bmp -- Hello"));
   }
 };
 

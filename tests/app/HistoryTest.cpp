@@ -59,7 +59,7 @@ private slots:
     Memo()->setPlainText(QStringLiteral("copied\nin two lines"));
     QVERIFY(WithContextMenu([](QMenu& menu) {
       for (QAction* action : menu.actions()) {
-        if (action->text() == QStringLiteral("Копировать")) action->trigger();
+        if (QString(action->text()).remove(u'&') == QStringLiteral("Копировать")) action->trigger();
       }
     }));
     Memo()->setPlainText(QStringLiteral("as a command"));

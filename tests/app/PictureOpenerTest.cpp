@@ -80,8 +80,7 @@ private slots:
     const QString before = Memo()->toPlainText();
     Guarded([this, &path] { Window->OpenPictureFile(path); });
     QCOMPARE(Errors.size(), 1);
-    QVERIFY2(Errors[0].startsWith(QStringLiteral("Не удалось открыть «%1»: это не файл картинки").arg(name)),
-             qPrintable(Errors[0]));
+    QCOMPARE(Errors[0], QStringLiteral("Не удалось открыть «%1»: это не обычный файл.").arg(name));
     QCOMPARE(Memo()->toPlainText(), before);
     QCOMPARE(Window->PictureOpener().Unfinished(), 0);
   }
