@@ -296,9 +296,11 @@ private slots:
 }  // namespace korvane
 
 int main(int argc, char** argv) {
-  // The display first: the application connects to it as it starts.
+  // The display first: the application connects to it as it starts. It
+  // ends when its last client goes, should the test end without its
+  // destructors.
   korvane::TReadyProgram display;
-  if (display.Start({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"})) {
+  if (display.Start({"Xvfb", "-displayfd", "{fd}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-terminate"})) {
     qputenv("DISPLAY", QByteArray::fromStdString(":" + display.Line()));
     qputenv("QT_QPA_PLATFORM", "xcb");
   }
