@@ -2,7 +2,14 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QSpinBox>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <optional>
@@ -28,6 +35,23 @@ std::optional<bool> TruthValue(const QVariant& value) {
 }
 
 }  // namespace
+
+void SyncPrivately(QSettings& Settings) {
+  const QString name = Settings.fileName();
+  const QByteArray path = QFile::encodeName(name);
+  // The folder and an empty file first, both private, so that the texts
+  // are never in a file others may read, not even for a moment: the
+  // settings replace the file keeping its mode.
+  const QString folder = QFileInfo(name).absolutePath();
+  if (!QFileInfo::exists(folder) && QDir().mkpath(folder)) ::chmod(QFile::encodeName(folder).constData(), 0700);
+  const int fd = ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (fd >= 0) {
+    ::fchmod(fd, 0600);
+    ::close(fd);
+  }
+  Settings.sync();
+  ::chmod(path.constData(), 0600);
+}
 
 TKeptSettings::TKeptSettings(const QString& FileName)
     : FSettings(std::make_unique<QSettings>(FileName, QSettings::IniFormat)) {}
@@ -94,7 +118,7 @@ void TKeptSettings::Keep(const QString& Key) {
   const TRow* row = Find(Key);
   if (row == nullptr) return;
   FSettings->setValue(Key, row->Value());
-  FSettings->sync();
+  SyncPrivately(*FSettings);
   ReportUnwritable();
 }
 
@@ -108,7 +132,7 @@ void TKeptSettings::RestoreDefaults() {
     }
   }
   FSettings->clear();
-  FSettings->sync();
+  SyncPrivately(*FSettings);
   ReportUnwritable();
   FLoading = false;
 }

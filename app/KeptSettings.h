@@ -17,6 +17,10 @@
 // is kept by Keep(Key). Stored values that the row would not take (out of
 // range, of the wrong kind) leave the default. Only changed values are
 // stored: a file with nothing changed stays empty.
+//
+// The file holds what the user typed (the history, History.h), so it is the
+// user's alone: mode 0600 in a folder of mode 0700, from its first write on
+// (SyncPrivately).
 
 #include <QObject>
 #include <QSettings>
@@ -32,6 +36,10 @@ class QComboBox;
 class QSpinBox;
 
 namespace korvane {
+
+// Writes Settings out to its file, which is made (and kept) readable and
+// writable by the user alone, in a folder of the user's alone.
+void SyncPrivately(QSettings& Settings);
 
 class TKeptSettings final : public QObject {
 public:

@@ -3,12 +3,15 @@
 #include "Accessibility.h"
 #include "Checkerboard.h"
 #include "Colour.h"
+#include "CommandLine.h"
 #include "ErrorBox.h"
+#include "History.h"
 #include "KeptSettings.h"
 #include "Messages.h"
 #include "PictureText.h"
 #include "Printing.h"
 #include "ReadabilityMark.h"
+#include "ScreenScan.h"
 #include "SymbolStatus.h"
 #include "Templates.h"
 #include "ui_MainForm.h"
@@ -112,8 +115,14 @@ constexpr QLatin1String kKeyBackground("Colours/Background");
 
 // The text a paste or a drop offers in a file or a picture (PictureText.h):
 // nothing when it offers neither; "" after a message when it holds none.
-std::optional<QString> OfferedText(const QMimeData& Offer) {
-  const auto read = TPictureReading::FromMimeData(Offer);
+std::optional<QString> OfferedText(const QMimeData& Offer, TPictureOpener& Opener) {
+  // A picture file is read off the window's thread; nothing goes in when
+  // that is cancelled.
+  const auto file =
+      Offer.formats().contains(QStringLiteral("text/uri-list")) ? TPictureReading::LocalFile(Offer) : std::nullopt;
+  const bool picture = file && TPictureReading::IsPictureFile(*file);
+  const auto read = picture ? Opener.Open(*file) : TPictureReading::FromMimeData(Offer);
+  if (picture && !read) return QString();
   if (!read) return std::nullopt;
   if (!read->Error.isEmpty() || read->Text.isEmpty()) {
     ShowException(
@@ -171,6 +180,9 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   AddKeptSettings();
   FKeptSettings->Load();
   FillSymbolChoices();
+  FHistory = std::make_unique<THistory>(SettingsFileName());
+  if (FHistory->RestoresLast() && !FHistory->Texts().isEmpty()) ui->mmoText->setPlainText(FHistory->Texts().front());
+  FScreenScan = new TScreenScan(this);
   ShowColours();
   FReadability = std::make_unique<TReadabilityMark>(ui->lblStatus, [this] {
     return TReadabilityJob{
@@ -186,7 +198,7 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
   FReadability->SetOnShow([this] { ShowStatus(); });
   connect(ui->edtScaleToSave, &QSpinBox::valueChanged, this, [this] { FReadability->Changed(); });
   // Pictures pasted into the memo or dropped on it go in as their text.
-  ui->mmoText->SetPictureReader(&OfferedText);
+  ui->mmoText->SetPictureReader([this](const QMimeData& offer) { return OfferedText(offer, FPictureOpener); });
   setAcceptDrops(true);
 
   ui->pbPreview->SetOnPaint([this](QPainter& painter) { pbPreviewPaint(painter); });
@@ -235,6 +247,12 @@ TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
       AddCommand(QStringLiteral("actCopy"), tr("&Copy"), QKeySequence::Copy, &TfrmMain::pbPreviewCopy, ui->pbPreview),
       AddCommand(QStringLiteral("actSave"), tr("&Save..."), QKeySequence::Save, &TfrmMain::btnSaveToFileClick),
       AddCommand(QStringLiteral("actOpenPicture"), tr("&Open Picture..."), QKeySequence::Open, &TfrmMain::OpenPicture),
+      AddCommand(QStringLiteral("actScanScreen"), tr("Sca&n Screen"), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                 &TfrmMain::ScanScreen),
+      AddCommand(QStringLiteral("actCopyCommand"), tr("Copy &as Command"),
+                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_C), &TfrmMain::CopyCommand),
+      AddCommand(QStringLiteral("actHistory"), tr("&History..."), QKeySequence(Qt::CTRL | Qt::Key_H),
+                 &TfrmMain::ShowHistory),
       nullptr,
       AddCommand(QStringLiteral("actPrint"), tr("&Print..."), QKeySequence::Print, &TfrmMain::PrintSymbolDialog),
       AddCommand(QStringLiteral("actPrintPreview"), tr("Print P&review..."),
@@ -293,8 +311,9 @@ void TfrmMain::BuildMenuBar() {
     QStringList Commands;
   };
   const std::vector<TMenu> menus{
-      {tr("&File"), {"actOpenPicture", "actSave", "", "actPrint", "actPrintPreview", "", "actQuit"}},
-      {tr("&Edit"), {"actCopy", "actPastePicture", "mnuTemplate", "", "actRestoreDefaults"}},
+      {tr("&File"), {"actOpenPicture", "actScanScreen", "actSave", "", "actPrint", "actPrintPreview", "", "actQuit"}},
+      {tr("&Edit"),
+       {"actCopy", "actCopyCommand", "actPastePicture", "mnuTemplate", "", "actHistory", "", "actRestoreDefaults"}},
       {tr("&Help"), {"actAbout"}},
   };
   for (const TMenu& entry : menus) {
@@ -589,6 +608,7 @@ void TfrmMain::RestoreDefaults() {
   question.exec();
   if (question.clickedButton() != restore) return;
   FKeptSettings->RestoreDefaults();
+  FHistory->Store();  // not a setting: it stays
   ShowColours();
   RegenerateSymbol();
 }
@@ -671,12 +691,17 @@ bool TfrmMain::PrintSheet(QPrinter& Printer, int Columns, int Rows) {
     notice.exec();
     if (notice.clickedButton() != print) return false;
   }
-  return PrintSymbolSheet(Printer, FSymbol, FPrintSize, Columns, Rows, OverWhite(FForeground), OverWhite(FBackground));
+  const bool printed =
+      PrintSymbolSheet(Printer, FSymbol, FPrintSize, Columns, Rows, OverWhite(FForeground), OverWhite(FBackground));
+  if (printed) FHistory->Keep(ui->mmoText->toPlainText());
+  return printed;
 }
 
 bool TfrmMain::Print(QPrinter& Printer) {
   RefuseWhileOutOfDate();
-  return TPrintDialogs::Print(this, Printer, FSymbol, FPrintSize, Look());
+  const bool printed = TPrintDialogs::Print(this, Printer, FSymbol, FPrintSize, Look());
+  if (printed) FHistory->Keep(ui->mmoText->toPlainText());
+  return printed;
 }
 
 void TfrmMain::PrintPreviewDialog() {
@@ -778,8 +803,10 @@ void TfrmMain::SaveSymbol(const QString& Name) {
   const korvane::TPictureSettings settings = PictureSettings(Look(), format && korvane::PictureFormatHasAlpha(*format));
   std::exception_ptr error;
   try {
-    FSaveRunner.Run(tr("Saving \"%1\"…").arg(QFileInfo(Name).fileName()),
-                    [this, &path, &settings] { korvane::SaveSymbolToFile(FSymbol, path, settings); });
+    if (FSaveRunner.Run(tr("Saving \"%1\"…").arg(QFileInfo(Name).fileName()),
+                        [this, &path, &settings] { korvane::SaveSymbolToFile(FSymbol, path, settings); })) {
+      FHistory->Keep(ui->mmoText->toPlainText());
+    }
   } catch (...) {
     error = std::current_exception();
   }
@@ -794,6 +821,41 @@ void TfrmMain::SaveSymbol(const QString& Name) {
 void TfrmMain::pbPreviewCopy() {
   RefuseWhileOutOfDate();
   QGuiApplication::clipboard()->setMimeData(ClipboardOffer(FSymbol, Look()).release());
+  FHistory->Keep(ui->mmoText->toPlainText());
+}
+
+QString TfrmMain::PictureCommandLine() const {
+  return PictureCommand(FSymbol, Look(), QStringLiteral("qr") + ExtensionForFilter(dlgSaveToFile->FilterIndex()));
+}
+
+void TfrmMain::CopyCommand() {
+  RefuseWhileOutOfDate();
+  QGuiApplication::clipboard()->setText(PictureCommandLine());
+  FHistory->Keep(ui->mmoText->toPlainText());
+}
+
+void TfrmMain::ShowHistory() {
+  THistoryDialog dialog(*FHistory, this);
+  if (dialog.exec() == QDialog::Accepted) ui->mmoText->InsertAsPaste(dialog.Chosen(), true);
+}
+
+void TfrmMain::ScanScreen() {
+  if (FSaveRunner.Running() || FPictureOpener.Running()) return;
+  FScreenScan->Start(
+      [this](const TScreenPicture& picture) { Guarded([this, &picture] { TakeScreenPicture(picture); }); });
+}
+
+void TfrmMain::TakeScreenPicture(const TScreenPicture& Picture) {
+  if (!Picture.Error.isEmpty()) throw std::runtime_error(Picture.Error.toStdString());
+  if (!Picture.File.isEmpty()) {
+    OpenPictureFile(Picture.File);
+    return;
+  }
+  if (Picture.Image.isNull()) return;  // given up
+  const QImage image = Picture.Image;
+  const auto read = FPictureOpener.Run(tr("Reading the screen…"),
+                                       [image](const std::atomic<bool>&) { return TPictureReading::FromImage(image); });
+  if (read) TakePictureText(*read);
 }
 
 void TfrmMain::FormKeyDown(int /*Key*/, Qt::KeyboardModifiers Shift) {
@@ -833,6 +895,8 @@ bool TfrmMain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
+  // An opening under way is given up.
+  FPictureOpener.Cancel();
   if (FSaveRunner.Running()) {
     // The save is cancelled and the window closes when it has ended.
     FCloseAfterSave = true;
@@ -850,10 +914,13 @@ void TfrmMain::OpenPicture() {
 }
 
 void TfrmMain::OpenPictureFile(const QString& Name) {
-  const TPictureText read = TPictureReading::FromFile(Name);
-  if (!read.Error.isEmpty()) throw std::runtime_error(read.Error.toStdString());
-  if (read.Text.isEmpty()) throw std::runtime_error(TPictureReading::NoneFound().toStdString());
-  ui->mmoText->InsertAsPaste(read.Text, true);
+  if (const auto read = FPictureOpener.Open(Name)) TakePictureText(*read);
+}
+
+void TfrmMain::TakePictureText(const TPictureText& Read) {
+  if (!Read.Error.isEmpty()) throw std::runtime_error(Read.Error.toStdString());
+  if (Read.Text.isEmpty()) throw std::runtime_error(TPictureReading::NoneFound().toStdString());
+  ui->mmoText->InsertAsPaste(Read.Text, true);
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {
@@ -892,7 +959,7 @@ void TfrmMain::OpenFile(const QString& Name) {
 
 void TfrmMain::PastePicture() {
   const QMimeData* offer = QGuiApplication::clipboard()->mimeData();
-  const std::optional<QString> text = offer != nullptr ? OfferedText(*offer) : std::nullopt;
+  const std::optional<QString> text = offer != nullptr ? OfferedText(*offer, FPictureOpener) : std::nullopt;
   if (!text) throw std::runtime_error(tr("The clipboard holds no picture.").toStdString());
   ui->mmoText->InsertAsPaste(*text);
 }

@@ -36,6 +36,7 @@
 // in the error box (ErrorBox.h) and the program goes on.
 
 #include "Export.h"
+#include "PictureOpener.h"
 #include "SaveDialog.h"
 #include "SaveRunner.h"
 
@@ -65,8 +66,11 @@ namespace korvane {
 namespace Ui {
 class TfrmMain;
 }
+class THistory;
 class TKeptSettings;
 class TReadabilityMark;
+class TScreenScan;
+struct TScreenPicture;
 
 class TfrmMain final : public QWidget {
   Q_OBJECT
@@ -113,8 +117,11 @@ public:
   std::u16string MemoText() const;
   static constexpr int kMaxMemoLength = 1500;
 
-  // How long a save runs before its progress dialog shows.
-  void SetProgressDelay(std::chrono::milliseconds Delay) { FSaveRunner.SetProgressDelay(Delay); }
+  // How long a save or an opening runs before its progress dialog shows.
+  void SetProgressDelay(std::chrono::milliseconds Delay) {
+    FSaveRunner.SetProgressDelay(Delay);
+    FPictureOpener.SetProgressDelay(Delay);
+  }
 
   // The program's icon, in the sizes a desktop asks for.
   static QIcon ProgramIcon();
@@ -124,12 +131,23 @@ public:
 
   // The text of the QR symbols in a picture file into the memo, in place of
   // its text, as one edit (undone at once) cut to kMaxMemoLength like a
-  // paste; a message when there is none or the file cannot be read.
+  // paste; a message when there is none or the file cannot be read. The
+  // file is read off the window's thread (PictureOpener.h): nothing happens
+  // when the user cancels.
   void OpenPictureFile(const QString& Name);
   // A file given to the program (its argument, a drop on the window): a
   // PNG, BMP or JPEG picture as OpenPictureFile, a UTF-8 text file's text in
   // place of the memo's as a paste; anything else is refused with a message.
   void OpenFile(const QString& Name);
+  TPictureOpener& PictureOpener() { return FPictureOpener; }
+
+  // The texts saved, copied or printed (History.h).
+  THistory& History() { return *FHistory; }
+  // Scanning the screen for symbols (ScreenScan.h).
+  TScreenScan& ScreenScan() { return *FScreenScan; }
+  // The korvane-cli command that writes the picture a save of the dialog's
+  // format writes (CommandLine.h).
+  QString PictureCommandLine() const;
   // A drop on the window: the first local file it offers is opened (with a
   // message in the error box when it cannot be); false when it offers none.
   bool OpenDroppedFile(const QMimeData& Offer);
@@ -188,6 +206,15 @@ private:
   void RestoreDefaults();
   // The picture on the clipboard into the memo as a paste, as its text.
   void PastePicture();
+  // «Сканировать экран»: the symbols on the screen into the memo.
+  void ScanScreen();
+  void TakeScreenPicture(const TScreenPicture& Picture);
+  // «Копировать как команду»: Command() to the clipboard.
+  void CopyCommand();
+  // The history's dialog; the text chosen into the memo.
+  void ShowHistory();
+  // The text of a picture into the memo, or its message raised.
+  void TakePictureText(const TPictureText& Read);
 
   // A command (object name Name) with its keys, which work in the window
   // (in Scope only, when given).
@@ -237,6 +264,9 @@ private:
   std::unique_ptr<QTemporaryDir> FDragFolder;  // the dragged picture's file
   QColor FForeground = Qt::black;
   QColor FBackground = Qt::white;
+  std::unique_ptr<THistory> FHistory;
+  TPictureOpener FPictureOpener{this};
+  TScreenScan* FScreenScan = nullptr;              // a child of the window
   std::unique_ptr<TReadabilityMark> FReadability;  // last: its thread ends first
 };
 

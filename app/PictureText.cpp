@@ -1,6 +1,7 @@
 #include "PictureText.h"
 
 #include "Messages.h"
+#include "PictureOpener.h"
 
 #include "readback/PictureReader.h"
 #include "readback/QrDecoder.h"
@@ -12,12 +13,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <string_view>
 
 #include <cstring>
@@ -30,41 +26,17 @@ namespace korvane {
 
 namespace {
 
-struct ENotRegularFile {};
-
 QString JoinedTexts(const std::vector<std::string>& Texts) {
   QStringList lines;
   for (const std::string& text : Texts) lines << QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
   return lines.join(u'\n');
 }
 
-// At most Limit bytes from the start of a regular file; a pipe or a device
-// is refused before anything is read from it (opened without waiting, so
-// that a pipe nobody writes to does not block).
+// At most Limit bytes from the start of a regular file (PictureOpener.h:
+// a pipe or a device is refused before anything is read from it).
 std::vector<char> RegularFilePrefix(const QString& Name, qsizetype Limit) {
-  const int fd = ::open(QFile::encodeName(Name).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-  if (fd < 0) throw std::system_error(errno, std::generic_category());
-  struct stat status {};
-  if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-    ::close(fd);
-    throw ENotRegularFile();
-  }
-  std::vector<char> bytes(static_cast<std::size_t>(Limit));
-  std::size_t used = 0;
-  while (used < bytes.size()) {
-    const ssize_t n = ::read(fd, bytes.data() + used, bytes.size() - used);
-    if (n == 0) break;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;
-      ::close(fd);
-      throw std::system_error(error, std::generic_category());
-    }
-    used += static_cast<std::size_t>(n);
-  }
-  ::close(fd);
-  bytes.resize(used);
-  return bytes;
+  const std::vector<std::uint8_t> bytes = ReadRegularFile(Name.toStdString(), Limit, TBeyondLimit::Cut, nullptr);
+  return {bytes.begin(), bytes.end()};
 }
 
 }  // namespace
@@ -73,13 +45,17 @@ QString TPictureReading::NoneFound() { return tr("No QR Code was found in the pi
 
 QString TPictureReading::DialogFilter() { return tr("Pictures (*.png *.bmp *.jpg *.jpeg)"); }
 
-TPictureText TPictureReading::FromFile(const QString& FileName) {
+TPictureText TPictureReading::FromFile(const QString& FileName, const std::atomic<bool>* Cancelled) {
   const QString shown = QFileInfo(FileName).fileName();
   try {
-    const TGreyImage image = ReadPicture(ReadFileBytes(FileName.toStdString()));
+    const TGreyImage image =
+        ReadPicture(ReadRegularFile(FileName.toStdString(), MaxPictureFileBytes(), TBeyondLimit::Refuse, Cancelled));
+    if (Cancelled != nullptr && *Cancelled) throw EOpenCancelled();
     return {JoinedTexts(DecodeQrSymbols(image, TQrPayload::Text)), QString()};
   } catch (const std::system_error& e) {
     return {QString(), tr("Cannot open \"%1\": %2").arg(shown, TMessages::Reason(e.code()))};
+  } catch (const ENotRegularFile&) {
+    return {QString(), tr("Cannot open \"%1\": it is not a regular file").arg(shown)};
   } catch (const EPictureReadError&) {
     return {QString(),
             tr("Cannot read \"%1\": it is not a PNG, BMP or JPEG picture, or it is damaged or too large").arg(shown)};
@@ -162,14 +138,19 @@ TPictureText TPictureReading::FromImage(const QImage& Image) {
   }
 }
 
+std::optional<QString> TPictureReading::LocalFile(const QMimeData& Data) {
+  for (const QUrl& url : Data.urls()) {
+    if (url.isLocalFile()) return url.toLocalFile();
+  }
+  return std::nullopt;
+}
+
 std::optional<TPictureText> TPictureReading::FromMimeData(const QMimeData& Data) {
   // The offer's formats are asked for once: with an X clipboard every
   // question is a round trip to its owner.
   const QStringList formats = Data.formats();
   if (formats.contains(QStringLiteral("text/uri-list"))) {
-    for (const QUrl& url : Data.urls()) {
-      if (url.isLocalFile()) return FromAnyFile(url.toLocalFile());
-    }
+    if (const auto file = LocalFile(Data)) return FromAnyFile(*file);
   }
   for (const char* type : {"image/png", "image/bmp", "image/jpeg"}) {
     const QString name = QString::fromLatin1(type);

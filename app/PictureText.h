@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QString>
 
+#include <atomic>
 #include <optional>
 
 class QImage;
@@ -26,7 +27,9 @@ class TPictureReading final {
   Q_DECLARE_TR_FUNCTIONS(TPictureReading)
 
 public:
-  static TPictureText FromFile(const QString& FileName);
+  // A regular file only (PictureOpener.h), read while Cancelled (when
+  // given) is not set; raises EOpenCancelled when it is.
+  static TPictureText FromFile(const QString& FileName, const std::atomic<bool>* Cancelled = nullptr);
   // Whether FileName is a regular file that starts as a PNG, BMP or JPEG
   // picture does (the name does not matter).
   static bool IsPictureFile(const QString& FileName);
@@ -43,6 +46,9 @@ public:
   // its links, FromAnyFile), the bytes of a PNG, BMP or JPEG, or an image;
   // nothing when it offers no picture.
   static std::optional<TPictureText> FromMimeData(const QMimeData& Data);
+
+  // The first local file among the links Data offers, if any.
+  static std::optional<QString> LocalFile(const QMimeData& Data);
 
   // The message when a picture holds no symbol.
   static QString NoneFound();

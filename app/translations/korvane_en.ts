@@ -159,6 +159,17 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>TPictureOpener</name>
+    <message>
+        <source>Opening &quot;%1&quot;…</source>
+        <translation>Opening &quot;%1&quot;…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
     <name>TPictureReading</name>
     <message>
         <source>No QR Code was found in the picture.</source>
@@ -334,6 +345,41 @@ Do you want to replace it?</translation>
     </message>
 </context>
 <context>
+    <name>korvane::THistoryDialog</name>
+    <message>
+        <source>&amp;Keep the texts that are saved, copied or printed</source>
+        <translation>&amp;Keep the texts that are saved, copied or printed</translation>
+    </message>
+    <message>
+        <source>&amp;Start with the last of them</source>
+        <translation>&amp;Start with the last of them</translation>
+    </message>
+    <message>
+        <source>C&amp;lear History</source>
+        <translation>C&amp;lear History</translation>
+    </message>
+    <message>
+        <source>&amp;Use</source>
+        <translation>&amp;Use</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>&amp;Find:</source>
+        <translation>&amp;Find:</translation>
+    </message>
+    <message>
+        <source>Words of the text</source>
+        <translation>Words of the text</translation>
+    </message>
+    <message>
+        <source>Texts, newest first</source>
+        <translation>Texts, newest first</translation>
+    </message>
+</context>
+<context>
     <name>korvane::TReadabilityMark</name>
     <message>
         <source>Whether a QR Code reader reads the symbol as it would be saved</source>
@@ -350,6 +396,24 @@ Do you want to replace it?</translation>
     <message>
         <source>readable</source>
         <translation>readable</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::TScreenArea</name>
+    <message>
+        <source>Drag over the QR Code symbols to read them; Enter takes the whole screen, Esc gives up.</source>
+        <translation>Drag over the QR Code symbols to read them; Enter takes the whole screen, Esc gives up.</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::TScreenScan</name>
+    <message>
+        <source>The screen cannot be read here: scanning needs an X11 session, or a desktop with a screenshot portal (xdg-desktop-portal) under Wayland.</source>
+        <translation>The screen cannot be read here: scanning needs an X11 session, or a desktop with a screenshot portal (xdg-desktop-portal) under Wayland.</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s screenshot portal took no picture.</source>
+        <translation>The desktop&apos;s screenshot portal took no picture.</translation>
     </message>
 </context>
 <context>
@@ -748,6 +812,22 @@ Do you want to replace it?</translation>
     <message>
         <source>The clipboard holds no picture.</source>
         <translation>The clipboard holds no picture.</translation>
+    </message>
+    <message>
+        <source>Sca&amp;n Screen</source>
+        <translation>Sca&amp;n Screen</translation>
+    </message>
+    <message>
+        <source>Copy &amp;as Command</source>
+        <translation>Copy &amp;as Command</translation>
+    </message>
+    <message>
+        <source>&amp;History...</source>
+        <translation>&amp;History...</translation>
+    </message>
+    <message>
+        <source>Reading the screen…</source>
+        <translation>Reading the screen…</translation>
     </message>
 </context>
 </TS>

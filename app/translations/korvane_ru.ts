@@ -159,6 +159,17 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>TPictureOpener</name>
+    <message>
+        <source>Opening &quot;%1&quot;…</source>
+        <translation>Открытие «%1»…</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Отмена</translation>
+    </message>
+</context>
+<context>
     <name>TPictureReading</name>
     <message>
         <source>No QR Code was found in the picture.</source>
@@ -335,6 +346,41 @@ Do you want to replace it?</source>
     </message>
 </context>
 <context>
+    <name>korvane::THistoryDialog</name>
+    <message>
+        <source>&amp;Keep the texts that are saved, copied or printed</source>
+        <translation>&amp;Хранить тексты, которые сохранены, скопированы или напечатаны</translation>
+    </message>
+    <message>
+        <source>&amp;Start with the last of them</source>
+        <translation>&amp;Начинать с последнего из них</translation>
+    </message>
+    <message>
+        <source>C&amp;lear History</source>
+        <translation>О&amp;чистить историю</translation>
+    </message>
+    <message>
+        <source>&amp;Use</source>
+        <translation>&amp;Вставить</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>История</translation>
+    </message>
+    <message>
+        <source>&amp;Find:</source>
+        <translation>&amp;Поиск:</translation>
+    </message>
+    <message>
+        <source>Words of the text</source>
+        <translation>Слова из текста</translation>
+    </message>
+    <message>
+        <source>Texts, newest first</source>
+        <translation>Тексты, сначала новые</translation>
+    </message>
+</context>
+<context>
     <name>korvane::TReadabilityMark</name>
     <message>
         <source>Whether a QR Code reader reads the symbol as it would be saved</source>
@@ -351,6 +397,24 @@ Do you want to replace it?</source>
     <message>
         <source>readable</source>
         <translation>читается</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::TScreenArea</name>
+    <message>
+        <source>Drag over the QR Code symbols to read them; Enter takes the whole screen, Esc gives up.</source>
+        <translation>Выделите мышью QR-коды, которые нужно прочитать; Enter — весь экран, Esc — отмена.</translation>
+    </message>
+</context>
+<context>
+    <name>korvane::TScreenScan</name>
+    <message>
+        <source>The screen cannot be read here: scanning needs an X11 session, or a desktop with a screenshot portal (xdg-desktop-portal) under Wayland.</source>
+        <translation>Здесь экран прочитать нельзя: для сканирования нужен сеанс X11 или, под Wayland, рабочий стол с порталом снимков экрана (xdg-desktop-portal).</translation>
+    </message>
+    <message>
+        <source>The desktop&apos;s screenshot portal took no picture.</source>
+        <translation>Портал снимков экрана не сделал снимок.</translation>
     </message>
 </context>
 <context>
@@ -749,6 +813,22 @@ Do you want to replace it?</source>
     <message>
         <source>The clipboard holds no picture.</source>
         <translation>В буфере обмена нет картинки.</translation>
+    </message>
+    <message>
+        <source>Sca&amp;n Screen</source>
+        <translation>&amp;Сканировать экран</translation>
+    </message>
+    <message>
+        <source>Copy &amp;as Command</source>
+        <translation>Копировать как ко&amp;манду</translation>
+    </message>
+    <message>
+        <source>&amp;History...</source>
+        <translation>&amp;История…</translation>
+    </message>
+    <message>
+        <source>Reading the screen…</source>
+        <translation>Чтение экрана…</translation>
     </message>
 </context>
 </TS>

@@ -100,7 +100,8 @@ private slots:
     QCOMPARE(DecodePreview(*Window), Utf8WithMark(u"Коронавирус\r\n"));
     QVERIFY(Errors.isEmpty());
     Window.reset();
-    QVERIFY(QSettings(file, QSettings::IniFormat).allKeys().isEmpty());
+    // The history of the saved text is no setting: it stays.
+    QCOMPARE(QSettings(file, QSettings::IniFormat).allKeys(), QStringList{QStringLiteral("History/Texts")});
   }
 
   // Values the window could not have written leave the defaults.

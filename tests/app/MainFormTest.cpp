@@ -49,9 +49,9 @@ private slots:
         if (!action->isSeparator()) entries << QString(action->text()).remove(u'&');
       }
     }));
-    QCOMPARE(entries,
-             (QStringList{"Копировать", "Сохранить...", "Открыть картинку…", "Печать...", "Предварительный просмотр...",
-                          "Восстановить настройки по умолчанию", "О программе Korvane"}));
+    QCOMPARE(entries, (QStringList{"Копировать", "Сохранить...", "Открыть картинку…", "Сканировать экран",
+                                   "Копировать как команду", "История…", "Печать...", "Предварительный просмотр...",
+                                   "Восстановить настройки по умолчанию", "О программе Korvane"}));
   }
 
   // The menu bar has every command: the very actions of the preview's
@@ -71,9 +71,10 @@ private slots:
       }
     }
     QCOMPARE(titles, (QStringList{"&Файл", "&Правка", "&Справка"}));
-    QCOMPARE(entries, (QStringList{"Открыть картинку… Ctrl+O", "Сохранить... Ctrl+S", "Печать... Ctrl+P",
-                                   "Предварительный просмотр... Ctrl+Shift+P", "Выход Ctrl+Q", "Копировать Ctrl+C",
-                                   "Вставить картинку Ctrl+Shift+V", "Шаблон",
+    QCOMPARE(entries, (QStringList{"Открыть картинку… Ctrl+O", "Сканировать экран Ctrl+Shift+O", "Сохранить... Ctrl+S",
+                                   "Печать... Ctrl+P", "Предварительный просмотр... Ctrl+Shift+P", "Выход Ctrl+Q",
+                                   "Копировать Ctrl+C", "Копировать как команду Ctrl+Shift+C",
+                                   "Вставить картинку Ctrl+Shift+V", "Шаблон", "История… Ctrl+H",
                                    "Восстановить настройки по умолчанию Ctrl+Shift+R", "О программе Korvane F1"}));
     QList<QAction*> inContextMenu;
     QVERIFY(WithContextMenu([&inContextMenu](QMenu& menu) {
@@ -81,14 +82,14 @@ private slots:
         if (!action->isSeparator()) inContextMenu << action;
       }
     }));
-    QCOMPARE(inContextMenu.size(), 7);
+    QCOMPARE(inContextMenu.size(), 10);
     for (QAction* action : inContextMenu) {
       QVERIFY2(inMenus.contains(action), qPrintable(action->text()));
       QVERIFY(action->isEnabled());
     }
     for (QAction* action : inMenus) QVERIFY2(action->isEnabled(), qPrintable(action->text()));
     // The template menu is the memo's own.
-    QCOMPARE(inMenus.at(7)->menu(), Memo()->findChild<QMenu*>("mnuTemplate"));
+    QCOMPARE(inMenus.at(9)->menu(), Memo()->findChild<QMenu*>("mnuTemplate"));
 
     // Alt+Ф opens the file menu; its Save runs the save dialog.
     Window->activateWindow();
@@ -462,9 +463,9 @@ private slots:
       menu->close();
     });
     QTest::keyClick(preview, Qt::Key_F10, Qt::ShiftModifier);
-    QCOMPARE(entries,
-             (QStringList{"Копировать", "Сохранить...", "Открыть картинку…", "Печать...", "Предварительный просмотр...",
-                          "Восстановить настройки по умолчанию", "О программе Korvane"}));
+    QCOMPARE(entries, (QStringList{"Копировать", "Сохранить...", "Открыть картинку…", "Сканировать экран",
+                                   "Копировать как команду", "История…", "Печать...", "Предварительный просмотр...",
+                                   "Восстановить настройки по умолчанию", "О программе Korvane"}));
     // The memo's own menu, on the memo.
     Memo()->setFocus();
     bool memoMenu = false;
