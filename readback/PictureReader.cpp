@@ -147,9 +147,7 @@ constexpr int kPassColumnStep[7] = {8, 8, 4, 4, 2, 2, 1};
 constexpr int kPassRow[7] = {0, 0, 4, 0, 2, 0, 1};
 constexpr int kPassRowStep[7] = {8, 8, 8, 4, 4, 2, 2};
 
-TPngReader& PngReaderOf(png_structp Png) {
-  return *static_cast<TPngReader*>(PngLibrary().GetProgressivePtr(Png));
-}
+TPngReader& PngReaderOf(png_structp Png) { return *static_cast<TPngReader*>(PngLibrary().GetProgressivePtr(Png)); }
 
 // Stops libpng at once from within one of its callbacks: a fault (Message),
 // the budget's stop, or the last row read.
@@ -455,8 +453,8 @@ TGreyImage ReadJpeg(const std::vector<std::uint8_t>& File, const TReadBudget& Bu
       const std::size_t working = JpegCoefficientBytes(reader->Info);
       if (working > Budget.MaxDecoderMemory) {
         throw EPictureReadError("the JPEG picture needs " + MiB(working) +
-                                " of working memory to decode (progressive, " + std::to_string(reader->Width) +
-                                " x " + std::to_string(reader->Height) + " pixels), more than the " +
+                                " of working memory to decode (progressive, " + std::to_string(reader->Width) + " x " +
+                                std::to_string(reader->Height) + " pixels), more than the " +
                                 MiB(Budget.MaxDecoderMemory) + " allowed");
       }
       reader->Image = NewImage(reader->Width, reader->Height, Budget);
@@ -506,7 +504,7 @@ TGreyImage ReadPicture(const std::vector<std::uint8_t>& File, const TReadBudget&
 namespace {
 
 std::string TooLargeFile(std::size_t MaxBytes) {
-  return "the file holds more than " + MiB(MaxBytes) + " (" + std::to_string(MaxBytes) +
+  return "it holds more than " + MiB(MaxBytes) + " (" + std::to_string(MaxBytes) +
          " bytes), the most read as a picture";
 }
 
@@ -533,7 +531,7 @@ std::vector<std::uint8_t> ReadDescriptorBytes(int Descriptor, std::size_t MaxByt
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& Path, std::size_t MaxBytes) {
   const int fd = ::open(Path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) throw std::system_error(errno, std::generic_category());
-  struct ::stat facts{};
+  struct ::stat facts {};
   try {
     // A regular file too large is refused by its size, unread (a sparse file
     // of 4 GiB takes no time).

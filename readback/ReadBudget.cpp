@@ -22,7 +22,8 @@ std::string DescribeReadBudget() {
          " pixels (16384 x 16384) and " + std::to_string(kMaxReadSide) + " a side, " + mib(kMaxDecoderMemory) +
          " of libjpeg's working memory beside the picture, " + std::to_string(kMaxJpegScans) +
          " scans of a progressive JPEG and " + std::to_string(kMaxReadTime.count()) +
-         " s; a picture past one of them is refused, saying which. Of the symbols found the first " +
+         " s (memory: about 2 bytes a pixel beside libjpeg's); a picture past one of them is refused, saying which. "
+         "Of the symbols found the first " +
          std::to_string(kMaxReportedSymbols) + " are printed (the count of the others is said, and exit 1)";
 }
 

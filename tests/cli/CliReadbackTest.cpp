@@ -186,7 +186,7 @@ TEST(CliDecode, GoesOnAfterAPictureItCannotRead) {
   };
   const std::string sparse = crafted("sparse.png", {0x89, 'P', 'N', 'G'});
   std::filesystem::resize_file(sparse, std::uintmax_t{4} << 30);
-  const std::string tooLarge = "the file holds more than 16 MiB (16777216 bytes), the most read as a picture";
+  const std::string tooLarge = "it holds more than 16 MiB (16777216 bytes), the most read as a picture";
   struct TCase {
     std::string Path;
     std::string Reason;

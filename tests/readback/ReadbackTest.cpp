@@ -182,8 +182,7 @@ TEST(DecodeQrSymbols, FindsLightOnDarkOnlyWhenAsked) {
   TGreyImage picture = Composed({{u"dark theme", 10, 10}}, 120, 120);
   for (std::uint8_t& pixel : picture.Pixels) pixel = static_cast<std::uint8_t>(255 - pixel);
   EXPECT_TRUE(DecodeQrSymbols(picture, TQrPayload::Text).empty());
-  EXPECT_EQ(DecodeQrSymbols(picture, TQrPayload::Text, TQrPolarity::Either),
-            std::vector<std::string>{"dark theme"});
+  EXPECT_EQ(DecodeQrSymbols(picture, TQrPayload::Text, TQrPolarity::Either), std::vector<std::string>{"dark theme"});
   const TGreyImage both = [&picture] {
     TGreyImage wide = Composed({{u"light ground", 130, 10}}, 250, 120);
     for (int y = 0; y < 120; ++y) {
@@ -274,7 +273,8 @@ TEST(PictureReader, RefusesWhatWouldExceedItsBudget) {
       // 14 + its header size wrapped to 0 in 32 bits: read out of bounds.
       {"bmp header size 0xFFFFFFF2", test::BmpWithWrappingHeaderSize(),
        "unsupported kind of BMP picture (compressed, or 32 bits a pixel)"},
-      {"bmp 70000 x 1", wide, "the picture is too large to read (70000 x 1 pixels; at most 268435456 pixels and 65536 a side)"},
+      {"bmp 70000 x 1", wide,
+       "the picture is too large to read (70000 x 1 pixels; at most 268435456 pixels and 65536 a side)"},
       // 241 bytes that took 2.36 GB and 10 s.
       {"progressive cmyk 16384 x 16384", test::ProgressiveJpeg(16384, 16384, 4),
        "the JPEG picture needs 2048 MiB of working memory to decode (progressive, 16384 x 16384 pixels), more than "
@@ -332,8 +332,7 @@ TEST(PictureReader, StopsWhenAskedOrOutOfTime) {
       }
     }
   }
-  EXPECT_THROW(DecodeQrSymbols(ReadPicture(files[0]), TQrPayload::Text, TQrPolarity::Either, cancelled),
-               EReadStopped);
+  EXPECT_THROW(DecodeQrSymbols(ReadPicture(files[0]), TQrPayload::Text, TQrPolarity::Either, cancelled), EReadStopped);
 }
 
 // A file is read up to the budget's bytes: more is refused, a regular file
@@ -344,7 +343,7 @@ TEST(PictureReader, ReadsFilesUpToTheirLimit) {
   const auto sparse = folder / "sparse.png";
   test::WriteFileBytes(sparse, {0x89, 'P', 'N', 'G'});
   std::filesystem::resize_file(sparse, std::uintmax_t{4} << 30);
-  const std::string message = "the file holds more than 16 MiB (16777216 bytes), the most read as a picture";
+  const std::string message = "it holds more than 16 MiB (16777216 bytes), the most read as a picture";
   for (const std::filesystem::path& path : {sparse, std::filesystem::path("/dev/zero")}) {
     try {
       (void)ReadFileBytes(path, kMaxPictureFileBytes);
