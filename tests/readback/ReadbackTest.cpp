@@ -18,6 +18,7 @@
 #include "support/PictureReaders.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <algorithm>
 #include <chrono>
@@ -215,6 +216,27 @@ TEST(PictureReader, ReadsBmpOfEveryDepth) {
     for (int i = 0; i < 4; ++i)
       topDown[22 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(negative) >> 8 * i);
     EXPECT_EQ(ReadPicture(topDown).Pixels, ReadPicture(file).Pixels);
+  }
+}
+
+// PNG files of every kind, interlaced or not, give the same picture: the
+// progressive reader puts each pass's pixels in their places.
+TEST(PictureReader, ReadsPngOfEveryKind) {
+  const TSymbol symbol(u"PNG of every kind");
+  const TGreyImage picture = SymbolGreyImage(symbol.Object, TPictureSettings{3, 1});
+  struct TKind {
+    int ColourType, BitDepth;
+  };
+  const TKind kinds[] = {{PNG_COLOR_TYPE_GRAY, 1},      {PNG_COLOR_TYPE_GRAY, 8},    {PNG_COLOR_TYPE_GRAY, 16},
+                         {PNG_COLOR_TYPE_PALETTE, 1},   {PNG_COLOR_TYPE_PALETTE, 8}, {PNG_COLOR_TYPE_RGB, 8},
+                         {PNG_COLOR_TYPE_RGB, 16},      {PNG_COLOR_TYPE_GA, 8},      {PNG_COLOR_TYPE_RGB_ALPHA, 8},
+                         {PNG_COLOR_TYPE_RGB_ALPHA, 16}};
+  for (const TKind& kind : kinds) {
+    for (const bool interlaced : {false, true}) {
+      const TGreyImage read = ReadPicture(test::PngOfKind(picture, kind.ColourType, kind.BitDepth, interlaced));
+      EXPECT_EQ(read.Pixels, picture.Pixels)
+          << "colour type " << kind.ColourType << ", " << kind.BitDepth << " bits, interlaced " << interlaced;
+    }
   }
 }
 

@@ -1,7 +1,9 @@
 #include "CraftedPictures.h"
 
+#include <png.h>
 #include <zlib.h>
 
+#include <csetjmp>
 #include <stdexcept>
 
 namespace korvane::test {
@@ -35,6 +37,60 @@ void PngChunk(std::vector<std::uint8_t>& Out, const char* Type, const std::vecto
 }
 
 }  // namespace
+
+std::vector<std::uint8_t> PngOfKind(const TGreyImage& Picture, int ColourType, int BitDepth, bool Interlaced) {
+  std::vector<std::uint8_t> out;
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  // Rows of the kind asked for, made first: nothing with a destructor is
+  // made after setjmp.
+  const int channels = ColourType == PNG_COLOR_TYPE_RGB_ALPHA ? 4
+                       : ColourType == PNG_COLOR_TYPE_RGB     ? 3
+                       : ColourType == PNG_COLOR_TYPE_GA      ? 2
+                                                              : 1;
+  const std::size_t rowBytes = (static_cast<std::size_t>(Picture.Width) * channels * BitDepth + 7) / 8;
+  std::vector<std::vector<png_byte>> rows(static_cast<std::size_t>(Picture.Height), std::vector<png_byte>(rowBytes));
+  for (int y = 0; y < Picture.Height; ++y) {
+    for (int x = 0; x < Picture.Width; ++x) {
+      const std::uint8_t grey = Picture.Pixels[static_cast<std::size_t>(y) * Picture.Width + x];
+      png_byte* row = rows[static_cast<std::size_t>(y)].data();
+      if (BitDepth < 8) {  // grey or palette index: 0 black, all ones white
+        const int bit = x * BitDepth;
+        const int value = ColourType == PNG_COLOR_TYPE_PALETTE ? (grey != 0) : (grey != 0) * ((1 << BitDepth) - 1);
+        row[bit / 8] |= static_cast<png_byte>(value << (8 - BitDepth - bit % 8));
+        continue;
+      }
+      for (int c = 0; c < channels; ++c) {
+        const bool alpha = c == channels - 1 && (channels == 2 || channels == 4);
+        const std::uint8_t value = ColourType == PNG_COLOR_TYPE_PALETTE ? (grey != 0) : alpha ? 0xFF : grey;
+        for (int b = 0; b < BitDepth / 8; ++b) row[(x * channels + c) * (BitDepth / 8) + b] = value;
+      }
+    }
+  }
+  std::vector<png_bytep> pointers;
+  for (auto& row : rows) pointers.push_back(row.data());
+  const png_color palette[2] = {{0, 0, 0}, {255, 255, 255}};
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    throw std::runtime_error("libpng: cannot write the test picture");
+  }
+  png_set_write_fn(
+      png, &out,
+      [](png_structp Png, png_bytep Data, png_size_t Length) {
+        auto* bytes = static_cast<std::vector<std::uint8_t>*>(png_get_io_ptr(Png));
+        bytes->insert(bytes->end(), Data, Data + Length);
+      },
+      nullptr);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(Picture.Width), static_cast<png_uint_32>(Picture.Height), BitDepth,
+               ColourType, Interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (ColourType == PNG_COLOR_TYPE_PALETTE) png_set_PLTE(png, info, palette, 2);
+  png_write_info(png, info);
+  png_write_image(png, pointers.data());
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
 
 std::vector<std::uint8_t> ProgressiveJpeg(int Width, int Height, int Components, int ExtraScans) {
   std::vector<std::uint8_t> out = {0xFF, 0xD8};

@@ -3,10 +3,17 @@
 // Hostile pictures made on the spot for the readers' tests: small files that
 // declare much more than they hold, the way an attacker writes them.
 
+#include "readback/GreyImage.h"
+
 #include <cstdint>
 #include <vector>
 
 namespace korvane::test {
+
+// A black-and-white Picture written by libpng as a PNG of ColourType
+// (PNG_COLOR_TYPE_*) and BitDepth, Adam7-interlaced or not: every kind the
+// readers take, each of which must read back as Picture.
+std::vector<std::uint8_t> PngOfKind(const TGreyImage& Picture, int ColourType, int BitDepth, bool Interlaced);
 
 // A progressive JPEG of Width x Height pixels and Components components
 // (1 grey, 3 colour, 4 CMYK), one scan of its DC coefficients with a few
