@@ -153,22 +153,42 @@ TPngReader& PngReaderOf(png_structp Png) { return *static_cast<TPngReader*>(PngL
 // the budget's stop, or the last row read.
 [[noreturn]] void PngLeave(TPngReader& Reader) { std::longjmp(Reader.Jump, 1); }
 
+// Makes Reader.Image Width x Height; false, with Message set, when the
+// budget refuses it or memory runs out.
+bool TakePngSize(TPngReader& Reader, png_uint_32 Width, png_uint_32 Height) {
+  if (auto refusal = SizeRefusal(Width, Height, *Reader.Budget)) {
+    std::snprintf(Reader.Message, sizeof Reader.Message, "%s", refusal->c_str());
+    return false;
+  }
+  try {
+    Reader.Image = NewImage(Width, Height, *Reader.Budget);
+  } catch (const std::bad_alloc&) {
+    std::snprintf(Reader.Message, sizeof Reader.Message, "not enough memory for the picture");
+    return false;
+  }
+  return true;
+}
+
+// Whether the budget lets reading go on; sets Stopped when not.
+template <class TReader>
+bool WithinBudget(TReader& Reader) {
+  try {
+    Reader.Budget->Check();
+    return true;
+  } catch (const EReadStopped&) {
+    Reader.Stopped = true;
+    return false;
+  }
+}
+
 void PngHeaderDone(png_structp Png, png_infop Info) {
   TPngReader& reader = PngReaderOf(Png);
   const TPngLibrary& png = *reader.Library;
   png_uint_32 width = 0, height = 0;
   int depth = 0, colour = 0, interlace = 0;
   png.GetIhdr(Png, Info, &width, &height, &depth, &colour, &interlace, nullptr, nullptr);
-  if (auto refusal = SizeRefusal(width, height, *reader.Budget)) {
-    std::snprintf(reader.Message, sizeof reader.Message, "%s", refusal->c_str());
-    PngLeave(reader);
-  }
-  try {
-    reader.Image = NewImage(width, height, *reader.Budget);
-  } catch (const std::bad_alloc&) {
-    std::snprintf(reader.Message, sizeof reader.Message, "not enough memory for the picture");
-    PngLeave(reader);
-  }
+  // What has a destructor ends before PngLeave, which skips destructors.
+  if (!TakePngSize(reader, width, height)) PngLeave(reader);
   // Every kind of PNG as 8-bit grey, grey and alpha, or RGBA (palettes and
   // transparent colours expanded), made grey row by row.
   png.SetExpand(Png);
@@ -200,12 +220,7 @@ void PngHeaderDone(png_structp Png, png_infop Info) {
 
 void PngRowDone(png_structp Png, png_bytep Row, png_uint_32 RowNumber, int Pass) {
   TPngReader& reader = PngReaderOf(Png);
-  try {
-    reader.Budget->Check();
-  } catch (const EReadStopped&) {
-    reader.Stopped = true;
-    PngLeave(reader);
-  }
+  if (!WithinBudget(reader)) PngLeave(reader);
   if (Row == nullptr || RowNumber >= static_cast<png_uint_32>(reader.Image.Height)) return;
   // A pass's row holds the whole width, the pass's own pixels at their places.
   const int first = reader.Interlaced ? kPassColumn[Pass] : 0;
@@ -289,12 +304,7 @@ void JpegQuiet(j_common_ptr, int) {}
 // the number of scans.
 void JpegProgress(j_common_ptr Common) {
   auto* reader = static_cast<TJpegReader*>(Common->client_data);
-  try {
-    reader->Budget->Check();
-  } catch (const EReadStopped&) {
-    reader->Stopped = true;
-    std::longjmp(reader->Jump, 1);
-  }
+  if (!WithinBudget(*reader)) std::longjmp(reader->Jump, 1);
   if (reader->Info.input_scan_number > reader->Budget->MaxJpegScans) {
     std::snprintf(reader->Message, sizeof reader->Message, "the JPEG picture has more than %d scans, the most read",
                   static_cast<int>(reader->Budget->MaxJpegScans));
