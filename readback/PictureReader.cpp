@@ -247,7 +247,8 @@ void PngRowDone(png_structp Png, png_bytep Row, png_uint_32 RowNumber, int Pass)
 bool FeedPng(TPngReader& Reader, const std::vector<std::uint8_t>& File) {
   if (setjmp(Reader.Jump)) return Reader.Complete;
   const TPngLibrary& png = *Reader.Library;
-  png.SetUserLimits(Reader.Png, kMaxReadSide, kMaxReadSide);
+  // The sides are the budget's to judge (PngHeaderDone), in its words.
+  png.SetUserLimits(Reader.Png, PNG_UINT_31_MAX, PNG_UINT_31_MAX);
   png.SetChunkMallocMax(Reader.Png, kMaxPngChunkBytes);
   png.SetChunkCacheMax(Reader.Png, kMaxPngChunks);
   png.SetProgressiveReadFn(Reader.Png, &Reader, PngHeaderDone, PngRowDone, nullptr);

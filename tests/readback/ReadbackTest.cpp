@@ -297,7 +297,9 @@ TEST(PictureReader, RefusesWhatWouldExceedItsBudget) {
        "unsupported kind of BMP picture (compressed, or 32 bits a pixel)"},
       {"bmp 70000 x 1", wide,
        "the picture is too large to read (70000 x 1 pixels; at most 268435456 pixels and 65536 a side)"},
-      // 241 bytes that took 2.36 GB and 10 s.
+      {"png 70000 x 1", test::PngWithEndlessData(70000, 1, 0),
+       "the picture is too large to read (70000 x 1 pixels; at most 268435456 pixels and 65536 a side)"},
+      // Bytes like the 241 that took 2.36 GB and 10 s.
       {"progressive cmyk 16384 x 16384", test::ProgressiveJpeg(16384, 16384, 4),
        "the JPEG picture needs 2048 MiB of working memory to decode (progressive, 16384 x 16384 pixels), more than "
        "the 256 MiB allowed"},
