@@ -515,7 +515,9 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options, const std::v
       return option.Spelled + " goes with --decode: add --decode FILE...";
     }
   }
-  if (Options.Decode && Options.DecodePaths.empty()) return "--decode needs the pictures to read: --decode FILE...";
+  if (Options.Decode && Options.DecodePaths.empty() && !Options.Help && !Options.Version) {
+    return "--decode needs the pictures to read: --decode FILE...";
+  }
   return std::nullopt;
 }
 

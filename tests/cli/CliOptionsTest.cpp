@@ -178,6 +178,9 @@ TEST(CliOptionsTest, DecodeRefusesEveryOptionOfMakingASymbol) {
   ASSERT_TRUE(std::holds_alternative<TCliOptions>(reading));
   EXPECT_TRUE(std::get<TCliOptions>(reading).NullSeparated);
   EXPECT_TRUE(std::get<TCliOptions>(reading).Escaped);
+  const TParseResult help = ParseArguments({"--decode", "--help"});
+  ASSERT_TRUE(std::holds_alternative<TCliOptions>(help));
+  EXPECT_TRUE(std::get<TCliOptions>(help).Help);
 }
 
 // The help lists every option with a description, within its width; the
