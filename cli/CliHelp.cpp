@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 
+#include "readback/ReadBudget.h"
 #include "render/files/PrintableText.h"
 #include "render/writers/PictureFile.h"
 
@@ -18,7 +19,8 @@ namespace {
 constexpr std::size_t kDescriptionColumn = 23;
 
 // The picture formats' names and extensions that descriptions name by
-// {types}, {extensions}, {binary} and {alpha}.
+// {types}, {extensions}, {binary} and {alpha}, and --decode's budget by
+// {decodebudget}.
 std::string Expanded(std::string_view Description) {
   std::vector<std::string> types;
   for (const TPictureFormatInfo& info : kPictureFormats) {
@@ -30,6 +32,7 @@ std::string Expanded(std::string_view Description) {
       {"{extensions}", WordList(PictureExtensions(), ", ")},
       {"{binary}", WordList(PictureFormatNames(&TPictureFormatInfo::Binary), " and ")},
       {"{alpha}", WordList(PictureFormatNames(&TPictureFormatInfo::HasAlpha), " and ")},
+      {"{decodebudget}", DescribeReadBudget()},
   };
   std::string text(Description);
   for (const auto& [field, value] : fields) {
@@ -201,6 +204,9 @@ Options:
 Payloads (instead of TEXT; a text that is not ASCII goes in as UTF-8,
 encoding 5, unless -e says otherwise):
 )" + Section(THelpSection::Payloads) +
+         R"(
+Reading symbols (--decode FILE...):
+)" + Section(THelpSection::Reading) +
          "\n" + Section(THelpSection::Program) + R"(
 Put "--" before a TEXT that begins with "-": after "--" every argument is
 text, and "-- -" encodes the text "-".
@@ -229,6 +235,7 @@ Examples:
 
   korvane-cli --verify -o qr.jpg --fg 777777 "Hello"
   korvane-cli --decode photo.jpg
+  korvane-cli --decode -0 scans/*.png | xargs -0 -n 1 echo
 
 Exit status: 0 success, 1 the text does not fit into a symbol (or reading
 the input, -r FILE or the batch failed; with --batch: some lines could not

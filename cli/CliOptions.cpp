@@ -413,11 +413,22 @@ std::span<const TOptionRow> OptionTable() {
        "(the file "
        "stays; with --batch the lines are listed and the others are written)",
        TakeFlag<&TCliOptions::Verify>},
-      {0, "decode", "FILE...", None, "", Options,
-       "print the text of every QR Code symbol in each picture (png, bmp or jpg; - for standard input), one line a "
-       "symbol, escaped as --info escapes; with more than one FILE each line starts with \"FILE: \". Exit 1 when a "
-       "picture holds none or cannot be read",
+      {0, "decode", "FILE...", None, "", Reading,
+       "print the text of every QR Code symbol in each picture (png, bmp or jpg; - for standard input) as it is, "
+       "one line a symbol, dark on light and light on dark, in reading order (rows top to bottom, each left to "
+       "right); with more than one FILE each line starts with \"FILE: \". A picture that holds none or cannot be "
+       "read is named on standard error and the next one is read; exit 1 when one was. The options of making a "
+       "symbol do not go with it.\n"
+       "Each picture is read within a budget: {decodebudget}",
        TakeFlag<&TCliOptions::Decode>},
+      {'0', "null", "", None, "", Reading,
+       "end each symbol's text with a NUL byte instead of a line end, for texts that hold line breaks (xargs -0, "
+       "read -d '')",
+       TakeFlag<&TCliOptions::NullSeparated>},
+      {0, "escape", "", None, "", Reading,
+       "print each text escaped as --info escapes it (a line break as \\n, a backslash as \\\\, control "
+       "characters as \\xHH), one line a symbol whatever it holds",
+       TakeFlag<&TCliOptions::Escaped>},
       // The payloads (CliPayloads.h): each main option with the options that
       // go with it, settled once all are read.
       {0, "wifi", "SSID", Text, "", Payloads,
@@ -489,16 +500,28 @@ std::string Quoted(std::string_view Prefix, std::string_view Text, std::string_v
 // "(.bmp, .emf, .jpg, .jpeg, .png, .svg)": the supported extensions as a list.
 std::string ExtensionList() { return "(" + WordList(PictureExtensions(), ", ") + ")"; }
 
-// --decode reads pictures and makes none: the options of making one do not
-// go with it.
-std::optional<std::string> SettleDecode(const TCliOptions& Options) {
-  if (Options.DecodePaths.empty()) return "--decode needs the pictures to read: --decode FILE...";
-  const bool making = Options.OutputPath || Options.BatchPath || Options.ReadPath || Options.Info || Options.Verify ||
-                      Options.Type || Options.PictureType || Options.Scale || Options.Corner || Options.Dpi ||
-                      Options.Jobs != 0 || Options.Bytes || Options.EncodingGiven || Options.Csv ||
-                      Options.DataColumn || Options.Sheet || Options.Grid || Options.Margins || Options.Caption ||
-                      Options.CaptionColumn;
-  if (making) return "--decode reads pictures and makes none: leave out the options of making a symbol";
+// An option as the user gave it, and its row.
+struct TGivenOption {
+  const TOptionRow* Row;
+  std::string Spelled;  // "-s", "--fg"
+};
+
+// --decode reads pictures and makes none: every option of making one (the
+// rows of the Options and Payloads sections) is refused alike, and the
+// options of reading go only with --decode.
+std::optional<std::string> SettleDecode(const TCliOptions& Options, const std::vector<TGivenOption>& Given) {
+  for (const TGivenOption& option : Given) {
+    const THelpSection section = option.Row->Section;
+    if (Options.Decode && section != THelpSection::Reading && section != THelpSection::Program) {
+      return "--decode reads pictures and makes none: leave out " + option.Spelled;
+    }
+    if (!Options.Decode && section == THelpSection::Reading) {
+      return option.Spelled + " goes with --decode: add --decode FILE...";
+    }
+  }
+  if (Options.Decode && Options.DecodePaths.empty() && !Options.Help && !Options.Version) {
+    return "--decode needs the pictures to read: --decode FILE...";
+  }
   return std::nullopt;
 }
 
@@ -661,6 +684,7 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
 TParseResult ParseArguments(const std::vector<std::string>& Args) {
   TCliOptions options;
   std::vector<std::string> positional;
+  std::vector<TGivenOption> given;
   bool optionsEnded = false;
   for (std::size_t i = 0; i < Args.size(); ++i) {
     const std::string_view arg = Args[i];
@@ -680,6 +704,7 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
         value = Args[++i];
       }
       if (auto error = entry->Apply(options, value, option)) return TUsageError{std::move(*error)};
+      given.push_back({entry, std::string(option)});
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       // Short options may be grouped (-h), and a value may follow at once
       // (-e5) or as the next argument (-e 5).
@@ -699,6 +724,7 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
           j = arg.size();
         }
         if (auto error = entry->Apply(options, value, option)) return TUsageError{std::move(*error)};
+        given.push_back({entry, option});
       }
     } else {
       // The text, or with --decode (anywhere) the pictures.
@@ -706,11 +732,9 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
       positional.emplace_back(arg);
     }
   }
-  if (options.Decode) {
-    options.DecodePaths = std::move(positional);
-    if (auto error = SettleDecode(options)) return TUsageError{std::move(*error)};
-    return options;
-  }
+  if (options.Decode) options.DecodePaths = std::move(positional);
+  if (auto error = SettleDecode(options, given)) return TUsageError{std::move(*error)};
+  if (options.Decode) return options;
   if (positional.size() > 1) {
     return TUsageError{
         Quoted("too many arguments: ", positional[1], " (the text is one argument; quote a text with spaces)")};

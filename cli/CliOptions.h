@@ -117,6 +117,8 @@ struct TCliOptions {
   bool Verify = false;                   // --verify: read every picture back
   bool Decode = false;                   // --decode: read pictures instead
   std::vector<std::string> DecodePaths;  // the pictures of --decode
+  bool NullSeparated = false;            // -0: --decode ends each symbol with NUL, not a line end
+  bool Escaped = false;                  // --escape: --decode escapes the texts
   bool Help = false;
   bool Version = false;
   // The text as given on the command line; none (or "-") reads standard input.
@@ -144,10 +146,13 @@ enum class TValueKind {
   PictureFile,  // a picture's file name, or - for standard output
 };
 
-// Where --help lists an option.
+// Where --help lists an option, which is also what it is for: the options
+// and payloads make a symbol, and --decode refuses them all; the options of
+// reading go only with --decode.
 enum class THelpSection {
   Options,   // "Options:"
   Payloads,  // "Payloads (instead of TEXT ...):"
+  Reading,   // "Reading symbols (--decode FILE...):"
   Program,   // --help and --version, at the end
 };
 
@@ -166,7 +171,8 @@ struct TOptionRow {
   // The description in --help, filled to its width. A line break starts a
   // new paragraph; a paragraph that begins with spaces is an item of a list,
   // its further lines indented two more. {types}, {extensions}, {binary}
-  // and {alpha} stand for the picture formats' names and extensions.
+  // and {alpha} stand for the picture formats' names and extensions,
+  // {decodebudget} for what --decode may spend on a picture.
   // Empty: the option goes with another and is described there.
   std::string_view Description;
   TApply Apply;

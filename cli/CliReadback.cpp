@@ -3,6 +3,7 @@
 #include "CliOutput.h"
 
 #include "readback/PictureReader.h"
+#include "readback/PictureSymbols.h"
 #include "readback/QrDecoder.h"
 #include "readback/Readback.h"
 #include "render/drawing/ReadableLook.h"
@@ -55,19 +56,23 @@ bool IsRegularFile(const std::string& Path) {
   return std::filesystem::is_regular_file(Path, error);
 }
 
-// The bytes of standard input, whole.
-std::vector<std::uint8_t> ReadStandardInputBytes() {
-  std::vector<std::uint8_t> bytes;
-  std::uint8_t buffer[65536];
-  for (;;) {
-    const ssize_t n = ::read(STDIN_FILENO, buffer, sizeof buffer);
-    if (n == 0) return bytes;
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category());
-    }
-    bytes.insert(bytes.end(), buffer, buffer + n);
+// The symbols of one picture of --decode ("-" standard input), within the
+// budget of one picture; Error when it cannot be read.
+std::optional<TPictureSymbols> DecodeOne(const std::string& Path, const std::string& Name, std::string& Error) {
+  const TReadBudget budget = TReadBudget::WithTimeLimit();
+  try {
+    const std::vector<std::uint8_t> file = Path == kStandardOutputName
+                                               ? ReadDescriptorBytes(STDIN_FILENO, budget.MaxFileBytes)
+                                               : ReadFileBytes(Path, budget.MaxFileBytes);
+    return ReadPictureSymbols(file, budget);
+  } catch (const std::system_error& e) {
+    Error = "cannot read " + Name + ": " + e.code().message();
+  } catch (const EPictureReadError& e) {
+    Error = "cannot read " + Name + ": " + e.what();
+  } catch (const std::bad_alloc&) {
+    Error = "cannot read " + Name + ": not enough memory";
   }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -124,37 +129,44 @@ std::optional<std::string> LookWarning(const TPictureOutput& Picture, std::int32
 
 int RunDecode(const TCliOptions& Options, const TErrorSink& Error, const TOutputSink& Out) {
   const bool named = Options.DecodePaths.size() > 1;
+  const char end = Options.NullSeparated ? '\0' : '\n';
   int status = 0;
   for (const std::string& path : Options.DecodePaths) {
-    const bool standardInput = path == std::string(kStandardOutputName);
-    const std::string name = standardInput ? "standard input" : QuotedPath(path);
-    std::vector<std::string> texts;
+    const std::string name = path == kStandardOutputName ? "standard input" : QuotedPath(path);
+    std::string failure;
+    std::optional<TPictureSymbols> found;
     try {
-      const TGreyImage image = ReadPicture(standardInput ? ReadStandardInputBytes() : ReadFileBytes(path));
-      texts = DecodeQrSymbols(image, TQrPayload::Text);
-    } catch (const std::system_error& e) {
-      Error("cannot read " + name + ": " + e.code().message());
-      status = 1;
-      continue;
-    } catch (const EPictureReadError& e) {
-      Error("cannot read " + name + ": " + e.what());
+      found = DecodeOne(path, name, failure);
+    } catch (const EQrDecoderMissing& e) {
+      // The same for every picture: said once.
+      Error(e.what());
+      return 1;
+    }
+    if (!found) {
+      Error(failure);
       status = 1;
       continue;
     }
-    if (texts.empty()) {
+    if (found->Texts.empty()) {
       Error("no QR Code symbol found in " + name);
       status = 1;
       continue;
     }
     std::string lines;
-    for (const std::string& text : texts) {
+    for (const std::string& text : found->Texts) {
+      // Only the name is escaped by default: the texts go out as they are.
       if (named) lines += EscapeNonPrintable(path) + ": ";
-      lines += EscapeNonPrintable(text);
-      lines += '\n';
+      lines += Options.Escaped ? EscapeNonPrintable(text) : text;
+      lines += Options.Escaped ? '\n' : end;
     }
     if (!Out(lines)) {
       Error(std::string("cannot write standard output: ") + std::strerror(errno));
       return 3;
+    }
+    if (found->Found > found->Texts.size()) {
+      Error(name + " holds " + std::to_string(found->Found) + " QR Code symbols: the first " +
+            std::to_string(found->Texts.size()) + " are printed");
+      status = 1;
     }
   }
   return status;

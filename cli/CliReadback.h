@@ -55,11 +55,14 @@ TVerifyOutcome VerifyPrintedSymbol(const TQuillexQRCode& Symbol);
 std::optional<std::string> LookWarning(const TPictureOutput& Picture, std::int32_t QuietZone);
 
 // --decode: the text of every QR symbol in each of Options.DecodePaths ("-"
-// standard input), one line a symbol, escaped as EscapeNonPrintable escapes;
-// with more than one picture each line starts with the picture's name and
-// ": ". Exit 0 when every picture holds a symbol, 1 when one holds none or
-// cannot be read (each said on standard error), 3 when standard output
-// fails.
+// standard input), as it is, each ended by a line end (-0: a NUL byte), or
+// with --escape escaped as EscapeNonPrintable escapes, one line a symbol;
+// with more than one picture each starts with the picture's name and ": ".
+// Each picture is read within its own budget (readback/ReadBudget.h), and
+// one that fails, whatever the reason, is said and the next one read. Exit 0
+// when every picture holds a symbol, 1 when one holds none, cannot be read
+// or holds more than are printed (each said on standard error), 3 when
+// standard output fails.
 int RunDecode(const TCliOptions& Options, const TErrorSink& Error, const TOutputSink& Out);
 
 }  // namespace korvane::cli

@@ -6,43 +6,41 @@
 // paper. The format is told by the file's first bytes, not by its name.
 // libjpeg and libpng are opened when the first picture of theirs is read;
 // without them, reading one raises EPictureReadError saying which to install.
+//
+// Every reader keeps to a TReadBudget (ReadBudget.h): the picture's pixels
+// and sides, libjpeg's working memory and scans, a deadline and a stop the
+// caller may request, checked between rows and scans. The defaults are the
+// programs' budget for pictures from anywhere.
 
 #include "GreyImage.h"
+#include "ReadBudget.h"
 
 #include <cstdint>
 #include <filesystem>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace korvane {
 
-// The most pixels a picture may have to be read: 2^28, a picture of 16384 x
-// 16384 (a quarter of a GiB in grey).
-inline constexpr std::int64_t kMaxReadPixels = std::int64_t{1} << 28;
-
 enum class TReadFormat : std::uint8_t { rfBmp, rfJpeg, rfPng };
-
-// A picture that cannot be read; the message says why, without naming the
-// file ("not a PNG, BMP or JPEG picture", "libpng: ...").
-class EPictureReadError : public std::runtime_error {
-public:
-  using std::runtime_error::runtime_error;
-};
 
 // The format the bytes start like, if any.
 std::optional<TReadFormat> SniffPictureFormat(const std::vector<std::uint8_t>& File);
 
-// Each raises EPictureReadError for bytes it cannot read, or for a picture
-// of more than kMaxReadPixels.
-TGreyImage ReadBmp(const std::vector<std::uint8_t>& File);
-TGreyImage ReadJpeg(const std::vector<std::uint8_t>& File);
-TGreyImage ReadPng(const std::vector<std::uint8_t>& File);
+// Each raises EPictureReadError for bytes it cannot read or a picture over
+// the budget (EReadStopped when stopped).
+TGreyImage ReadBmp(const std::vector<std::uint8_t>& File, const TReadBudget& Budget = {});
+TGreyImage ReadJpeg(const std::vector<std::uint8_t>& File, const TReadBudget& Budget = {});
+TGreyImage ReadPng(const std::vector<std::uint8_t>& File, const TReadBudget& Budget = {});
 // Whichever of the three the bytes are.
-TGreyImage ReadPicture(const std::vector<std::uint8_t>& File);
+TGreyImage ReadPicture(const std::vector<std::uint8_t>& File, const TReadBudget& Budget = {});
 
 // The bytes of a file; raises std::system_error naming the system's reason.
-std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& Path);
+// A file of more than MaxBytes (a regular file by its size, anything else
+// once that many have come: /dev/zero, a pipe) raises EPictureReadError.
+std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& Path, std::size_t MaxBytes = SIZE_MAX);
+// The same for an open descriptor (standard input), which is left open.
+std::vector<std::uint8_t> ReadDescriptorBytes(int Descriptor, std::size_t MaxBytes = SIZE_MAX);
 
 }  // namespace korvane

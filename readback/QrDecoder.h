@@ -6,7 +6,9 @@
 // without it, decoding raises EQrDecoderMissing.
 
 #include "GreyImage.h"
+#include "ReadBudget.h"
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -21,6 +23,15 @@ enum class TQrPayload : std::uint8_t {
   Text,
 };
 
+enum class TQrPolarity : std::uint8_t {
+  // Dark modules on a light ground, as printed: what a phone reads, and what
+  // --verify and the readability mark ask.
+  DarkOnLight,
+  // Either way: the picture is searched as it is and inverted (light modules
+  // on dark, as on a screen in a dark theme).
+  Either,
+};
+
 class EQrDecoderMissing : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -30,9 +41,18 @@ public:
 // whether a Micro QR symbol can be checked asks here.
 bool ReaderReadsMicroQr();
 
-// The payload of every QR symbol found in Image, in the order zbar finds
-// them; none when there is none. Raises std::invalid_argument when the
-// pixels do not match the size.
-std::vector<std::string> DecodeQrSymbols(const TGreyImage& Image, TQrPayload Payload = TQrPayload::Bytes);
+// The payload of every QR symbol found in Image, in reading order: top to
+// bottom, and left to right within a row (a symbol whose top lies above the
+// middle of the row's first symbol is in that row); none when there is none.
+// Raises std::invalid_argument when the pixels do not match the size, and
+// EReadStopped when Budget is stopped or past its deadline before a search
+// (a search itself, zbar's, runs to its end).
+std::vector<std::string> DecodeQrSymbols(const TGreyImage& Image, TQrPayload Payload = TQrPayload::Bytes,
+                                         TQrPolarity Polarity = TQrPolarity::DarkOnLight,
+                                         const TReadBudget& Budget = {});
+// The same for a picture that is no longer needed: with Either it is
+// inverted in place rather than copied (and left inverted).
+std::vector<std::string> DecodeQrSymbols(TGreyImage&& Image, TQrPayload Payload, TQrPolarity Polarity,
+                                         const TReadBudget& Budget);
 
 }  // namespace korvane

@@ -114,8 +114,10 @@ TEST(CliOptionsTest, RefusesWithAMessageNamingTheProblem) {
        "--batch --csv writes one picture a record: add -o PATTERN with {n} or a {COLUMN}, such as -o {name}.png"},
       {{"--batch", "f", "--data-column", "t", "-o", "{n}.png"},
        "--data-column names a column of a CSV batch: add --csv"},
-      {{"--decode", "a.png", "--csv"},
-       "--decode reads pictures and makes none: leave out the options of making a symbol"},
+      {{"--decode", "a.png", "--csv"}, "--decode reads pictures and makes none: leave out --csv"},
+      {{"--decode", "a.png", "-s", "2"}, "--decode reads pictures and makes none: leave out -s"},
+      {{"-0", "x"}, "-0 goes with --decode: add --decode FILE..."},
+      {{"--escape", "-o", "a.png", "x"}, "--escape goes with --decode: add --decode FILE..."},
       {{"-j", "2", "x"}, "-j (--jobs) only applies to --batch"},
       {{"--dpi", "300", "x"}, "--dpi only applies to a picture: add -o FILE"},
       {{"-s", "2", "x"}, "-s (--scale) only applies to a picture: add -o FILE"},
@@ -132,8 +134,7 @@ TEST(CliOptionsTest, RefusesWithAMessageNamingTheProblem) {
        "jpg pictures have no transparency: an alpha other than FF in --fg or --bg needs png, svg or pdf"},
       {{"--wifi", "a", "--vcard", "b"}, "one payload at a time: --wifi and --vcard"},
       {{"--decode"}, "--decode needs the pictures to read: --decode FILE..."},
-      {{"--decode", "a.png", "-o", "b.png"},
-       "--decode reads pictures and makes none: leave out the options of making a symbol"},
+      {{"--decode", "a.png", "-o", "b.png"}, "--decode reads pictures and makes none: leave out -o"},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -144,6 +145,42 @@ TEST(CliOptionsTest, RefusesWithAMessageNamingTheProblem) {
     ASSERT_NE(error, nullptr);
     EXPECT_EQ(error->Message, c.Message);
   }
+}
+
+// --decode refuses every option of making a symbol alike, the payloads'
+// too: each row of those sections of the table, given a value it takes.
+TEST(CliOptionsTest, DecodeRefusesEveryOptionOfMakingASymbol) {
+  const std::pair<std::string_view, std::string> values[] = {
+      {"fg", "000000"}, {"bg", "FFFFFF"}, {"size", "1in"}, {"grid", "2x2"}, {"margins", "5"}, {"symbol-version", "2"}};
+  for (const TOptionRow& row : OptionTable()) {
+    if (row.Section != THelpSection::Options && row.Section != THelpSection::Payloads) continue;
+    TArgs args = {"--decode", "a.png", "--" + std::string(row.Long)};
+    if (row.TakesValue()) {
+      std::string value = "2";
+      if (row.Kind == TValueKind::Words) value = std::string(row.Words.substr(0, row.Words.find(' ')));
+      if (row.Kind == TValueKind::OutputTypes) value = "png";
+      if (row.Kind == TValueKind::File || row.Kind == TValueKind::FileOrStdin || row.Kind == TValueKind::PictureFile) {
+        value = "f.png";
+      }
+      for (const auto& [name, given] : values) {
+        if (row.Long == name) value = given;
+      }
+      args.push_back(value);
+    }
+    SCOPED_TRACE(args[2]);
+    const TParseResult result = ParseArguments(args);
+    const auto* error = std::get_if<TUsageError>(&result);
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->Message, "--decode reads pictures and makes none: leave out " + args[2]);
+  }
+  // The options of reading, and --help, go with it.
+  const TParseResult reading = ParseArguments({"--decode", "-0", "--escape", "a.png"});
+  ASSERT_TRUE(std::holds_alternative<TCliOptions>(reading));
+  EXPECT_TRUE(std::get<TCliOptions>(reading).NullSeparated);
+  EXPECT_TRUE(std::get<TCliOptions>(reading).Escaped);
+  const TParseResult help = ParseArguments({"--decode", "--help"});
+  ASSERT_TRUE(std::holds_alternative<TCliOptions>(help));
+  EXPECT_TRUE(std::get<TCliOptions>(help).Help);
 }
 
 // The help lists every option with a description, within its width; the

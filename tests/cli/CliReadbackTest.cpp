@@ -1,6 +1,7 @@
 // korvane-cli reading symbols back, as a user runs it: --verify on single
 // pictures, batches and the terminal, with its exit status 4 and its place
-// among the others; --decode of pictures made by qrencode and by korvane-cli.
+// among the others; --decode of pictures made by qrencode and by korvane-cli,
+// and of pictures made to do harm.
 
 #include "encoders/TextEncoders.h"
 #include "qrcode/QuillexQRCode.h"
@@ -9,6 +10,7 @@
 #include "render/writers/BmpWriter.h"
 
 #include "cli/CliRun.h"
+#include "support/CraftedPictures.h"
 #include "support/PictureReaders.h"
 #include "support/Process.h"
 
@@ -176,23 +178,87 @@ TEST(CliDecode, ReadsPicturesOfQrencodeAndOfKorvane) {
   one = RunCli({"--decode", "-"}, test::ReadFileText(folder / "korvane.jpg"));
   EXPECT_EQ(one.Out, text + "\n");
 
-  // Several pictures: each line named; a symbol's line break escaped.
-  const test::TRun several = RunCli({"--decode", path("qrencode-small.png"), path("korvane.bmp"), path("two.bmp")});
+  // Several pictures: each line named, the symbols of one picture in
+  // reading order; with --escape a symbol's line break escaped.
+  const test::TRun several =
+      RunCli({"--decode", "--escape", path("qrencode-small.png"), path("korvane.bmp"), path("two.bmp")});
   EXPECT_EQ(several.ExitCode, 0) << several.Err;
-  const std::vector<std::string> lines = [&several] {
-    std::vector<std::string> out;
-    std::size_t at = 0;
-    for (std::size_t end; (end = several.Out.find('\n', at)) != std::string::npos; at = end + 1) {
-      out.push_back(several.Out.substr(at, end - at));
-    }
-    return out;
-  }();
-  ASSERT_EQ(lines.size(), 4u) << several.Out;
-  EXPECT_EQ(lines[0], path("qrencode-small.png") + ": small");
-  EXPECT_EQ(lines[1], path("korvane.bmp") + ": " + text);
-  std::vector<std::string> two = {lines[2], lines[3]};
-  std::sort(two.begin(), two.end());
-  EXPECT_EQ(two, (std::vector<std::string>{path("two.bmp") + ": left", path("two.bmp") + ": right\\nside"}));
+  EXPECT_EQ(several.Out, path("qrencode-small.png") + ": small\n" + path("korvane.bmp") + ": " + text + "\n" +
+                             path("two.bmp") + ": left\n" + path("two.bmp") + ": right\\nside\n");
+}
+
+// The texts as they are, as zbarimg --raw prints them: the Wi-Fi example's
+// backslash stays one; -0 ends each with NUL for texts with line breaks;
+// --escape gives the escaped form.
+TEST(CliDecode, PrintsTheTextsAsTheyAre) {
+  const test::TScratchFolder folder;
+  const std::string wifi = (folder / "wifi.png").string(), two = (folder / "two.bmp").string();
+  ASSERT_EQ(RunCli({"-o", wifi, "--wifi", "Home", "--password", "secret;42"}).ExitCode, 0);
+  test::WriteFileBytes(two, TwoSymbols(u"left", u"right\nside"));
+  struct TCase {
+    std::vector<std::string> Args;
+    std::string Out;
+  };
+  const TCase cases[] = {
+      {{"--decode", wifi}, "WIFI:T:WPA;S:Home;P:secret\\;42;;\n"},
+      {{"--decode", "--escape", wifi}, "WIFI:T:WPA;S:Home;P:secret\\\\;42;;\n"},
+      {{"--decode", two}, "left\nright\nside\n"},
+      {{"--decode", "-0", two}, std::string("left\0right\nside\0", 16)},
+      {{"--decode", "--null", two, wifi},
+       two + ": left" + std::string(1, '\0') + two + ": right\nside" + std::string(1, '\0') + wifi +
+           ": WIFI:T:WPA;S:Home;P:secret\\;42;;" + std::string(1, '\0')},
+  };
+  for (const TCase& c : cases) {
+    const test::TRun run = RunCli(c.Args);
+    EXPECT_EQ(run.ExitCode, 0) << c.Args[1] << run.Err;
+    EXPECT_EQ(run.Out, c.Out) << c.Args[1];
+  }
+  // zbarimg --raw says the same.
+  const test::TRun zbar = test::RunProcess("/usr/bin/zbarimg", {"--raw", "-q", wifi});
+  EXPECT_EQ(zbar.Out, "WIFI:T:WPA;S:Home;P:secret\\;42;;\n");
+}
+
+// One picture that cannot be read, whatever the reason, is said and the
+// next is read; the exit status says one failed. Each is read within the
+// budget: no more than 16 MiB of a file or of standard input.
+TEST(CliDecode, GoesOnAfterAPictureItCannotRead) {
+  const test::TScratchFolder folder;
+  const std::string good = (folder / "good.png").string(), other = (folder / "other.bmp").string();
+  ASSERT_EQ(RunCli({"-o", good, "good"}).ExitCode, 0);
+  ASSERT_EQ(RunCli({"-o", other, "other"}).ExitCode, 0);
+  const auto crafted = [&folder](const char* Name, const std::vector<std::uint8_t>& Bytes) {
+    test::WriteFileBytes(folder / Name, Bytes);
+    return (folder / Name).string();
+  };
+  const std::string sparse = crafted("sparse.png", {0x89, 'P', 'N', 'G'});
+  std::filesystem::resize_file(sparse, std::uintmax_t{4} << 30);
+  const std::string tooLarge = "it holds more than 16 MiB (16777216 bytes), the most read as a picture";
+  struct TCase {
+    std::string Path;
+    std::string Reason;
+  };
+  const TCase cases[] = {
+      {"/dev/zero", tooLarge},
+      {sparse, tooLarge},
+      {crafted("wrap.bmp", test::BmpWithWrappingHeaderSize()),
+       "unsupported kind of BMP picture (compressed, or 32 bits a pixel)"},
+      {crafted("cmyk.jpg", test::ProgressiveJpeg(16384, 16384, 4)),
+       "the JPEG picture needs 2048 MiB of working memory to decode (progressive, 16384 x 16384 pixels), more than "
+       "the 256 MiB allowed"},
+      {crafted("scans.jpg", test::ProgressiveJpeg(1024, 1024, 1, 1000)),
+       "libjpeg: the JPEG picture has more than 100 scans, the most read"},
+  };
+  for (const TCase& c : cases) {
+    const test::TRun run = RunCli({"--decode", good, c.Path, other});
+    EXPECT_EQ(run.ExitCode, 1) << c.Path;
+    EXPECT_EQ(run.Out, good + ": good\n" + other + ": other\n") << c.Path;
+    EXPECT_EQ(run.Err, "korvane-cli: cannot read \"" + c.Path + "\": " + c.Reason + "\n");
+  }
+  // Standard input past 16 MiB, as from yes |.
+  const test::TRun yes = RunCli({"--decode", "-", good}, std::string((16 << 20) + 1, 'y'));
+  EXPECT_EQ(yes.ExitCode, 1);
+  EXPECT_EQ(yes.Err, "korvane-cli: cannot read standard input: " + tooLarge + "\n");
+  EXPECT_EQ(yes.Out, good + ": good\n");
 }
 
 TEST(CliDecode, SaysWhatItCannotRead) {

@@ -7,6 +7,7 @@
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
 #include "readback/PictureReader.h"
+#include "readback/PictureSymbols.h"
 #include "readback/QrDecoder.h"
 #include "readback/Readback.h"
 #include "render/drawing/Bitmap.h"
@@ -14,10 +15,16 @@
 #include "render/writers/BmpWriter.h"
 #include "render/writers/PictureFile.h"
 
+#include "support/CraftedPictures.h"
 #include "support/PictureReaders.h"
 
 #include <gtest/gtest.h>
+#include <png.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -249,25 +256,63 @@ TEST(ReducedForReading, KeepsWholePixelsAModule) {
   EXPECT_EQ(CheckedPictureSettings(symbol, TPictureSettings{100, 50}).CornerThickness, 5);
 }
 
-// Several symbols in one picture are all found.
-TEST(DecodeQrSymbols, FindsEverySymbolInAPicture) {
-  const TSymbol first(u"first"), second(u"second");
-  const TGreyImage a = SymbolGreyImage(first.Object, TPictureSettings{3, 0});
-  const TGreyImage b = SymbolGreyImage(second.Object, TPictureSettings{3, 0});
-  TGreyImage both;
-  both.Width = a.Width + b.Width;
-  both.Height = std::max(a.Height, b.Height);
-  both.Pixels.assign(static_cast<std::size_t>(both.Width) * both.Height, 255);
-  for (int y = 0; y < both.Height; ++y) {
-    for (int x = 0; x < both.Width; ++x) {
-      const TGreyImage& from = x < a.Width ? a : b;
-      const int fx = x < a.Width ? x : x - a.Width;
-      if (y < from.Height) both.Pixels[static_cast<std::size_t>(y) * both.Width + x] = from.Pixels[y * from.Width + fx];
+// Grey pictures of symbols laid out on one white picture: each at its
+// place (left, top).
+struct TPlaced {
+  std::u16string Text;
+  int Left, Top;
+};
+TGreyImage Composed(const std::vector<TPlaced>& Symbols, int Width, int Height) {
+  TGreyImage out;
+  out.Width = Width;
+  out.Height = Height;
+  out.Pixels.assign(static_cast<std::size_t>(Width) * Height, 255);
+  for (const TPlaced& placed : Symbols) {
+    const TSymbol symbol(placed.Text);
+    const TGreyImage picture = SymbolGreyImage(symbol.Object, TPictureSettings{3, 0});
+    for (int y = 0; y < picture.Height; ++y) {
+      for (int x = 0; x < picture.Width; ++x) {
+        out.Pixels[static_cast<std::size_t>(placed.Top + y) * Width + placed.Left + x] =
+            picture.Pixels[static_cast<std::size_t>(y) * picture.Width + x];
+      }
     }
   }
-  std::vector<std::string> found = DecodeQrSymbols(both, TQrPayload::Text);
-  std::sort(found.begin(), found.end());
-  EXPECT_EQ(found, (std::vector<std::string>{"first", "second"}));
+  return out;
+}
+
+// Several symbols in one picture are all found, in reading order: rows top
+// to bottom, each left to right, although the right column sits lower and
+// zbar finds them in another order.
+TEST(DecodeQrSymbols, FindsEverySymbolInReadingOrder) {
+  const TGreyImage grid =
+      Composed({{u"first", 0, 0}, {u"second", 110, 20}, {u"third", 0, 120}, {u"fourth", 110, 140}}, 220, 240);
+  const std::vector<std::string> order = {"first", "second", "third", "fourth"};
+  EXPECT_EQ(DecodeQrSymbols(grid, TQrPayload::Text), order);
+  // The same for the window's and --decode's reading, at most MaxSymbols.
+  TReadBudget budget;
+  EXPECT_EQ(FindPictureSymbols(grid, budget).Texts, order);
+  budget.MaxSymbols = 2;
+  const TPictureSymbols first = FindPictureSymbols(grid, budget);
+  EXPECT_EQ(first.Texts, (std::vector<std::string>{"first", "second"}));
+  EXPECT_EQ(first.Found, 4u);
+}
+
+// A light symbol on a dark ground (a screen in a dark theme) is found when
+// both ways are asked for, and only then: --verify's check stays as a phone
+// reads print.
+TEST(DecodeQrSymbols, FindsLightOnDarkOnlyWhenAsked) {
+  TGreyImage picture = Composed({{u"dark theme", 10, 10}}, 120, 120);
+  for (std::uint8_t& pixel : picture.Pixels) pixel = static_cast<std::uint8_t>(255 - pixel);
+  EXPECT_TRUE(DecodeQrSymbols(picture, TQrPayload::Text).empty());
+  EXPECT_EQ(DecodeQrSymbols(picture, TQrPayload::Text, TQrPolarity::Either), std::vector<std::string>{"dark theme"});
+  const TGreyImage both = [&picture] {
+    TGreyImage wide = Composed({{u"light ground", 130, 10}}, 250, 120);
+    for (int y = 0; y < 120; ++y) {
+      std::copy_n(picture.Pixels.begin() + y * 120, 120, wide.Pixels.begin() + static_cast<std::ptrdiff_t>(y) * 250);
+    }
+    return wide;
+  }();
+  EXPECT_EQ(FindPictureSymbols(both, TReadBudget{}).Texts, (std::vector<std::string>{"dark theme", "light ground"}));
 }
 
 // BMP files of every depth the reader takes, either row order, give the
@@ -292,6 +337,27 @@ TEST(PictureReader, ReadsBmpOfEveryDepth) {
     for (int i = 0; i < 4; ++i)
       topDown[22 + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(negative) >> 8 * i);
     EXPECT_EQ(ReadPicture(topDown).Pixels, ReadPicture(file).Pixels);
+  }
+}
+
+// PNG files of every kind, interlaced or not, give the same picture: the
+// progressive reader puts each pass's pixels in their places.
+TEST(PictureReader, ReadsPngOfEveryKind) {
+  const TSymbol symbol(u"PNG of every kind");
+  const TGreyImage picture = SymbolGreyImage(symbol.Object, TPictureSettings{3, 1});
+  struct TKind {
+    int ColourType, BitDepth;
+  };
+  const TKind kinds[] = {{PNG_COLOR_TYPE_GRAY, 1},      {PNG_COLOR_TYPE_GRAY, 8},    {PNG_COLOR_TYPE_GRAY, 16},
+                         {PNG_COLOR_TYPE_PALETTE, 1},   {PNG_COLOR_TYPE_PALETTE, 8}, {PNG_COLOR_TYPE_RGB, 8},
+                         {PNG_COLOR_TYPE_RGB, 16},      {PNG_COLOR_TYPE_GA, 8},      {PNG_COLOR_TYPE_RGB_ALPHA, 8},
+                         {PNG_COLOR_TYPE_RGB_ALPHA, 16}};
+  for (const TKind& kind : kinds) {
+    for (const bool interlaced : {false, true}) {
+      const TGreyImage read = ReadPicture(test::PngOfKind(picture, kind.ColourType, kind.BitDepth, interlaced));
+      EXPECT_EQ(read.Pixels, picture.Pixels)
+          << "colour type " << kind.ColourType << ", " << kind.BitDepth << " bits, interlaced " << interlaced;
+    }
   }
 }
 
@@ -333,6 +399,107 @@ TEST(PictureReader, RefusesWhatItCannotRead) {
   for (std::size_t i = 0; i < files.size(); ++i) {
     EXPECT_THROW(ReadPicture(files[i]), EPictureReadError) << "file " << i;
   }
+}
+
+// Pictures from strangers that are small but ask for much: each refused
+// within its budget, saying why, before the memory or the time is spent.
+TEST(PictureReader, RefusesWhatWouldExceedItsBudget) {
+  std::vector<std::uint8_t> wide(54, 0);  // a BMP header of 70000 x 1 pixels
+  wide[0] = 'B', wide[1] = 'M', wide[10] = 54, wide[14] = 40, wide[26] = 1, wide[28] = 24;
+  wide[18] = 0x70, wide[19] = 0x11, wide[20] = 0x01, wide[22] = 1;
+  struct TCase {
+    const char* Name;
+    std::vector<std::uint8_t> File;
+    std::string Message;
+  };
+  const TCase cases[] = {
+      // 14 + its header size wrapped to 0 in 32 bits: read out of bounds.
+      {"bmp header size 0xFFFFFFF2", test::BmpWithWrappingHeaderSize(),
+       "unsupported kind of BMP picture (compressed, or 32 bits a pixel)"},
+      {"bmp 70000 x 1", wide,
+       "the picture is too large to read (70000 x 1 pixels; at most 268435456 pixels and 65536 a side)"},
+      {"png 70000 x 1", test::PngWithEndlessData(70000, 1, 0),
+       "the picture is too large to read (70000 x 1 pixels; at most 268435456 pixels and 65536 a side)"},
+      // Bytes like the 241 that took 2.36 GB and 10 s.
+      {"progressive cmyk 16384 x 16384", test::ProgressiveJpeg(16384, 16384, 4),
+       "the JPEG picture needs 2048 MiB of working memory to decode (progressive, 16384 x 16384 pixels), more than "
+       "the 256 MiB allowed"},
+      {"progressive grey 16384 x 16384", test::ProgressiveJpeg(16384, 16384, 1),
+       "the JPEG picture needs 512 MiB of working memory to decode (progressive, 16384 x 16384 pixels), more than "
+       "the 256 MiB allowed"},
+      // 1000 empty scans in 11 KB, which took 18 s.
+      {"1000 scans", test::ProgressiveJpeg(1024, 1024, 1, 1000),
+       "libjpeg: the JPEG picture has more than 100 scans, the most read"},
+  };
+  for (const TCase& c : cases) {
+    try {
+      (void)ReadPicture(c.File);
+      ADD_FAILURE() << c.Name << ": read";
+    } catch (const EPictureReadError& e) {
+      EXPECT_EQ(std::string(e.what()), c.Message) << c.Name;
+    }
+  }
+  // Within the budget the same kinds read: 100 scans, a progressive CMYK
+  // picture of 32 MiB of coefficients (2048 x 2048).
+  EXPECT_EQ(ReadPicture(test::ProgressiveJpeg(64, 64, 1, 99)).Width, 64);
+  EXPECT_EQ(ReadPicture(test::ProgressiveJpeg(2048, 2048, 4)).Height, 2048);
+  // A PNG whose compressed data goes on past its last row: the rows are
+  // read, the rest is never inflated (before, 2 MB of it took 5 s).
+  const TGreyImage endless = ReadPicture(test::PngWithEndlessData(16, 16, std::size_t{16} << 20));
+  EXPECT_EQ(endless.Width, 16);
+  EXPECT_EQ(endless.Pixels, std::vector<std::uint8_t>(256, 255));
+}
+
+// A caller's stop, and a deadline passed, end every reader and the symbol
+// finder with EReadStopped, saying which.
+TEST(PictureReader, StopsWhenAskedOrOutOfTime) {
+  const TSymbol symbol(u"stop");
+  std::vector<std::vector<std::uint8_t>> files;
+  for (const TPictureFormat format : {TPictureFormat::pfPng, TPictureFormat::pfJpeg, TPictureFormat::pfBmp}) {
+    files.emplace_back();
+    TVectorSink sink(files.back());
+    WriteSymbolPicture(sink, symbol.Object, format, TPictureSettings{});
+  }
+  files.push_back(test::ProgressiveJpeg(512, 512, 3, 10));
+  std::stop_source stop;
+  TReadBudget cancelled;
+  cancelled.Stop = stop.get_token();
+  stop.request_stop();
+  TReadBudget late = TReadBudget::WithTimeLimit(std::chrono::seconds(-1));
+  for (std::size_t i = 0; i < files.size(); ++i) {
+    EXPECT_NO_THROW((void)ReadPicture(files[i])) << "file " << i;
+    for (const TReadBudget* budget : {&cancelled, &late}) {
+      try {
+        (void)ReadPictureSymbols(files[i], *budget);
+        ADD_FAILURE() << "file " << i << " read";
+      } catch (const EReadStopped& e) {
+        EXPECT_EQ(e.Cancelled(), budget == &cancelled) << "file " << i << ": " << e.what();
+      }
+    }
+  }
+  EXPECT_THROW(DecodeQrSymbols(ReadPicture(files[0]), TQrPayload::Text, TQrPolarity::Either, cancelled), EReadStopped);
+}
+
+// A file is read up to the budget's bytes: more is refused, a regular file
+// by its size without reading it (a sparse file of 4 GiB), /dev/zero once
+// the limit has come.
+TEST(PictureReader, ReadsFilesUpToTheirLimit) {
+  const test::TScratchFolder folder;
+  const auto sparse = folder / "sparse.png";
+  test::WriteFileBytes(sparse, {0x89, 'P', 'N', 'G'});
+  std::filesystem::resize_file(sparse, std::uintmax_t{4} << 30);
+  const std::string message = "it holds more than 16 MiB (16777216 bytes), the most read as a picture";
+  for (const std::filesystem::path& path : {sparse, std::filesystem::path("/dev/zero")}) {
+    try {
+      (void)ReadFileBytes(path, kMaxPictureFileBytes);
+      ADD_FAILURE() << path;
+    } catch (const EPictureReadError& e) {
+      EXPECT_EQ(std::string(e.what()), message) << path;
+    }
+  }
+  std::filesystem::resize_file(sparse, kMaxPictureFileBytes);
+  EXPECT_EQ(ReadFileBytes(sparse, kMaxPictureFileBytes).size(), kMaxPictureFileBytes);
+  EXPECT_EQ(ReadFileBytes(sparse).size(), kMaxPictureFileBytes);  // no limit: all of it
 }
 
 }  // namespace
