@@ -7,6 +7,7 @@
 #include "encoders/URLEncoder.h"
 #include "encoders/Win1251Encoder.h"
 #include "qrcode/Exceptions.h"
+#include "qrcode/StructuredAppend.h"
 #include "qrcode/Utf8.h"
 #include "render/files/PrintableText.h"
 
@@ -39,9 +40,15 @@ bool IsAlphanumeric(char16_t C) {
 // the encoder's filter does), and the most of them a symbol can hold.
 struct TKeptCount {
   std::int32_t Encoding;
+  std::size_t Symbols = 1;
   std::size_t Kept = 0;
 
   std::size_t Limit() const {
+    const std::size_t one = OneSymbol();
+    return one > std::numeric_limits<std::size_t>::max() / Symbols ? one : one * Symbols;
+  }
+
+  std::size_t OneSymbol() const {
     switch (Encoding) {
       case 1: return kMaxDigits;
       case 2: return kMaxAlphanumeric;
@@ -121,7 +128,10 @@ std::optional<int> ReadInput(const TCliOptions& Options, std::string& Bytes) {
 std::optional<int> DecodeInput(const TCliOptions& Options, const std::string& Bytes, std::u16string& Text) {
   // A text that no symbol can hold is turned away before it is made: a
   // look at its bytes instead of the copies that encoding it would take.
-  const TInputCheck check = CheckInput(Bytes, Options.Bytes, Options.SymbolSettings(u"").Encoding.value_or(0));
+  // A structured append group holds as much as its symbols together.
+  const std::size_t symbols =
+      Options.Split ? static_cast<std::size_t>(*Options.Split == 0 ? kMaxGroupSymbols : *Options.Split) : 1;
+  const TInputCheck check = CheckInput(Bytes, Options.Bytes, Options.SymbolSettings(u"").Encoding.value_or(0), symbols);
   std::size_t badOffset = check.BadOffset;
   if (check.Valid && check.TooLong) {
     Say(Sentence(EQRMatrixTooLarge().what()));
@@ -157,9 +167,9 @@ std::optional<int> ReadInputText(const TCliOptions& Options, std::u16string& Tex
   return DecodeInput(Options, bytes, Text);
 }
 
-TInputCheck CheckInput(std::string_view Bytes, bool Raw, std::int32_t Encoding) {
+TInputCheck CheckInput(std::string_view Bytes, bool Raw, std::int32_t Encoding, std::size_t Symbols) {
   TInputCheck check;
-  TKeptCount count{Encoding};
+  TKeptCount count{Encoding, std::max<std::size_t>(Symbols, 1)};
   std::u16string units;
   for (std::size_t at = 0; at < Bytes.size();) {
     std::size_t end = std::min(Bytes.size(), at + kChunk);

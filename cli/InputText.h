@@ -24,11 +24,12 @@ struct TInputCheck {
 
 // Looks at Bytes as the text (UTF-8, or with Raw one character a byte) that
 // the encoding index Encoding would get: whether it is valid, and whether
-// more of it is kept than version 40 holds at level L (7089 digits, 4296
-// alphanumeric characters, 2953 bytes), so that encoding it could only end
-// in "Trying to store too many bytes". It never needs more than a few
-// kilobytes, whatever the size of Bytes.
-TInputCheck CheckInput(std::string_view Bytes, bool Raw, std::int32_t Encoding);
+// more of it is kept than Symbols symbols of version 40 hold at level L
+// (7089 digits, 4296 alphanumeric characters, 2953 bytes each; Symbols is
+// more than 1 for a structured append group), so that encoding it could
+// only end in "Trying to store too many bytes". It never needs more than a
+// few kilobytes, whatever the size of Bytes.
+TInputCheck CheckInput(std::string_view Bytes, bool Raw, std::int32_t Encoding, std::size_t Symbols = 1);
 
 // The text of Bytes: UTF-8 decoded, or with Raw each byte the character of
 // the same value. False for bytes that are not UTF-8 (BadOffset set).

@@ -59,6 +59,15 @@ void TURLEncoder::AppendData(const std::u16string& Text, TDataMode Mode, TBitArr
   AppendBytes(bytes, Bits);
 }
 
+void TURLEncoder::GroupText(std::u16string& Text, std::int32_t& Encoding) {
+  if (Encoding != kURLEncoding) {
+    TEncoder::GroupText(Text, Encoding);
+    return;
+  }
+  Text = URLEncodeText(Text);
+  Encoding = 5;
+}
+
 std::int32_t TURLEncoder::LostCharacters(const std::u16string& Text, const std::u16string& Filtered,
                                          std::int32_t Encoding) const {
   if (Encoding != kURLEncoding) return TEncoder::LostCharacters(Text, Filtered, Encoding);

@@ -42,6 +42,10 @@ class TURLEncoder final : public TEncoder {
 public:
   void FilterText(const std::u16string& Text, TDataMode Mode, std::int32_t Encoding, std::u16string& Filtered) override;
   void AppendData(const std::u16string& Text, TDataMode Mode, TBitArray& Bits, std::int32_t Encoding) override;
+  // Index 6: a group cuts the URL form, each symbol in index 5 (its bytes
+  // as they are): the URL form of a piece cut out of the text is not the
+  // piece of the URL form.
+  void GroupText(std::u16string& Text, std::int32_t& Encoding) override;
   // Index 6: the lone surrogates of Text, escaped as U+FFFD; the URL form
   // itself loses nothing.
   std::int32_t LostCharacters(const std::u16string& Text, const std::u16string& Filtered,

@@ -84,6 +84,10 @@ std::int32_t TEncoder::ECIAssignment(std::int32_t Encoding) const {
   return Encoding == kUtf8ECIEncoding ? kECIUtf8 : -1;
 }
 
+void TEncoder::GroupText(std::u16string& /*Text*/, std::int32_t& Encoding) {
+  if (Encoding == 4) Encoding = kUtf8ECIEncoding;
+}
+
 std::int32_t TEncoder::LostCharacters(const std::u16string& Text, const std::u16string& Filtered,
                                       std::int32_t /*Encoding*/) const {
   // Filtering only ever leaves characters out; what is kept is written,

@@ -91,6 +91,14 @@ public:
   // only what is replaced.
   virtual std::int32_t LostCharacters(const std::u16string& Text, const std::u16string& Filtered,
                                       std::int32_t Encoding) const;
+  // A structured append group of Text in Encoding (the index ChooseMode
+  // settled on): the text that is cut into the group's symbols and the index
+  // each of them is written in, so that the symbols joined carry what one
+  // symbol of the whole text would. Here index 4 becomes 9 (readers take a
+  // byte-order mark as the character set of the one symbol that holds it:
+  // ECI 26 in every symbol instead) and the text stays; a descendant whose
+  // filter changes the text on purpose gives the changed text.
+  virtual void GroupText(std::u16string& Text, std::int32_t& Encoding);
   // The segments of the (filtered) Text with their data bits, for symbols of
   // the version group of VersionNumber (1-9, 10-26, 27-40: the count fields'
   // widths). Index 8 gives AppendSmallestSegments's; every other index an

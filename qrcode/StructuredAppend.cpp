@@ -95,15 +95,20 @@ std::vector<TSymbolPart> SplitText(const TQuillexQRCode& Settings, const std::u1
     return {TSymbolPart{Text, Settings.Encoding(), {0, 1, 0}}};
   }
   std::int32_t settled = Settings.Encoding();
-  Settings.MakeEncoder()->ChooseMode(Text, settled);
-  const auto encodingOf = [settled](std::size_t) { return settled == 4 ? kUtf8ECIEncoding : settled; };
+  std::u16string text = Text;
+  {
+    const std::unique_ptr<TEncoder> encoder = Settings.MakeEncoder();
+    encoder->ChooseMode(text, settled);
+    encoder->GroupText(text, settled);
+  }
+  const auto encodingOf = [settled](std::size_t) { return settled; };
 
-  const std::vector<std::size_t> starts = CharacterStarts(Text);
+  const std::vector<std::size_t> starts = CharacterStarts(text);
   const std::size_t characters = starts.size() - 1;
   // Cuts[i] is the first character of part i; the last entry ends the text.
   const auto fitsPart = [&](std::size_t Part, std::size_t First, std::size_t End) {
     const TStructuredAppend header{static_cast<std::int32_t>(Part), kMaxGroupSymbols, 0};
-    return Fits(Settings, Text.substr(starts[First], starts[End] - starts[First]), encodingOf(Part), header);
+    return Fits(Settings, text.substr(starts[First], starts[End] - starts[First]), encodingOf(Part), header);
   };
   // Each part as long as an even share of what is left, or as long as fits.
   const auto cut = [&](std::size_t Parts, bool Even) {
@@ -137,7 +142,7 @@ std::vector<TSymbolPart> SplitText(const TQuillexQRCode& Settings, const std::u1
   std::vector<TSymbolPart> parts;
   std::uint8_t parity = 0;
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
-    TSymbolPart part{Text.substr(starts[cuts[i]], starts[cuts[i + 1]] - starts[cuts[i]]),
+    TSymbolPart part{text.substr(starts[cuts[i]], starts[cuts[i + 1]] - starts[cuts[i]]),
                      encodingOf(i),
                      {static_cast<std::int32_t>(i), total, 0}};
     const std::unique_ptr<TEncoder> encoder = Settings.MakeEncoder();

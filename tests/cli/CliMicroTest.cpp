@@ -3,6 +3,8 @@
 // zbar all in one picture, and symbols compared with the symbol object's.
 
 #include "encoders/TextEncoders.h"
+#include "encoders/URLEncoder.h"
+#include "encoders/Win1251Encoder.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/Utf8.h"
 
@@ -190,6 +192,112 @@ TEST(CliMicroTest, GroupsReadBackWholeFromOnePicture) {
     }
     EXPECT_FALSE(fs::exists(folder.Path / (c.Split[0] + "-part-" + std::to_string(c.Parts + 1) + ".png")));
     EXPECT_EQ(test::DecodeWithZbar(SideBySide(pictures)), std::vector<std::string>{text});
+  }
+}
+
+// A text of Characters characters of Pattern over and over, each time with
+// its number: "<pattern>0<pattern>1...".
+std::u16string Repeated(const std::u16string& Pattern, std::size_t Characters) {
+  std::u16string text;
+  for (std::size_t i = 0; text.size() < Characters; ++i) {
+    const std::string n = std::to_string(i);
+    text += Pattern + std::u16string(n.begin(), n.end());
+  }
+  return text.substr(0, Characters);
+}
+
+// How many characters of Pattern repeated one symbol of version 40 holds at
+// Level in Encoding, as the tool says. The text asked about is as long as
+// the tool takes for one symbol in the encoding's mode: 7089 digits, 4296
+// alphanumeric characters or 2953 bytes.
+std::size_t MostInOneSymbol(const std::u16string& Pattern, std::int32_t Encoding, const std::string& Level) {
+  for (const std::size_t length : {7089, 4296, 2953}) {
+    const test::TRun run =
+        RunCli({"--symbol-version", "40", "-e", std::to_string(Encoding), "-l", Level, "--info", "-"},
+               ToUtf8(Repeated(Pattern, length)));
+    if (run.ExitCode == 0) return length;
+    const std::size_t of = run.Err.find(" of its ");
+    const std::size_t from = run.Err.rfind(": ", of);
+    if (of != std::string::npos && from != std::string::npos)
+      return std::stoul(run.Err.substr(from + 2, of - from - 2));
+  }
+  ADD_FAILURE() << "no length of " << ToUtf8(Pattern) << " is taken";
+  return 0;
+}
+
+// Every encoding splits a text just past what one symbol holds, at every
+// level, and just past what the largest symbol holds at all (where the
+// tool's look at its input refused every split of encodings 0 to 6):
+// zbar joins the group, from one picture, back into what the encoding
+// writes of the text.
+TEST(CliMicroTest, EveryEncodingSplitsATextJustPastOneSymbol) {
+  TFolder folder;
+  const std::u16string latin1 = u"Grüße aus Köln, café ";
+  const std::u16string cyrillic = u"Привет, мир; order ";
+  const std::u16string win1251 = u"Съешь ещё этих булок № ";
+  const struct {
+    std::int32_t Encoding;
+    std::u16string Pattern;
+    bool AsText;  // compared as zbar's text (the encoding names its character set), else as its bytes
+  } cases[] = {
+      {0, latin1, false},
+      {1, u"31415926", false},
+      {2, u"KORVANE $%*+-./: ", false},
+      {3, latin1, false},
+      {4, cyrillic, true},
+      {5, cyrillic, false},
+      {6, u"https://example.org/путь?q=мир&n=", false},
+      {7, win1251, false},
+      {8, u"東京タワー 333 м, Привет; order 1234567 ", true},
+      {9, cyrillic, true},
+      {10, win1251, false},
+  };
+  // What zbar reads of the symbols, byte for byte.
+  const auto bytesOf = [](std::int32_t Encoding, const std::u16string& Text) {
+    TByteArray bytes;
+    switch (Encoding) {
+      case 0:
+      case 3:
+        for (const char16_t c : Text) bytes.push_back(static_cast<std::uint8_t>(c));
+        return std::string(bytes.begin(), bytes.end());
+      case 6: return ToUtf8(URLEncodeText(Text));
+      case 7:
+      case 10: AppendWin1251(Text, bytes); return std::string(bytes.begin(), bytes.end());
+      default: return ToUtf8(Text);
+    }
+  };
+  const char* const levels[] = {"L", "M", "Q", "H"};
+  for (const auto& c : cases) {
+    const std::size_t mostAtL = MostInOneSymbol(c.Pattern, c.Encoding, "L");
+    for (const char* level : levels) {
+      const std::size_t most = MostInOneSymbol(c.Pattern, c.Encoding, level);
+      for (const std::size_t length : {most + 1, mostAtL + 1}) {
+        if (length == mostAtL + 1 && most != mostAtL && std::string(level) != "H") continue;
+        const std::u16string text = Repeated(c.Pattern, length);
+        const std::string name = "e" + std::to_string(c.Encoding) + level + std::to_string(length);
+        SCOPED_TRACE(name);
+        const test::TRun run = RunCli({"--split", "auto", "-e", std::to_string(c.Encoding), "-l", level, "-s", "2",
+                                       "-o", (folder.Path / (name + "-{n}.png")).string(), "-"},
+                                      ToUtf8(text));
+        ASSERT_EQ(run.ExitCode, 0) << run.Err;
+        std::vector<TGreyImage> pictures;
+        for (const auto& entry : fs::directory_iterator(folder.Path)) {
+          if (entry.path().filename().string().starts_with(name + "-")) pictures.emplace_back();
+        }
+        ASSERT_GE(pictures.size(), 2u);
+        for (std::size_t n = 1; n <= pictures.size(); ++n) {
+          std::string number = std::to_string(n);
+          number.insert(0, std::to_string(pictures.size()).size() - number.size(), '0');
+          pictures[n - 1] = test::ReadPng(test::ReadFileBytes(folder.Path / (name + "-" + number + ".png")));
+        }
+        const TGreyImage all = SideBySide(pictures);
+        if (c.AsText) {
+          EXPECT_EQ(test::DecodeTextWithZbar(all), std::vector<std::string>{ToUtf8(text)});
+        } else {
+          EXPECT_EQ(test::DecodeWithZbar(all), std::vector<std::string>{bytesOf(c.Encoding, text)});
+        }
+      }
+    }
   }
 }
 
