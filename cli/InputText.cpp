@@ -76,7 +76,10 @@ struct TKeptCount {
         Kept +=
             static_cast<std::size_t>(std::count_if(Units.begin(), Units.end(), [](char16_t c) { return c <= 0xFF; }));
         return;
-      case 7: Kept += static_cast<std::size_t>(std::count_if(Units.begin(), Units.end(), IsWin1251Char)); return;
+      case 7:
+        Kept += static_cast<std::size_t>(
+            std::count_if(Units.begin(), Units.end(), [](char16_t c) { return c <= 0xFF || IsWin1251Char(c); }));
+        return;
       default: Kept += Units.size(); return;
     }
   }

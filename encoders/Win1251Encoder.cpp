@@ -84,11 +84,16 @@ void TWin1251Encoder::FilterText(const std::u16string& Text, TDataMode Mode, std
     TEncoder::FilterText(Text, Mode, Encoding, Filtered);
     return;
   }
-  // Code units up to U+00FF all pass, also those the code page lacks; they
-  // are written as "?".
+  // Code units up to U+00FF all pass, those the code page lacks as the "?"
+  // the symbol holds in their place.
   Filtered.clear();
   for (char16_t c : Text) {
-    if (c <= 0xFF || IsWin1251Char(c)) Filtered.push_back(c);
+    std::uint8_t byte = 0;
+    if (c <= 0xFF && !Win1251Byte(c, byte)) {
+      Filtered.push_back(kReplacement);
+    } else if (c <= 0xFF || IsWin1251Char(c)) {
+      Filtered.push_back(c);
+    }
   }
 }
 
@@ -112,14 +117,18 @@ std::int32_t TWin1251Encoder::LostCharacters(const std::u16string& Text, const s
                                              std::int32_t Encoding) const {
   if (!IsWin1251Index(Encoding)) return TEncoder::LostCharacters(Text, Filtered, Encoding);
   // Filtering leaves out what lies above U+00FF outside the code page (lone
-  // surrogates and pairs too); of what is kept, the code units up to U+00FF
-  // that the code page lacks are written as "?".
-  const std::size_t before = CharacterCount(Text);
-  const std::size_t after = Filtered.size();
-  std::size_t replaced = 0;
+  // surrogates and pairs too) and writes "?" for the code units up to U+00FF
+  // that it lacks: every character of Text outside the code page is lost.
+  std::size_t lost = 0;
   std::uint8_t byte = 0;
-  for (char16_t c : Filtered) replaced += Win1251Byte(c, byte) ? 0 : 1;
-  const std::size_t lost = (before > after ? before - after : 0) + replaced;
+  for (std::size_t i = 0; i < Text.size(); ++i) {
+    if (IsSurrogatePairAt(Text, i)) {
+      ++i;
+      ++lost;
+    } else if (!Win1251Byte(Text[i], byte)) {
+      ++lost;
+    }
+  }
   return static_cast<std::int32_t>(std::min<std::size_t>(lost, INT32_MAX));
 }
 

@@ -8,7 +8,8 @@
 //   index 7, 10  ChooseMode      byte mode (inherited)
 //                FilterText      keeps code units up to U+00FF and the 112
 //                                characters above U+00FF that the code page
-//                                holds
+//                                holds; one up to U+00FF that it lacks
+//                                becomes the "?" written for it
 //                AppendData      the Windows-1251 byte of each character
 //                ECIAssignment   none for 7, 22 for 10
 //                LostCharacters  the characters left out, and those up to

@@ -213,17 +213,23 @@ TEST(CliTest, ReportsWhatWasEncoded) {
        {{"encoding", "9"}, {"segments", "ECI 26, byte 6"}, {"bits", "72 of 152"}}},
       {"ECI 22", {"--info", "-e", "10", "Жук"}, u"Жук", 10, 0,
        {{"encoding", "10"}, {"segments", "ECI 22, byte 3"}, {"filtered", "Жук"}}},
+      // What the symbol holds: "?" for the Latin-1 the code page lacks.
+      {"Windows-1251 replaces", {"--info", "-e", "7", "café №5 ©"}, u"café №5 ©", 7, 0,
+       {{"filtered", "caf? №5 ©"}, {"segments", "byte 9"}}},
+      {"ECI 22 replaces", {"--info", "-e", "10", "Жук é"}, u"Жук é", 10, 0,
+       {{"filtered", "Жук ?"}, {"segments", "ECI 22, byte 5"}}},
   };
   // clang-format on
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
     const TRun run = RunCli(c.Args);
     ASSERT_EQ(run.ExitCode, 0);
-    EXPECT_EQ(run.Err, "");
     auto fields = InfoFields(run.Out);
     for (const auto& [key, value] : c.Fields) EXPECT_EQ(fields[key], value) << key;
     const TSymbol symbol(c.Text, c.Encoding, c.Level);
     const auto& info = symbol.Object.SymbolInfo();
+    // A warning exactly when the encoding lost characters.
+    EXPECT_EQ(run.Err.empty(), info.LostCharacters == 0) << run.Err;
     EXPECT_EQ(fields["version"], std::to_string(info.Version));
     EXPECT_EQ(fields["mask"], std::to_string(info.Mask));
     EXPECT_EQ(fields["modules"], std::to_string(17 + 4 * info.Version));

@@ -125,11 +125,14 @@ TEST(Win1251EncoderTest, AgreesWithTheSystemCodePageTable) {
   }
 }
 
-TEST(Win1251EncoderTest, FilterKeepsLatin1AndTheCodePage) {
+// The text result is what the symbol holds: Latin-1 that the code page
+// lacks as its "?", what lies above U+00FF outside it left out.
+TEST(Win1251EncoderTest, FilterKeepsTheCodePageAndShowsTheQuestionMarks) {
   TWin1251Encoder encoder;
   std::u16string filtered = u"left over";
-  encoder.FilterText(u"ПрЍиé\u0080\U0001F600€ѐ日", TDataMode::dmByte, 7, filtered);
-  EXPECT_EQ(filtered, u"При\u00e9\u0080€");
+  encoder.FilterText(u"ПрЍиé\u0080\U0001F600€ѐ日©", TDataMode::dmByte, 7, filtered);
+  EXPECT_EQ(filtered, u"При??€©");
+  EXPECT_EQ(encoder.LostCharacters(u"ПрЍиé\u0080\U0001F600€ѐ日©", filtered, 7), 6);
 }
 
 TEST(Win1251EncoderTest, Index7WritesOneByteSegmentOfCodePageBytes) {
@@ -141,7 +144,7 @@ TEST(Win1251EncoderTest, Index7WritesOneByteSegmentOfCodePageBytes) {
   } cases[] = {
       {"Привет: count 6", u"Привет", u"Привет", "\xCF\xF0\xE8\xE2\xE5\xF2"},
       {"Ѝ dropped, € kept", u"Ѝ€", u"€", "\x88"},
-      {"é kept as ?", u"café", u"café", "caf?"},
+      {"é written as ?", u"café", u"caf?", "caf?"},
       {"digits stay bytes", u"0123", u"0123", "0123"},
       {"empty: count 0, no data", u"", u"", ""},
   };
