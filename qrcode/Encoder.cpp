@@ -55,6 +55,28 @@ bool IsDataSegment(const TSegment& Segment) {
   return Segment.Mode != TDataMode::dmECI && Segment.Mode != TDataMode::dmStructuredAppend;
 }
 
+// Whether a byte segment holds "\" or "~".
+bool HoldsShiftJisVariant(const TSegmentBits& Segment) {
+  if (Segment.Segment.Mode != TDataMode::dmByte) return false;
+  for (std::int32_t at = 0; at + 8 <= Segment.Data.BitCount(); at += 8) {
+    std::uint32_t byte = 0;
+    for (std::int32_t i = 0; i < 8; ++i) byte = byte << 1 | Segment.Data.GetBit(at + i);
+    if (byte == '\\' || byte == '~') return true;
+  }
+  return false;
+}
+
+// What Earlier and the segments carry together, for the next symbol of a group.
+TEarlierSegments Carried(TEarlierSegments Earlier, const std::vector<TSegmentBits>& Segments) {
+  for (const TSegmentBits& s : Segments) {
+    if (s.Segment.Mode == TDataMode::dmECI) Earlier.Designator = true;
+    if (Earlier.Designator) continue;
+    Earlier.Kanji = Earlier.Kanji || s.Segment.Mode == TDataMode::dmKanji;
+    Earlier.ShiftJisVariants = Earlier.ShiftJisVariants || HoldsShiftJisVariant(s);
+  }
+  return Earlier;
+}
+
 }  // namespace
 
 void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding, const TErrorCorrectionLevel& Level,
@@ -141,6 +163,7 @@ void TEncoder::Encode(const std::u16string& Text, std::int32_t Encoding, const T
   FDataParity = 0;
   for (const TSegmentBits& s : segments) FDataParity ^= SegmentParity(s);
   FSegmentData = SegmentDataOf(segments);
+  FCarriedSegments = Carried(FStructuredAppend ? FStructuredAppend->Earlier : TEarlierSegments{}, segments);
   QRCode.AssignLevel(Level);
   QRCode.FEncodingMode = mode;
   for (const TSegmentBits& s : segments) {

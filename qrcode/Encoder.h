@@ -11,7 +11,8 @@
 //   1 numeric   2 alphanumeric   3 byte ISO-8859-1
 //   4 byte UTF-8 with byte-order mark   5 byte UTF-8
 //   8 the smallest symbol: numeric, alphanumeric, byte and Kanji segments,
-//     the shortest stream there is (see AppendSmallestSegments)
+//     the shortest stream readers read as the text (see
+//     AppendSmallestSegments)
 //   9 ECI 26 (UTF-8) designator, then the text as UTF-8 in one byte segment
 //   anything else: byte mode with no data in this class; descendants serve
 //   their own indices by overriding the virtual operations.
@@ -60,13 +61,44 @@ struct TSegmentData {
   bool operator==(const TSegmentData&) const = default;
 };
 
+// Which characters index 8 may write in Kanji segments (13 bits each, the
+// characters of KanjiTable.h, which Shift JIS holds in two bytes).
+enum class TKanjiSegments : std::uint8_t {
+  // Japanese text: kana, kanji, the ideographic punctuation (U+3000 to
+  // U+303F) and the full-width forms, and the table's other signs (arrows,
+  // "…", "※", "×", ...) where they stand between such characters. Readers
+  // that read no Kanji mode show nothing for a symbol with it, and Kanji
+  // mode for Russian or Greek surprises the rest: their letters go into
+  // byte segments.
+  Japanese,
+  // Every character of the table, Cyrillic and Greek letters too: the
+  // fewest bits.
+  All,
+  // None: for readers that read no Kanji mode.
+  None,
+};
+
+// What the symbols before one of a structured append group carry, which
+// decides what its segments may be: readers that join a group read its
+// symbols as one stream (see AppendSmallestSegments).
+struct TEarlierSegments {
+  bool Designator = false;  // an ECI designator
+  bool Kanji = false;       // a Kanji segment before any designator
+  // "\" or "~" in a byte segment before any designator, which a reader that
+  // sees Kanji segments takes as Shift JIS and shows as "¥" and "‾".
+  bool ShiftJisVariants = false;
+  bool operator==(const TEarlierSegments&) const = default;
+};
+
 // The structured append header of one symbol of a group (mode 0011):
 // its position 0..15, the group's symbol count 2..16, and the parity of
-// the whole message (the exclusive or of all its data bytes).
+// the whole message (the exclusive or of all its data bytes); and what the
+// symbols before it carry (nothing is written for that).
 struct TStructuredAppend {
   std::int32_t Position = 0;
   std::int32_t Total = 2;
   std::uint8_t Parity = 0;
+  TEarlierSegments Earlier;
   bool operator==(const TStructuredAppend&) const = default;
 };
 
@@ -111,12 +143,26 @@ public:
   // Index 8: Text cut into numeric, alphanumeric, byte and Kanji segments so
   // that the whole stream, mode indicators and count fields of the group of
   // VersionNumber included, takes the fewest bits there are (an exact
-  // search over the characters). Byte segments hold ISO-8859-1 when every
-  // character of Text is in it, UTF-8 otherwise. A byte segment that holds
-  // a character beyond ASCII needs an ECI designator first (ECI 3 for
-  // ISO-8859-1, 26 for UTF-8, 12 bits), and Kanji segments (the characters
-  // of KanjiTable.h, 13 bits each) go only into a stream without one; the
-  // search weighs both ways. An empty text has no segment.
+  // search over the characters) within the rules that readers need:
+  //  - Byte segments hold ISO-8859-1 when every character of Text is in it,
+  //    UTF-8 otherwise. A byte segment that holds a character beyond ASCII
+  //    comes after an ECI designator that names the character set (ECI 3
+  //    for ISO-8859-1, 26 for UTF-8; 12 bits): readers guess the character
+  //    set of bytes without one (zbar reads "À" as a katakana), also where
+  //    ISO-8859-1 is the standard's default. There is one designator at most.
+  //  - Kanji segments (KanjiSegments() says which characters) come only
+  //    before the designator: readers take Kanji segments after one in the
+  //    designated character set (zbar then reads nothing).
+  //  - In a stream with Kanji segments, byte segments before the designator
+  //    hold no "\" and no "~": readers take them as Shift JIS there, where
+  //    they are "¥" and "‾".
+  // The search weighs the three ways: no Kanji and no designator, the
+  // designator first, Kanji segments and then the designator where it is
+  // needed; on a tie the first of them. An empty text has no segment.
+  // In a structured append group the rules hold for the group as one stream
+  // (StructuredAppend()'s Earlier tells what the symbols before carry), and
+  // a symbol after one with a designator has its own before any byte
+  // beyond ASCII, so that it also reads alone.
   // With Micro the cut is for Micro version VersionNumber (1..4): only the
   // modes that version has, byte segments of any character and no
   // designator (Micro QR has none).
@@ -162,6 +208,9 @@ public:
   // A structured append header before the data (none by default).
   const std::optional<TStructuredAppend>& StructuredAppend() const { return FStructuredAppend; }
   void SetStructuredAppend(std::optional<TStructuredAppend> Value) { FStructuredAppend = Value; }
+  // The characters index 8 writes in Kanji segments (default Japanese).
+  TKanjiSegments KanjiSegments() const { return FKanjiSegments; }
+  void SetKanjiSegments(TKanjiSegments Value) { FKanjiSegments = Value; }
 
   // Terminator (up to four 0 bits), 0 bits to a byte boundary, then pad
   // codewords EC 11 EC 11 ... until Bits holds NumDataBytes * 8 bits.
@@ -249,6 +298,9 @@ public:
   static TByteArray SegmentBytes(const TSegmentBits& Segment);
   // TSegmentData of each data segment of Segments.
   static std::vector<TSegmentData> SegmentDataOf(const std::vector<TSegmentBits>& Segments);
+  // What the last Encode's symbol and the symbols of its group before it
+  // carry: the next symbol's Earlier.
+  const TEarlierSegments& CarriedSegments() const { return FCarriedSegments; }
 
 protected:
   // Encode's Micro QR path, from the filtered text on.
@@ -268,6 +320,8 @@ protected:
   std::int32_t FLostCharacters = 0;
   std::uint8_t FDataParity = 0;
   std::int32_t FMinVersion = 1;
+  TKanjiSegments FKanjiSegments = TKanjiSegments::Japanese;
+  TEarlierSegments FCarriedSegments;
 };
 
 // Makes a fresh encoder of one registered kind.

@@ -51,6 +51,12 @@ void TQuillexQRCode::SetStructuredAppend(const std::optional<TStructuredAppend>&
   Update();
 }
 
+void TQuillexQRCode::SetKanjiSegments(TKanjiSegments Value) {
+  if (Value == FKanjiSegments) return;
+  FKanjiSegments = Value;
+  Update();
+}
+
 std::unique_ptr<TEncoder> TQuillexQRCode::MakeEncoder() const {
   std::unique_ptr<TEncoder> encoder = GetEncoderClass()();
   encoder->SetMinVersion(FMinVersion);
@@ -58,6 +64,7 @@ std::unique_ptr<TEncoder> TQuillexQRCode::MakeEncoder() const {
   encoder->SetExactVersion(FSymbolVersion);
   encoder->SetForcedMask(FMask);
   encoder->SetStructuredAppend(FStructuredAppend);
+  encoder->SetKanjiSegments(FKanjiSegments);
   return encoder;
 }
 
@@ -90,6 +97,7 @@ void TQuillexQRCode::Apply(const TSymbolSettings& Settings) {
     if (Settings.SymbolVersion) SetSymbolVersion(*Settings.SymbolVersion);
     if (Settings.Mask) SetMask(*Settings.Mask);
     if (Settings.StructuredAppend) SetStructuredAppend(*Settings.StructuredAppend);
+    if (Settings.KanjiSegments) SetKanjiSegments(*Settings.KanjiSegments);
   } catch (...) {
     EndUpdate(false);
     throw;

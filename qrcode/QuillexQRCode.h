@@ -35,6 +35,7 @@ struct TSymbolSettings {
   std::optional<std::int32_t> SymbolVersion = std::nullopt;
   std::optional<std::int32_t> Mask = std::nullopt;
   std::optional<std::optional<TStructuredAppend>> StructuredAppend = std::nullopt;
+  std::optional<TKanjiSegments> KanjiSegments = std::nullopt;
 };
 
 class TQuillexQRCode final {
@@ -66,6 +67,9 @@ public:
   std::int32_t Mask() const { return FMask; }
   // The structured append header written before the data, if any.
   const std::optional<TStructuredAppend>& StructuredAppend() const { return FStructuredAppend; }
+  // The characters index 8 writes in Kanji segments (default Japanese); see
+  // TEncoder::SetKanjiSegments.
+  TKanjiSegments KanjiSegments() const { return FKanjiSegments; }
 
   // What the last successful update built: the symbol's version and mask,
   // its data mode (of the first data segment) and the encoding index the
@@ -114,6 +118,7 @@ public:
   // Only -1..7 are taken; any other value is ignored.
   void SetMask(std::int32_t Value);
   void SetStructuredAppend(const std::optional<TStructuredAppend>& Value);
+  void SetKanjiSegments(TKanjiSegments Value);
   // A new encoder of the registered kind with every setting of this object
   // but the text: what Update encodes with.
   std::unique_ptr<TEncoder> MakeEncoder() const;
@@ -162,6 +167,7 @@ private:
   std::int32_t FSymbolVersion = 0;
   std::int32_t FMask = -1;
   std::optional<TStructuredAppend> FStructuredAppend;
+  TKanjiSegments FKanjiSegments = TKanjiSegments::Japanese;
   T2DBooleanArray FElements;                   // the matrix without quiet zone, [x][y], true = dark
   std::vector<TEncoderClass> FEncoderClasses;  // entry i serves index i; null = none
   std::uint8_t FErrorCorrectionLevel = 0;

@@ -25,9 +25,11 @@ std::vector<std::size_t> CharacterStarts(const std::u16string& Text) {
   return starts;
 }
 
-// Whether Text in Encoding, with Header, makes a symbol of Settings.
-bool Fits(const TQuillexQRCode& Settings, const std::u16string& Text, std::int32_t Encoding,
-          const std::optional<TStructuredAppend>& Header) {
+// Whether Text in Encoding, with Header, makes a symbol of Settings: what
+// the symbol and those before it carry then (TEncoder::CarriedSegments), or
+// nothing.
+std::optional<TEarlierSegments> Fits(const TQuillexQRCode& Settings, const std::u16string& Text, std::int32_t Encoding,
+                                     const std::optional<TStructuredAppend>& Header) {
   const std::unique_ptr<TEncoder> encoder = Settings.MakeEncoder();
   encoder->SetStructuredAppend(Header);
   // Any mask tells whether it fits; the first spares the trials.
@@ -38,9 +40,9 @@ bool Fits(const TQuillexQRCode& Settings, const std::u16string& Text, std::int32
   try {
     encoder->Encode(Text, Encoding, level, record, filtered);
   } catch (const EQRMatrixTooLarge&) {
-    return false;
+    return std::nullopt;
   }
-  return true;
+  return encoder->CarriedSegments();
 }
 
 // The most characters from First on (First < Last, character indices)
@@ -78,7 +80,7 @@ std::int32_t CharactersThatFit(const TQuillexQRCode& Settings, const std::u16str
     return Units > 0 && IsSurrogatePairAt(Text, Units - 1) ? Units + 1 : Units;
   };
   const auto fits = [&](std::size_t, std::size_t End) {
-    return Fits(Settings, Text.substr(0, boundary(End)), Settings.Encoding(), Settings.StructuredAppend());
+    return Fits(Settings, Text.substr(0, boundary(End)), Settings.Encoding(), Settings.StructuredAppend()).has_value();
   };
   if (Text.empty() || !fits(0, 1)) return 0;
   const std::size_t units = boundary(LongestFitting(1, Text.size(), fits));
@@ -92,7 +94,7 @@ std::int32_t CharactersThatFit(const TQuillexQRCode& Settings, const std::u16str
 std::vector<TSymbolPart> SplitText(const TQuillexQRCode& Settings, const std::u16string& Text, std::int32_t Count) {
   if (Settings.Micro() || Count == 1 || Count < 0 || Count > kMaxGroupSymbols) throw EQRMatrixTooLarge();
   if (Count == 0 && Fits(Settings, Text, Settings.Encoding(), std::nullopt)) {
-    return {TSymbolPart{Text, Settings.Encoding(), {0, 1, 0}}};
+    return {TSymbolPart{Text, Settings.Encoding(), {0, 1, 0, {}}}};
   }
   std::int32_t settled = Settings.Encoding();
   std::u16string text = Text;
@@ -106,19 +108,22 @@ std::vector<TSymbolPart> SplitText(const TQuillexQRCode& Settings, const std::u1
   const std::vector<std::size_t> starts = CharacterStarts(text);
   const std::size_t characters = starts.size() - 1;
   // Cuts[i] is the first character of part i; the last entry ends the text.
-  const auto fitsPart = [&](std::size_t Part, std::size_t First, std::size_t End) {
-    const TStructuredAppend header{static_cast<std::int32_t>(Part), kMaxGroupSymbols, 0};
+  // A part's segments follow what the parts before it carry (Earlier).
+  const auto fitsPart = [&](std::size_t Part, const TEarlierSegments& Earlier, std::size_t First, std::size_t End) {
+    const TStructuredAppend header{static_cast<std::int32_t>(Part), kMaxGroupSymbols, 0, Earlier};
     return Fits(Settings, text.substr(starts[First], starts[End] - starts[First]), encodingOf(Part), header);
   };
   // Each part as long as an even share of what is left, or as long as fits.
   const auto cut = [&](std::size_t Parts, bool Even) {
     std::vector<std::size_t> cuts{0};
+    TEarlierSegments earlier;
     for (std::size_t part = 0; part < Parts && cuts.back() < characters; ++part) {
       const std::size_t first = cuts.back();
-      const auto fits = [&](std::size_t F, std::size_t E) { return fitsPart(part, F, E); };
+      const auto fits = [&](std::size_t F, std::size_t E) { return fitsPart(part, earlier, F, E).has_value(); };
       const std::size_t share = first + (characters - first + (Parts - part) - 1) / (Parts - part);
       std::size_t end = Even && fits(first, share) ? share : LongestFitting(first, characters, fits);
       if (end == first) return std::vector<std::size_t>{};  // not one character fits
+      earlier = *fitsPart(part, earlier, first, end);
       cuts.push_back(end);
     }
     if (cuts.back() < characters) return std::vector<std::size_t>{};
@@ -141,10 +146,11 @@ std::vector<TSymbolPart> SplitText(const TQuillexQRCode& Settings, const std::u1
   const auto total = static_cast<std::int32_t>(cuts.size() - 1);
   std::vector<TSymbolPart> parts;
   std::uint8_t parity = 0;
+  TEarlierSegments earlier;
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
     TSymbolPart part{text.substr(starts[cuts[i]], starts[cuts[i + 1]] - starts[cuts[i]]),
                      encodingOf(i),
-                     {static_cast<std::int32_t>(i), total, 0}};
+                     {static_cast<std::int32_t>(i), total, 0, earlier}};
     const std::unique_ptr<TEncoder> encoder = Settings.MakeEncoder();
     encoder->SetStructuredAppend(part.Header);
     encoder->SetForcedMask(0);
@@ -153,6 +159,7 @@ std::vector<TSymbolPart> SplitText(const TQuillexQRCode& Settings, const std::u1
     encoder->Encode(part.Text, part.Encoding, TErrorCorrectionLevel::FromIndex(Settings.ErrorCorrectionLevel()), record,
                     filtered);
     parity ^= encoder->DataParity();
+    earlier = encoder->CarriedSegments();
     parts.push_back(std::move(part));
   }
   for (TSymbolPart& part : parts) part.Header.Parity = parity;

@@ -18,8 +18,9 @@ namespace korvane {
 // One symbol of a group: its text and encoding index (the index the whole
 // text settled on: index 0 becomes 1 to 4, and 4, UTF-8 with a byte-order
 // mark, becomes 9, an ECI 26 designator in every symbol: readers take the
-// mark as the character set of the one symbol that holds it only), and its
-// header.
+// mark as the character set of the one symbol that holds it only; see
+// TEncoder::GroupText), and its header, whose Earlier says what the symbols
+// before it carry (index 8 cuts its segments by it).
 struct TSymbolPart {
   std::u16string Text;
   std::int32_t Encoding = 0;

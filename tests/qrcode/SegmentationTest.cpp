@@ -101,23 +101,31 @@ struct TSearch {
       default: return true;
     }
   }
-  // Runs from position From on; Bits so far, whether a byte segment holds
-  // more than ASCII (then an ECI designator, 12 bits) and whether a Kanji
-  // segment is there (never with a designator).
-  void Run(std::size_t From, std::int64_t Bits, bool Designated, bool Kanji) {
-    if (Bits + (Designated ? 12 : 0) >= Best) return;
+  // Runs from position From on; Bits so far (the designator's 12 included),
+  // whether the designator is written (once at most, before any run: Kanji
+  // runs come only before it, bytes beyond ASCII only after it), whether a
+  // Kanji run is there, and whether a byte run before the designator holds
+  // "\\" or "~" (never with a Kanji run: readers take those bytes as
+  // Shift JIS then).
+  void Run(std::size_t From, std::int64_t Bits, bool Designated, bool Kanji, bool Variants) {
+    if (Bits >= Best || (Kanji && Variants)) return;
     if (From == Chars.size()) {
-      Best = Bits + (Designated ? 12 : 0);
+      Best = Bits;
       return;
     }
+    if (!Designated) Run(From, Bits + 12, true, Kanji, Variants);
     for (TDataMode mode : {TDataMode::dmNumeric, TDataMode::dmAlphanumeric, TDataMode::dmByte, TDataMode::dmKanji}) {
+      if (mode == TDataMode::dmKanji && Designated) continue;
       bool beyondAscii = false;
+      bool variants = Variants;
       for (std::size_t to = From + 1; to <= Chars.size() && Holds(mode, Chars[to - 1]); ++to) {
-        beyondAscii = beyondAscii || !Chars[to - 1].Ascii;
-        const bool designated = Designated || (mode == TDataMode::dmByte && beyondAscii);
-        const bool kanji = Kanji || mode == TDataMode::dmKanji;
-        if (designated && kanji) continue;
-        Run(to, Bits + SegmentBits(mode, From, to), designated, kanji);
+        const TChar& c = Chars[to - 1];
+        if (mode == TDataMode::dmByte) {
+          beyondAscii = beyondAscii || !c.Ascii;
+          variants = variants || (!Designated && (c.Units == u"\\" || c.Units == u"~"));
+        }
+        if (beyondAscii && !Designated) break;
+        Run(to, Bits + SegmentBits(mode, From, to), Designated, Kanji || mode == TDataMode::dmKanji, variants);
       }
     }
   }
@@ -126,12 +134,15 @@ struct TSearch {
 std::int64_t BruteForceBits(const std::u16string& Text, std::int32_t Version) {
   const std::vector<TChar> chars = Split(Text);
   TSearch search{chars, Version};
-  search.Run(0, 0, false, false);
+  search.Run(0, 0, false, false, false);
   return search.Best;
 }
 
+// With every character of the Kanji table allowed in Kanji segments, as the
+// search allows them.
 std::int64_t SmallestBits(const std::u16string& Text, std::int32_t Version) {
   TEncoder encoder;
+  encoder.SetKanjiSegments(TKanjiSegments::All);
   std::vector<TSegmentBits> segments;
   encoder.MakeSegments(Text, TDataMode::dmByte, kSmallestEncoding, Version, segments);
   EXPECT_FALSE(encoder.InternalError());
@@ -179,6 +190,15 @@ const std::u16string kShortTexts[] = {
     u"http://a.b/1",
     u"Ω=12.5 kΩ",
     u"😀😀1",
+    // Kanji before the designator; "\\" and "~" where Kanji segments are.
+    u"a\\b~c日本",
+    u"日本\\1",
+    u"~漢字~",
+    u"東京タワー Привет é",
+    u"Привет 日本",
+    u"日本 café",
+    u"東京…大阪 → 5×3",
+    u"§1 ×÷ \\",
 };
 
 TEST(SegmentationTest, ShortTextsTakeTheBitsOfTheBestSegmentation) {

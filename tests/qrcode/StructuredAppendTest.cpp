@@ -115,7 +115,7 @@ TEST(StructuredAppendTest, ALongTextTakesTheFewestSymbols) {
     // than the text shared out among them.
     const std::size_t most = [&] {
       TQuillexQRCode probe;
-      probe.Apply({.ErrorCorrectionLevel = level, .StructuredAppend = TStructuredAppend{0, 16, 0}});
+      probe.Apply({.ErrorCorrectionLevel = level, .StructuredAppend = TStructuredAppend{0, 16, 0, {}}});
       return static_cast<std::size_t>(CharactersThatFit(probe, text));
     }();
     SCOPED_TRACE("level " + std::to_string(level) + ", at most " + std::to_string(most) + " a symbol");
