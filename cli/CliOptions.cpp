@@ -206,8 +206,13 @@ std::span<const TOptionRow> OptionTable() {
        "  1 numeric   2 alphanumeric   3 byte ISO-8859-1\n"
        "  4 byte UTF-8 with byte-order mark   5 byte UTF-8\n"
        "  6 URL form   7 byte Windows-1251\n"
-       "  8 the smallest symbol: numeric, alphanumeric, byte and Kanji segments as make it smallest (UTF-8 after "
-       "ECI 26 when the text is not all ISO-8859-1)\n"
+       "  8 the smallest symbol: numeric, alphanumeric, byte and Kanji segments as make it smallest, within what "
+       "readers need: bytes beyond ASCII after one ECI designator, ECI 3 when the text is all ISO-8859-1 (its "
+       "default, but readers guess without one: zbar shows \"\u00C0\" as a katakana) and ECI 26 (UTF-8) "
+       "otherwise; Kanji segments only before the designator (readers take them in its character set after it) "
+       "and only for Japanese text (--kanji); beside Kanji segments no \"\\\" or \"~\" in bytes before the "
+       "designator (readers show them as \"\u00A5\" and \"\u203E\"). The symbols of a --split group keep "
+       "these rules as one text\n"
        "  9 ECI 26, then byte UTF-8 (no byte-order mark)\n"
        "  10 ECI 22, then byte Windows-1251\n"
        "An ECI designator tells the reader the character set: most phone readers and zbar follow ECI 26; readers "
@@ -217,6 +222,24 @@ std::span<const TOptionRow> OptionTable() {
          auto error = TakeNumber<&TCliOptions::Encoding, 0, 10>(o, v, opt);
          if (!error) o.EncodingGiven = true;
          return error;
+       }},
+      {0, "kanji", "WHICH", Words, "japanese all none", Options,
+       "with -e 8: which characters go into Kanji segments (13 bits a character, against 16 to 24 in UTF-8). "
+       "japanese (default): kana, kanji, the ideographic punctuation and the full-width forms, and the other signs "
+       "of Shift JIS (\"\u2026\", \"\u2192\", \"\u00D7\", ...) where they stand between those; all: every "
+       "character Shift JIS holds in two bytes, Cyrillic and Greek letters too, for the last bits (a widely used "
+       "phone reader reads no Kanji mode and shows nothing for such a symbol); none: no Kanji segments, for such "
+       "readers",
+       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+         static constexpr std::pair<std::string_view, TKanjiSegments> kWhich[] = {
+             {"japanese", TKanjiSegments::Japanese}, {"all", TKanjiSegments::All}, {"none", TKanjiSegments::None}};
+         for (const auto& [name, which] : kWhich) {
+           if (v == name) {
+             o.Kanji = which;
+             return std::nullopt;
+           }
+         }
+         return InvalidValue(v, opt, "japanese, all or none");
        }},
       {'l', "level", "L", Words, "L M Q H", Options, "error-correction level L, M, Q or H (default L)",
        [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
@@ -525,9 +548,12 @@ std::optional<std::string> SettleDecode(const TCliOptions& Options, const std::v
   return std::nullopt;
 }
 
-// Settles --micro, --symbol-version, --mask and --split; gives a message
+// Settles --kanji, --micro, --symbol-version, --mask and --split; gives a message
 // when they do not go together.
 std::optional<std::string> SettleSymbol(TCliOptions& Options) {
+  if (Options.Kanji && Options.Encoding != kSmallestEncoding) {
+    return "--kanji chooses the segments of encoding 8: add -e 8";
+  }
   if (Options.SymbolVersionText) {
     const std::string_view v = *Options.SymbolVersionText;
     const bool micro = v.size() == 2 && (v[0] == 'M' || v[0] == 'm');
@@ -774,7 +800,8 @@ TSymbolSettings TCliOptions::SymbolSettings(const std::u16string& Data) const {
           .MinVersion = MinVersion,
           .Micro = Micro,
           .SymbolVersion = SymbolVersion,
-          .Mask = Mask.value_or(-1)};
+          .Mask = Mask.value_or(-1),
+          .KanjiSegments = Kanji.value_or(TKanjiSegments::Japanese)};
 }
 
 char LevelLetter(std::uint8_t Level) { return Level < 4 ? "LMQH"[Level] : '?'; }

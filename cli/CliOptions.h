@@ -73,11 +73,12 @@ struct TPictureOutput {
 inline constexpr std::int32_t kMaxJobs = 256;
 
 struct TCliOptions {
-  std::int32_t Encoding = 0;        // encoding index 0..10
-  bool EncodingGiven = false;       // -e was given
-  std::uint8_t Level = 0;           // 0..3: L, M, Q, H
-  std::int32_t QuietZone = 4;       // 0..100 modules
-  std::optional<TOutputType> Type;  // none: utf8 on a terminal, txt elsewhere
+  std::int32_t Encoding = 0;            // encoding index 0..10
+  bool EncodingGiven = false;           // -e was given
+  std::optional<TKanjiSegments> Kanji;  // --kanji: the characters of -e 8's Kanji segments
+  std::uint8_t Level = 0;               // 0..3: L, M, Q, H
+  std::int32_t QuietZone = 4;           // 0..100 modules
+  std::optional<TOutputType> Type;      // none: utf8 on a terminal, txt elsewhere
   // The options as given; ParseArguments settles them into Picture.
   std::optional<TPictureFormat> PictureType;     // -t bmp, emf, jpg, jpeg, png, svg, pdf or eps
   std::optional<std::string> OutputPath;         // -o

@@ -155,12 +155,25 @@ std::uint8_t CheckedLevel(const Options& Settings) {
     throw std::invalid_argument("korvane::qr::Encode: version " + std::to_string(Settings.Version) +
                                 " is not within 0 to " + std::to_string(versions));
   }
+  if (Settings.Kanji != KanjiSegments::Japanese && Settings.Kanji != KanjiSegments::All &&
+      Settings.Kanji != KanjiSegments::None) {
+    throw std::invalid_argument("korvane::qr::Encode: unknown choice of Kanji segments");
+  }
   const int masks = Settings.Micro ? 4 : 8;
   if (Settings.Mask < -1 || Settings.Mask >= masks) {
     throw std::invalid_argument("korvane::qr::Encode: mask " + std::to_string(Settings.Mask) + " is not within -1 to " +
                                 std::to_string(masks - 1));
   }
   return level;
+}
+
+// The symbol object's Kanji segments for Settings.Kanji.
+TKanjiSegments KanjiOf(const Options& Settings) {
+  switch (Settings.Kanji) {
+    case KanjiSegments::All: return TKanjiSegments::All;
+    case KanjiSegments::None: return TKanjiSegments::None;
+    default: return TKanjiSegments::Japanese;
+  }
 }
 
 // Gives Object Text, Encoding and the other settings in one update.
@@ -175,7 +188,8 @@ void ApplySettings(TQuillexQRCode& Object, std::u16string Text, std::int32_t Enc
                 .Micro = Settings.Micro,
                 .SymbolVersion = Settings.Version,
                 .Mask = Settings.Mask,
-                .StructuredAppend = Header});
+                .StructuredAppend = Header,
+                .KanjiSegments = KanjiOf(Settings)});
 }
 
 // What DataTooLong says for Object's text, which did not fit.

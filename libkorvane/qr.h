@@ -48,6 +48,15 @@ namespace korvane::qr {
 // restored.
 enum class ErrorCorrection : std::uint8_t { L, M, Q, H };
 
+// Which characters encoding 8 writes in Kanji segments (13 bits each, the
+// characters that Shift JIS holds in two bytes).
+//   Japanese: kana, kanji, the ideographic punctuation and the full-width
+//     forms, and the other signs of Shift JIS where they stand between those
+//   All: every such character, Cyrillic and Greek letters too (the fewest
+//     bits; some readers read no Kanji segment and show nothing)
+//   None: no Kanji segments
+enum class KanjiSegments : std::uint8_t { Japanese, All, None };
+
 struct Options {
   ErrorCorrection Level = ErrorCorrection::L;
   // How the text becomes data:
@@ -57,10 +66,11 @@ struct Options {
   //   4 byte UTF-8 with byte-order mark   5 byte UTF-8
   //   6 URL form (percent-escaped UTF-8)   7 byte Windows-1251
   //   8 the smallest symbol: the text cut into numeric, alphanumeric, byte
-  //     and Kanji segments so that the data take the fewest bits; byte
-  //     segments hold ISO-8859-1 (after an ECI 3 designator when they hold
-  //     more than ASCII) when every character is in it, else UTF-8 after
-  //     ECI 26; Kanji segments only where no designator is needed
+  //     and Kanji segments so that the data take the fewest bits, within
+  //     what readers need: byte segments beyond ASCII after one ECI
+  //     designator, 3 (ISO-8859-1) when every character is in it, else 26
+  //     (UTF-8); Kanji segments (see Kanji) only before the designator;
+  //     beside Kanji segments no "\" or "~" in bytes before it
   //   9 ECI 26 designator, then byte UTF-8 (no byte-order mark)
   //   10 ECI 22 designator, then byte Windows-1251
   // Characters the chosen encoding cannot carry are left out (or, in
@@ -84,6 +94,8 @@ struct Options {
   // This data mask: 0 to 7, or 0 to 3 with Micro; -1 for the one the
   // standard's evaluation prefers.
   std::int32_t Mask = -1;
+  // The characters of encoding 8's Kanji segments.
+  KanjiSegments Kanji = KanjiSegments::Japanese;
 };
 
 // The data fit no version at the chosen level. NeededBits counts the bits of

@@ -40,7 +40,8 @@ korvane_qr_status Run(const korvane_qr_options* Options, korvane_qr_symbol** Sym
   korvane_qr_options options;
   korvane_qr_options_init(&options);
   if (Options != nullptr) options = *Options;
-  if (options.level < KORVANE_QR_LEVEL_L || options.level > KORVANE_QR_LEVEL_H) {
+  if (options.level < KORVANE_QR_LEVEL_L || options.level > KORVANE_QR_LEVEL_H ||
+      options.kanji < KORVANE_QR_KANJI_JAPANESE || options.kanji > KORVANE_QR_KANJI_NONE) {
     return Fail(Error, KORVANE_QR_INVALID_ARGUMENT);
   }
   const korvane::qr::Options settings{.Level = static_cast<korvane::qr::ErrorCorrection>(options.level),
@@ -49,7 +50,8 @@ korvane_qr_status Run(const korvane_qr_options* Options, korvane_qr_symbol** Sym
                                       .MinVersion = options.min_version,
                                       .Micro = options.micro != 0,
                                       .Version = options.version,
-                                      .Mask = options.mask};
+                                      .Mask = options.mask,
+                                      .Kanji = static_cast<korvane::qr::KanjiSegments>(options.kanji)};
   try {
     *Symbol = new korvane_qr_symbol{EncodeWith(settings)};
     return KORVANE_QR_OK;
@@ -79,7 +81,8 @@ korvane_qr_status Run(const korvane_qr_options* Options, korvane_qr_symbol** Sym
 extern "C" {
 
 void korvane_qr_options_init(korvane_qr_options* options) {
-  if (options != nullptr) *options = korvane_qr_options{KORVANE_QR_LEVEL_L, 0, 4, 1, 0, 0, -1};
+  if (options != nullptr)
+    *options = korvane_qr_options{KORVANE_QR_LEVEL_L, 0, 4, 1, 0, 0, -1, KORVANE_QR_KANJI_JAPANESE};
 }
 
 korvane_qr_status korvane_qr_encode(const char* utf8, size_t length, const korvane_qr_options* options,

@@ -48,10 +48,15 @@ typedef enum korvane_qr_status {
 /* Error-correction levels: about 7, 15, 25 and 30 % may be restored. */
 enum { KORVANE_QR_LEVEL_L = 0, KORVANE_QR_LEVEL_M = 1, KORVANE_QR_LEVEL_Q = 2, KORVANE_QR_LEVEL_H = 3 };
 
+/* Which characters encoding 8 writes in Kanji segments, as
+ * korvane::qr::KanjiSegments: Japanese text, every character Shift JIS holds
+ * in two bytes, or none. */
+enum { KORVANE_QR_KANJI_JAPANESE = 0, KORVANE_QR_KANJI_ALL = 1, KORVANE_QR_KANJI_NONE = 2 };
+
 /* The settings; korvane_qr_options_init fills in the defaults (level L,
  * automatic encoding, quiet zone 4, minimum version 1, QR Code, the
- * smallest version, the best mask). A null pointer in place of the options
- * means the defaults. */
+ * smallest version, the best mask, Kanji segments for Japanese text). A
+ * null pointer in place of the options means the defaults. */
 typedef struct korvane_qr_options {
   int level;       /* KORVANE_QR_LEVEL_L to KORVANE_QR_LEVEL_H */
   int encoding;    /* 0 to 10, as Options::Encoding of <korvane/qr.h>; not used for bytes */
@@ -60,6 +65,7 @@ typedef struct korvane_qr_options {
   int micro;       /* 1 for Micro QR (M1 to M4), 0 for QR Code */
   int version;     /* exactly this version, 1 to 40 (1 to 4 with micro); 0 for the smallest */
   int mask;        /* this data mask, 0 to 7 (0 to 3 with micro); -1 for the best */
+  int kanji;       /* encoding 8's Kanji segments: KORVANE_QR_KANJI_JAPANESE, _ALL or _NONE */
 } korvane_qr_options;
 
 /* What went wrong, where the caller asks for it: for

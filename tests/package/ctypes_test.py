@@ -16,7 +16,7 @@ os.makedirs(work, exist_ok=True)
 class Options(ctypes.Structure):
     _fields_ = [("level", ctypes.c_int), ("encoding", ctypes.c_int),
                 ("quiet_zone", ctypes.c_int), ("min_version", ctypes.c_int), ("micro", ctypes.c_int),
-                ("version", ctypes.c_int), ("mask", ctypes.c_int)]
+                ("version", ctypes.c_int), ("mask", ctypes.c_int), ("kanji", ctypes.c_int)]
 
 
 class Error(ctypes.Structure):

@@ -235,6 +235,19 @@ TEST(QrEncode, MicroExactVersionAndMask) {
   }
 }
 
+// Encoding 8 writes Russian in byte segments, and in Kanji segments only
+// when asked: 13 bits a letter instead of 16, a smaller symbol.
+TEST(QrEncode, KanjiSegmentsOfTheSmallestSymbol) {
+  const std::string russian = "Достопримечательности Санкт-Петербурга";
+  const auto version = [&](qr::KanjiSegments Kanji) {
+    return qr::Encode(russian, {.Level = ErrorCorrection::Q, .Encoding = 8, .Kanji = Kanji}).Version();
+  };
+  EXPECT_EQ(version(qr::KanjiSegments::Japanese), 7);
+  EXPECT_EQ(version(qr::KanjiSegments::All), 6);
+  EXPECT_EQ(version(qr::KanjiSegments::None), 7);
+  EXPECT_THROW(qr::Encode("a", {.Kanji = static_cast<qr::KanjiSegments>(3)}), std::invalid_argument);
+}
+
 TEST(QrEncode, GroupsOfSymbols) {
   const std::string text(3000, 'k');
   const std::vector<qr::Symbol> four = qr::EncodeGroup(text, 4);
@@ -292,29 +305,31 @@ TEST(QrCInterface, EncodesAndReportsErrors) {
     korvane_qr_error Error;  // beside the status
     int Lost = 0;            // characters left out or replaced
   };
-  const korvane_qr_options defaults{KORVANE_QR_LEVEL_L, 0, 4, 1, 0, 0, -1};
-  const korvane_qr_options levelH{KORVANE_QR_LEVEL_H, 0, 2, 1, 0, 0, -1};
+  const korvane_qr_options defaults{KORVANE_QR_LEVEL_L, 0, 4, 1, 0, 0, -1, KORVANE_QR_KANJI_JAPANESE};
+  const korvane_qr_options levelH{KORVANE_QR_LEVEL_H, 0, 2, 1, 0, 0, -1, KORVANE_QR_KANJI_JAPANESE};
   // clang-format off
   const TCase cases[] = {
       {"fits", "Hello from C", false, defaults, KORVANE_QR_OK, {}},
       {"fits at level H, quiet zone 2", "HELLO 123", false, levelH, KORVANE_QR_OK, {}},
-      {"Cyrillic, UTF-8 encoding", "\xD0\x96\xD1\x91", false, {KORVANE_QR_LEVEL_M, 5, 4, 1, 0, 0, -1}, KORVANE_QR_OK, {}},
-      {"minimum version", "a", false, {KORVANE_QR_LEVEL_L, 0, 4, 10, 0, 0, -1}, KORVANE_QR_OK, {}},
+      {"Cyrillic, UTF-8 encoding", "\xD0\x96\xD1\x91", false, {KORVANE_QR_LEVEL_M, 5, 4, 1, 0, 0, -1, KORVANE_QR_KANJI_JAPANESE}, KORVANE_QR_OK, {}},
+      {"minimum version", "a", false, {KORVANE_QR_LEVEL_L, 0, 4, 10, 0, 0, -1, KORVANE_QR_KANJI_JAPANESE}, KORVANE_QR_OK, {}},
       {"bytes", std::string("\0\x01\xFF\xFE", 4), true, defaults, KORVANE_QR_OK, {}},
       {"too long", std::string(1300, 'x'), false, levelH, KORVANE_QR_DATA_TOO_LONG, {{}, 10420, 10208, 0}},
       {"bytes too long", std::string(2954, '\0'), true, defaults, KORVANE_QR_DATA_TOO_LONG, {{}, 23652, 23648, 0}},
       {"invalid UTF-8", "abc\xC3(", false, defaults, KORVANE_QR_INVALID_UTF8, {{}, 0, 0, 3}},
       {"lone surrogate", "\xED\xB0\x80", false, defaults, KORVANE_QR_INVALID_UTF8, {{}, 0, 0, 0}},
-      {"level 4", "a", false, {4, 0, 4, 1, 0, 0, -1}, KORVANE_QR_INVALID_ARGUMENT, {}},
-      {"encoding 11", "a", false, {KORVANE_QR_LEVEL_L, 11, 4, 1, 0, 0, -1}, KORVANE_QR_INVALID_ARGUMENT, {}},
-      {"quiet zone 101", "a", false, {KORVANE_QR_LEVEL_L, 0, 101, 1, 0, 0, -1}, KORVANE_QR_INVALID_ARGUMENT, {}},
-      {"Micro QR", "12345", false, {KORVANE_QR_LEVEL_L, 0, 2, 1, 1, 0, -1}, KORVANE_QR_OK, {}},
-      {"exact version and mask", "a", false, {KORVANE_QR_LEVEL_M, 0, 4, 1, 0, 7, 5}, KORVANE_QR_OK, {}},
-      {"Micro mask 4", "1", false, {KORVANE_QR_LEVEL_L, 0, 4, 1, 1, 0, 4}, KORVANE_QR_INVALID_ARGUMENT, {}},
-      {"minimum version 41", "a", false, {KORVANE_QR_LEVEL_L, 0, 4, 41, 0, 0, -1}, KORVANE_QR_INVALID_ARGUMENT, {}},
-      {"letters left out of digits", "tel: 12 34", false, {KORVANE_QR_LEVEL_L, 1, 4, 1, 0, 0, -1}, KORVANE_QR_OK, {}, 6},
-      {"Chinese left out of Windows-1251", "\xE4\xB8\xAD\xE6\x96\x87 ok", false, {KORVANE_QR_LEVEL_L, 7, 4, 1, 0, 0, -1},
-       KORVANE_QR_OK, {}, 2},
+      {"level 4", "a", false, {4, 0, 4, 1, 0, 0, -1, KORVANE_QR_KANJI_JAPANESE}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"encoding 11", "a", false, {KORVANE_QR_LEVEL_L, 11, 4, 1, 0, 0, -1, KORVANE_QR_KANJI_JAPANESE}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"quiet zone 101", "a", false, {KORVANE_QR_LEVEL_L, 0, 101, 1, 0, 0, -1, KORVANE_QR_KANJI_JAPANESE}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"Micro QR", "12345", false, {KORVANE_QR_LEVEL_L, 0, 2, 1, 1, 0, -1, KORVANE_QR_KANJI_JAPANESE}, KORVANE_QR_OK, {}},
+      {"exact version and mask", "a", false, {KORVANE_QR_LEVEL_M, 0, 4, 1, 0, 7, 5, KORVANE_QR_KANJI_JAPANESE}, KORVANE_QR_OK, {}},
+      {"Micro mask 4", "1", false, {KORVANE_QR_LEVEL_L, 0, 4, 1, 1, 0, 4, KORVANE_QR_KANJI_JAPANESE}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"minimum version 41", "a", false, {KORVANE_QR_LEVEL_L, 0, 4, 41, 0, 0, -1, KORVANE_QR_KANJI_JAPANESE}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"Kanji for all", "\xD0\x96\xD1\x83\xD0\xBA", false, {KORVANE_QR_LEVEL_L, 8, 4, 1, 0, 0, -1, KORVANE_QR_KANJI_ALL}, KORVANE_QR_OK, {}},
+      {"Kanji 3", "a", false, {KORVANE_QR_LEVEL_L, 8, 4, 1, 0, 0, -1, 3}, KORVANE_QR_INVALID_ARGUMENT, {}},
+      {"letters left out of digits", "tel: 12 34", false, {KORVANE_QR_LEVEL_L, 1, 4, 1, 0, 0, -1, KORVANE_QR_KANJI_JAPANESE}, KORVANE_QR_OK, {}, 6},
+      {"Chinese left out of Windows-1251", "\xE4\xB8\xAD\xE6\x96\x87 ok", false,
+       {KORVANE_QR_LEVEL_L, 7, 4, 1, 0, 0, -1, KORVANE_QR_KANJI_JAPANESE}, KORVANE_QR_OK, {}, 2},
   };
   // clang-format on
   for (const auto& c : cases) {
@@ -343,7 +358,8 @@ TEST(QrCInterface, EncodesAndReportsErrors) {
                            c.Options.min_version,
                            c.Options.micro != 0,
                            c.Options.version,
-                           c.Options.mask};
+                           c.Options.mask,
+                           static_cast<qr::KanjiSegments>(c.Options.kanji)};
     const qr::Symbol expected =
         c.Bytes ? qr::EncodeBytes(c.Data.data(), c.Data.size(), same) : qr::Encode(c.Data, same);
     ASSERT_EQ(size, expected.Size());
@@ -360,8 +376,10 @@ TEST(QrCInterface, EncodesAndReportsErrors) {
     EXPECT_EQ(mismatches, 0);
     // zbar reads no Micro QR, and a symbol that lost characters holds less.
     if (expected.Micro() || c.Lost > 0) continue;
-    EXPECT_EQ(test::DecodeWithZbar(test::RenderGrey(
-                  size, [&](int x, int y) { return korvane_qr_symbol_is_dark(symbol.get(), y, x) != 0; })),
+    const TGreyImage picture =
+        test::RenderGrey(size, [&](int x, int y) { return korvane_qr_symbol_is_dark(symbol.get(), y, x) != 0; });
+    // Kanji segments read as their Shift JIS bytes: the text then.
+    EXPECT_EQ(c.Options.encoding == 8 ? test::DecodeTextWithZbar(picture) : test::DecodeWithZbar(picture),
               std::vector<std::string>{c.Data});
   }
 }
