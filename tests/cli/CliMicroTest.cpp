@@ -138,6 +138,8 @@ TEST(CliMicroTest, WhatDoesNotFitOrGoTogetherIsRefused) {
       {{"--split", "1", "--info", "1"}, 2, "invalid value '1' for --split"},
       {{"--split", "17", "--info", "1"}, 2, "invalid value '17' for --split"},
       {{"--split", "2", "--info", std::string(7000, 'k')}, 1, "the text does not fit 2 symbols at level L"},
+      {{"--kanji", "all", "--info", "1"}, 2, "--kanji chooses the segments of encoding 8: add -e 8"},
+      {{"-e", "8", "--kanji", "some", "--info", "1"}, 2, "invalid value 'some' for --kanji"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);

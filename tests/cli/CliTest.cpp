@@ -213,6 +213,8 @@ TEST(CliTest, ReportsWhatWasEncoded) {
        {{"encoding", "9"}, {"segments", "ECI 26, byte 6"}, {"bits", "72 of 152"}}},
       {"ECI 22", {"--info", "-e", "10", "Жук"}, u"Жук", 10, 0,
        {{"encoding", "10"}, {"segments", "ECI 22, byte 3"}, {"filtered", "Жук"}}},
+      {"Russian, no Kanji", {"--info", "-e", "8", "Привет, hello 123"}, u"Привет, hello 123", 8, 0,
+       {{"segments", "ECI 26, byte 20, numeric 3"}}},
       // What the symbol holds: "?" for the Latin-1 the code page lacks.
       {"Windows-1251 replaces", {"--info", "-e", "7", "café №5 ©"}, u"café №5 ©", 7, 0,
        {{"filtered", "caf? №5 ©"}, {"segments", "byte 9"}}},
@@ -234,6 +236,9 @@ TEST(CliTest, ReportsWhatWasEncoded) {
     EXPECT_EQ(fields["mask"], std::to_string(info.Mask));
     EXPECT_EQ(fields["modules"], std::to_string(17 + 4 * info.Version));
   }
+  // Russian in Kanji segments when asked for.
+  EXPECT_EQ(InfoFields(RunCli({"--info", "-e", "8", "--kanji", "all", "Привет, hello 123"}).Out)["segments"],
+            "kanji 6, byte 8, numeric 3");
   // Control characters of the text are escaped to keep one field a line.
   const TRun run = RunCli({"--info", "-"}, "tab\there\\\r\n");
   EXPECT_EQ(InfoFields(run.Out)["filtered"], "tab\\there\\\\\\r\\n");

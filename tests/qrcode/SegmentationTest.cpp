@@ -218,14 +218,18 @@ struct TSymbolRun {
   bool Designated = false;
   std::string Text;  // what zbar reads as text
   std::string Raw;   // the bytes zbar reads
+  std::vector<TSegment> Segments;
 };
 
-TSymbolRun EncodeAndRead(const std::u16string& Text, std::int32_t Encoding, std::uint8_t Level) {
+TSymbolRun EncodeAndRead(const std::u16string& Text, std::int32_t Encoding, std::uint8_t Level,
+                         TKanjiSegments Kanji = TKanjiSegments::Japanese) {
   TQuillexQRCode symbol;
   RegisterTextEncoders(symbol);
-  symbol.Apply({.Data = Text, .Encoding = Encoding, .ErrorCorrectionLevel = Level, .QuietZone = 0});
+  symbol.Apply(
+      {.Data = Text, .Encoding = Encoding, .ErrorCorrectionLevel = Level, .QuietZone = 0, .KanjiSegments = Kanji});
   const auto& info = symbol.SymbolInfo();
   TSymbolRun run;
+  run.Segments = info.Segments;
   run.Version = info.Version;
   run.DataBits = info.DataBits;
   run.Designated = std::any_of(info.Segments.begin(), info.Segments.end(),
@@ -333,6 +337,77 @@ TEST(SegmentationTest, TheThreeTextsOfTheComplaintGetSmaller) {
     SCOPED_TRACE(ToUtf8(c.Text));
     EXPECT_EQ(EncodeAndRead(c.Text, 0, 1).Version, c.Before);
     EXPECT_EQ(EncodeAndRead(c.Text, kSmallestEncoding, 1).Version, c.After);
+  }
+}
+
+// Kanji segments before the designator: Japanese text followed by text
+// that needs one (Cyrillic, and "é" outside Shift JIS). Without Kanji
+// segments (as when they went only into a stream without a designator)
+// these fit no symbol; now versions 33 to 35.
+TEST(SegmentationTest, KanjiBeforeTheDesignatorFitsWhatAllUtf8DoesNot) {
+  const std::u16string japanese =
+      Repeat(u"東京日本注文番号合計発送漢字電話住所品質確認株式会社大阪駅前ひらがなカタカナのをにはでがとも", 30);
+  const struct {
+    std::size_t Kanji;
+    std::size_t Tail;  // times "Привет, café 12 "
+    std::uint8_t Level;
+    std::int32_t Version;
+  } cases[] = {{900, 25, 0, 33}, {1000, 25, 0, 35}, {400, 10, 3, 33}, {450, 10, 3, 35}};
+  for (const auto& c : cases) {
+    const std::u16string text = japanese.substr(0, c.Kanji) + u" " + Repeat(u"Привет, café 12 ", c.Tail);
+    SCOPED_TRACE(std::to_string(c.Kanji) + " Japanese characters at level " + "LMQH"[c.Level]);
+    const TSymbolRun run = EncodeAndRead(text, kSmallestEncoding, c.Level);
+    EXPECT_EQ(run.Version, c.Version);
+    ASSERT_GE(run.Segments.size(), 3u);
+    EXPECT_EQ(run.Segments[0], (TSegment{TDataMode::dmKanji, static_cast<std::int32_t>(c.Kanji)}));
+    EXPECT_EQ(std::count_if(run.Segments.begin(), run.Segments.end(),
+                            [](const TSegment& s) { return s.Mode == TDataMode::dmECI; }),
+              1);
+    EXPECT_EQ(run.Text, ToUtf8(text));
+    TQuillexQRCode none;
+    EXPECT_THROW(none.Apply({.Data = text,
+                             .Encoding = kSmallestEncoding,
+                             .ErrorCorrectionLevel = c.Level,
+                             .KanjiSegments = TKanjiSegments::None}),
+                 EQRMatrixTooLarge);
+  }
+}
+
+// Kanji segments hold Japanese text unless all are asked for; "\\" and "~"
+// never stand in bytes that readers take as Shift JIS. Every symbol reads
+// back as its text.
+TEST(SegmentationTest, KanjiSegmentsHoldJapaneseText) {
+  using enum TDataMode;
+  const TSegment eci26{dmECI, 26};
+  const struct {
+    std::u16string Text;
+    TKanjiSegments Kanji;
+    std::vector<TSegment> Segments;
+  } cases[] = {
+      // Russian: 16 bits a letter in UTF-8, not 13 in Kanji mode.
+      {u"Привет, hello 123", TKanjiSegments::Japanese, {eci26, {dmByte, 20}, {dmNumeric, 3}}},
+      {u"Привет, hello 123", TKanjiSegments::All, {{dmKanji, 6}, {dmByte, 8}, {dmNumeric, 3}}},
+      {u"Съешь же ещё этих булок", TKanjiSegments::Japanese, {eci26, {dmByte, 42}}},
+      {u"Ωμέγα", TKanjiSegments::Japanese, {eci26, {dmByte, 10}}},
+      // The signs of the table between Japanese characters, and not beside others.
+      {u"東京…大阪", TKanjiSegments::Japanese, {{dmKanji, 5}}},
+      {u"東京 … 大阪", TKanjiSegments::Japanese, {{dmKanji, 2}, eci26, {dmByte, 11}}},
+      {u"日本→Россия", TKanjiSegments::Japanese, {{dmKanji, 2}, eci26, {dmByte, 15}}},
+      {u"日本→Россия", TKanjiSegments::All, {{dmKanji, 9}}},
+      {u"「東京」ＡＢＣ１２３", TKanjiSegments::Japanese, {{dmKanji, 10}}},
+      {u"5×3", TKanjiSegments::All, {{dmECI, 3}, {dmByte, 3}}},
+      {u"日本", TKanjiSegments::None, {eci26, {dmByte, 6}}},
+      // "\\" and "~" beside Kanji: after the designator, or no Kanji.
+      {u"a\\b~c日本", TKanjiSegments::Japanese, {eci26, {dmByte, 11}}},
+      {u"日本\\", TKanjiSegments::Japanese, {{dmKanji, 2}, eci26, {dmByte, 1}}},
+      {u"a\\b~c 123", TKanjiSegments::Japanese, {{dmByte, 6}, {dmNumeric, 3}}},
+      {u"日本 ok", TKanjiSegments::Japanese, {{dmKanji, 2}, {dmByte, 3}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(ToUtf8(c.Text) + " with Kanji " + std::to_string(static_cast<int>(c.Kanji)));
+    const TSymbolRun run = EncodeAndRead(c.Text, kSmallestEncoding, 0, c.Kanji);
+    EXPECT_EQ(run.Segments, c.Segments);
+    EXPECT_EQ(run.Text, ToUtf8(c.Text));
   }
 }
 

@@ -142,6 +142,58 @@ TEST(StructuredAppendTest, UnicodeGroupsNameTheirCharacterSetInEverySymbol) {
   EXPECT_EQ(test::DecodeTextWithZbar(SideBySide(grids)), std::vector<std::string>{ToUtf8(text)});
 }
 
+std::u16string Repeat(const std::u16string& Part, std::size_t Times) {
+  std::u16string text;
+  for (std::size_t i = 0; i < Times; ++i) text += Part;
+  return text;
+}
+
+// The smallest symbol in a group: readers join the symbols into one stream,
+// so a symbol after one with an ECI designator has no Kanji segment (zbar
+// read none of such a group), and after Kanji segments no "\\" or "~" in
+// bytes before a designator (zbar read them as Shift JIS: "¥", "‾"), nor
+// Kanji after those. Every group reads back whole as its text.
+TEST(StructuredAppendTest, SmallestSymbolGroupsReadBackWhateverTheirText) {
+  const std::u16string japanese = u"東京都千代田区丸の内一丁目、日本の注文番号を確認しました。";
+  const std::u16string cyrillic = u"Привет, мир: счёт № 5. ";
+  const std::u16string path = u"C:\\Korvane\\data~1 ";
+  const struct {
+    const char* Name;
+    std::u16string Text;
+    std::int32_t Count;
+    std::uint8_t Level;
+  } cases[] = {
+      {"Kanji after ECI 26", Repeat(cyrillic, 12) + Repeat(japanese, 40), 6, 2},
+      {"mixed, URLs", Repeat(u"https://example.org/путь?id=12345 " + japanese + cyrillic, 12), 4, 2},
+      // Halves: one symbol of each.
+      {"\\ after Kanji", Repeat(japanese, 20) + Repeat(path, 33).substr(0, 580), 2, 0},
+      {"Kanji after \\", Repeat(path, 33).substr(0, 580) + Repeat(japanese, 20), 2, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TQuillexQRCode settings;
+    settings.Apply({.Encoding = kSmallestEncoding, .ErrorCorrectionLevel = c.Level});
+    const std::vector<TSymbolPart> parts = SplitText(settings, c.Text, c.Count);
+    ASSERT_EQ(parts.size(), static_cast<std::size_t>(c.Count));
+    std::vector<std::vector<std::vector<bool>>> grids;
+    bool designated = false;
+    for (const TSymbolPart& part : parts) {
+      TQuillexQRCode code;
+      code.Apply({.Data = part.Text,
+                  .Encoding = part.Encoding,
+                  .ErrorCorrectionLevel = c.Level,
+                  .QuietZone = 0,
+                  .StructuredAppend = part.Header});
+      for (const TSegment& segment : code.SymbolInfo().Segments) {
+        EXPECT_FALSE(designated && segment.Mode == TDataMode::dmKanji) << "Kanji after a designator";
+        designated = designated || segment.Mode == TDataMode::dmECI;
+      }
+      grids.push_back(GridOf(code));
+    }
+    EXPECT_EQ(test::DecodeTextWithZbar(SideBySide(grids)), std::vector<std::string>{ToUtf8(c.Text)});
+  }
+}
+
 TEST(ExactVersionAndMaskTest, EveryMaskReadsBack) {
   for (std::int32_t mask = 0; mask < 8; ++mask) {
     TQuillexQRCode code;
