@@ -78,6 +78,7 @@ namespace {
 // (a few bits a piece of 960 code units more than one stream would take).
 std::int64_t MeasuredBits(const TQuillexQRCode& Object, const std::u16string& Text) {
   const std::unique_ptr<TEncoder> encoder = Object.GetEncoderClass()();
+  encoder->SetKanjiSegments(Object.KanjiSegments());
   std::int32_t encoding = Object.Encoding();
   const TDataMode mode = encoder->ChooseMode(Text, encoding);
   const bool smallest = encoding == kSmallestEncoding;

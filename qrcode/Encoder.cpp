@@ -58,12 +58,8 @@ bool IsDataSegment(const TSegment& Segment) {
 // Whether a byte segment holds "\" or "~".
 bool HoldsShiftJisVariant(const TSegmentBits& Segment) {
   if (Segment.Segment.Mode != TDataMode::dmByte) return false;
-  for (std::int32_t at = 0; at + 8 <= Segment.Data.BitCount(); at += 8) {
-    std::uint32_t byte = 0;
-    for (std::int32_t i = 0; i < 8; ++i) byte = byte << 1 | Segment.Data.GetBit(at + i);
-    if (byte == '\\' || byte == '~') return true;
-  }
-  return false;
+  const TByteArray bytes = TEncoder::SegmentBytes(Segment);
+  return std::any_of(bytes.begin(), bytes.end(), [](std::uint8_t b) { return b == '\\' || b == '~'; });
 }
 
 // What Earlier and the segments carry together, for the next symbol of a group.

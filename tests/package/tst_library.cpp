@@ -151,12 +151,16 @@ TEST(QrEncode, DataTooLongSaysHowManyBitsAreNeededAndHeld) {
       {"URL form", zhes, {ErrorCorrection::L, 6, 4}, 4 + 16 + 18000 * 8, 2956 * 8},
       // The smallest symbol: the whole stream of its segments (before, 20
       // whatever the text). A byte segment and a numeric one; Cyrillic in
-      // Kanji mode (13 bits a letter, no designator); lower-case letters
-      // in one byte segment; a text far beyond any symbol, in pieces.
+      // UTF-8 after ECI 26 (over 2,956 bytes: two pieces of 960 and 640
+      // letters, each with its designator), or asked for in Kanji mode (13
+      // bits a letter, no designator); lower-case letters in one byte
+      // segment; a text far beyond any symbol, in pieces.
       {"smallest symbol, byte and numeric", "Order " + std::string(7080, '7'), {ErrorCorrection::L, 8, 4},
        (4 + 16 + 6 * 8) + (4 + 14 + 2360 * 10), 2956 * 8},
-      {"smallest symbol, Kanji mode", std::string(zhes, 0, 2 * 1600), {ErrorCorrection::M, 8, 4},
-       4 + 12 + 1600 * 13, 2334 * 8},
+      {"smallest symbol, Cyrillic", std::string(zhes, 0, 2 * 1600), {ErrorCorrection::M, 8, 4},
+       2 * (12 + 4 + 16) + 3200 * 8, 2334 * 8},
+      {"smallest symbol, Kanji mode", std::string(zhes, 0, 2 * 1600),
+       {ErrorCorrection::M, 8, 4, 1, false, 0, -1, qr::KanjiSegments::All}, 4 + 12 + 1600 * 13, 2334 * 8},
       {"smallest symbol, byte", std::string(2954, 'x'), {ErrorCorrection::L, 8, 4}, 4 + 16 + 2954 * 8, 2956 * 8},
       {"smallest symbol, far beyond any symbol", std::string(96000, 'x'), {ErrorCorrection::L, 8, 4},
        100 * (4 + 16 + 960 * 8), 2956 * 8},
