@@ -273,8 +273,9 @@ TEST(CliMicroTest, EveryEncodingSplitsATextJustPastOneSymbol) {
     const std::size_t mostAtL = MostInOneSymbol(c.Pattern, c.Encoding, "L");
     for (const char* level : levels) {
       const std::size_t most = MostInOneSymbol(c.Pattern, c.Encoding, level);
-      for (const std::size_t length : {most + 1, mostAtL + 1}) {
-        if (length == mostAtL + 1 && most != mostAtL && std::string(level) != "H") continue;
+      std::vector<std::size_t> lengths{most + 1};
+      if (std::string(level) == "H") lengths.push_back(mostAtL + 1);
+      for (const std::size_t length : lengths) {
         const std::u16string text = Repeated(c.Pattern, length);
         const std::string name = "e" + std::to_string(c.Encoding) + level + std::to_string(length);
         SCOPED_TRACE(name);
