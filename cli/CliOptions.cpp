@@ -148,7 +148,12 @@ std::optional<std::string> TakePayloadField(TCliOptions& Options, std::string_vi
 // --sheet, --grid and --margins (Sheet.h).
 std::optional<std::string> TakeSheet(TCliOptions& Options, std::string_view Value, std::string_view Option) {
   const auto paper = PaperSizeByName(Value);
-  if (!paper) return InvalidValue(Value, Option, "A4, Letter or a size WxHmm such as 100x150mm");
+  if (!paper) {
+    return InvalidValue(Value, Option,
+                        "A4, Letter or a size WxHmm such as 100x150mm, 1 to " +
+                            std::to_string(static_cast<int>(kMaxPaperSide)) +
+                            " mm a side (200 in: the largest page PDF readers take)");
+  }
   Options.Sheet = *paper;
   return std::nullopt;
 }

@@ -35,7 +35,9 @@ namespace korvane::cli {
 
 struct TCliOptions;
 
-// What --sheet, --grid and --margins take; nothing for any other text.
+// What --sheet, --grid and --margins take; nothing for any other text. A
+// paper is 1 to kMaxPaperSide millimetres a side.
+inline constexpr double kMaxPaperSide = 5080;  // 200 inches: PDF's largest page (kMaxPdfPagePoints)
 std::optional<TPaperSize> PaperSizeByName(std::string_view Name);
 struct TGrid {
   std::int32_t Columns = 0;

@@ -16,6 +16,22 @@ namespace {
 
 using TFields = std::vector<std::vector<std::string>>;
 
+// The records of a plan, or its message.
+std::variant<std::vector<TNamedRecord>, std::string> NamedRecords(std::variant<TNamedBatch, std::string> Plan) {
+  if (auto* message = std::get_if<std::string>(&Plan)) return *message;
+  std::vector<TNamedRecord> records;
+  TNamedRecord record;
+  while (std::get<TNamedBatch>(Plan).Next(record)) records.push_back(record);
+  return records;
+}
+std::variant<std::vector<TLabelRecord>, std::string> Labels(std::variant<TCsvLabels, std::string> Plan) {
+  if (auto* message = std::get_if<std::string>(&Plan)) return *message;
+  std::vector<TLabelRecord> labels;
+  TLabelRecord label;
+  while (std::get<TCsvLabels>(Plan).Next(label)) labels.push_back(label);
+  return labels;
+}
+
 TEST(CsvBatchTest, ReadsCsvAsRfc4180HasIt) {
   const struct {
     std::string Name;
@@ -163,7 +179,7 @@ TEST(CsvBatchTest, NamesEveryRecordOrSaysWhyNot) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto plan = PlanNamedBatch(c.Csv, c.Pattern, c.DataColumn, "\"f.csv\"");
+    const auto plan = NamedRecords(TNamedBatch::Plan(c.Csv, c.Pattern, c.DataColumn, "\"f.csv\""));
     if (!c.Message.empty()) {
       ASSERT_TRUE(std::holds_alternative<std::string>(plan));
       EXPECT_EQ(std::get<std::string>(plan), c.Message);
@@ -216,7 +232,7 @@ TEST(CsvBatchTest, LabelsOfASheet) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto plan = PlanCsvLabels(csv, c.DataColumn, c.CaptionColumn, "\"f.csv\"");
+    const auto plan = Labels(TCsvLabels::Plan(csv, c.DataColumn, c.CaptionColumn, "\"f.csv\""));
     if (!c.Message.empty()) {
       ASSERT_TRUE(std::holds_alternative<std::string>(plan));
       EXPECT_EQ(std::get<std::string>(plan), c.Message);
