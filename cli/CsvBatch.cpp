@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <bit>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <unordered_map>
@@ -335,8 +336,11 @@ std::variant<TNamedBatch, std::string> TNamedBatch::Plan(std::string_view Bytes,
   const std::size_t budget = Budget != 0 ? Budget : std::max(Bytes.size(), kMinNameCheckBudget);
   const std::size_t room = std::max<std::size_t>(budget / sizeof(std::uint64_t), 16);
   // A turn takes the records whose hash gives its number, about
-  // Count / turns of them: a sixteenth is left for chance.
-  const std::size_t turns = (csv.Count() + room - room / 16 - 1) / (room - room / 16);
+  // Count / turns of them; a sixteenth and six standard deviations are left
+  // for chance (a turn that takes more than its room is one in 10^9).
+  const auto spread = static_cast<std::size_t>(6 * std::sqrt(static_cast<double>(room)));
+  const std::size_t share = std::max<std::size_t>(room - room / 16 - std::min(spread, room / 2), 1);
+  const std::size_t turns = (csv.Count() + share - 1) / share;
   const std::uint64_t seed = RandomSeed();
 
   // The line each 64 KiB of Bytes starts on, for a record found by its

@@ -249,5 +249,125 @@ TEST(CsvBatchTest, LabelsOfASheet) {
   }
 }
 
+// "t,name" and Count records "x,r<i>" (lines 2 on), then Extra.
+std::string NamedRows(std::size_t Count, const std::string& Extra = "") {
+  std::string csv = "t,name\n";
+  for (std::size_t i = 0; i < Count; ++i) csv += "x,r" + std::to_string(i) + "\n";
+  return csv + Extra;
+}
+
+// Files made to cost much: what planning holds stays within the budget of
+// the check for names made twice, however many records, fields or columns
+// (before: 16 MiB of line ends took 5.3 GB, 16 MiB of commas 1 GB).
+TEST(CsvBatchTest, HostileFilesStayWithinTheBudget) {
+  const std::size_t mebibyte = std::size_t{1} << 20;
+  const std::string quoted = "\"" + std::string(mebibyte / 2, 'q') + "\"\"" + std::string(mebibyte / 2, 'q') + "\"";
+  const struct {
+    std::string Name;
+    std::string Csv;
+    std::string Pattern;
+    std::size_t Budget;
+    std::size_t Records;
+    std::size_t Turns;     // of the check; 0: none needed
+    std::size_t MostHeld;  // bytes planning may hold
+  } cases[] = {
+      {"a mebibyte of line ends, named by the line", std::string(mebibyte, '\n'), "{n}.png", 0, mebibyte - 1, 0,
+       1024},
+      {"a mebibyte of empty records, named by a column", "name\n" + std::string(mebibyte, '\n'), "{name}.png", 0,
+       mebibyte, 9, mebibyte + 5 + 1024},
+      {"64 KiB of them in a budget of 4 KiB", "name\n" + std::string(64 * 1024, '\n'), "{name}.png", 4096,
+       64 * 1024, 190, 4096 + 1024},
+      {"a header of a mebibyte of columns", std::string(mebibyte, ','), "{n}.png", 0, 0, 0, 1024},
+      {"a record of a mebibyte of fields", "a,b\n" + std::string(mebibyte, ',') + "x\n", "{b}-{n}.png", 0, 1, 0,
+       1024},
+      {"a field of a mebibyte with a doubled quote", "t,name\n" + quoted + ",x\n", "{name}.png", 0, 1, 0,
+       2 * mebibyte + 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto plan = TNamedBatch::Plan(c.Csv, c.Pattern, std::nullopt, "\"f.csv\"", c.Budget);
+    ASSERT_TRUE(std::holds_alternative<TNamedBatch>(plan)) << std::get<std::string>(plan);
+    TNamedBatch& batch = std::get<TNamedBatch>(plan);
+    EXPECT_EQ(batch.Count(), c.Records);
+    EXPECT_EQ(batch.Turns(), c.Turns);
+    EXPECT_LE(batch.PlanBytes(), c.MostHeld);
+    std::size_t read = 0;
+    for (TNamedRecord record; batch.Next(record);) ++read;
+    EXPECT_EQ(read, c.Records);
+  }
+  // A sheet's labels are read again as often as it needs them.
+  auto labels = TCsvLabels::Plan("name\n" + std::string(mebibyte, '\n'), std::nullopt, "name", "\"f.csv\"");
+  ASSERT_TRUE(std::holds_alternative<TCsvLabels>(labels));
+  EXPECT_EQ(std::get<TCsvLabels>(labels).Count(), mebibyte);
+}
+
+// Two records that make one name are found whichever turn of the check
+// takes them, and the message names the first record that repeats a name
+// and the earliest one with that name.
+TEST(CsvBatchTest, FindsTheFirstNameMadeTwiceInAnyTurn) {
+  const struct {
+    std::string Name;
+    std::string Csv;
+    std::string Message;  // empty: no name made twice
+  } cases[] = {
+      {"five thousand names", NamedRows(5000), ""},
+      {"the last repeats the first", NamedRows(5000, "x,r0\n"), "lines 2 and 5002 of \"f.csv\" both make the file "
+                                                                "name \"r0.png\""},
+      {"of two repeats the earlier", NamedRows(1000, "x,r500\nx,r3\n"), "lines 502 and 1002 of \"f.csv\" both make "
+                                                                         "the file name \"r500.png\""},
+      {"an empty field gives its line", "t,name\nx,7\nx,\nx,\nx,\nx,\nx,\n", "lines 2 and 7 of \"f.csv\" both make "
+                                                                           "the file name \"7.png\""},
+      {"a quoted field like a plain one", NamedRows(3000, "x,\"r2999\"\n"), "lines 3001 and 3002 of \"f.csv\" both "
+                                                                              "make the file name \"r2999.png\""},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t budget : {std::size_t{0}, std::size_t{4096}}) {
+      SCOPED_TRACE(c.Name + ", budget " + std::to_string(budget));
+      const auto plan = TNamedBatch::Plan(c.Csv, "{name}.png", std::nullopt, "\"f.csv\"", budget);
+      if (c.Message.empty()) {
+        ASSERT_TRUE(std::holds_alternative<TNamedBatch>(plan)) << std::get<std::string>(plan);
+        EXPECT_EQ(std::get<TNamedBatch>(plan).Turns(), budget == 0 ? 1u : 15u);
+        continue;
+      }
+      ASSERT_TRUE(std::holds_alternative<std::string>(plan));
+      EXPECT_EQ(std::get<std::string>(plan),
+                c.Message + ": name the pictures by a column that tells them apart, or add {n} to -o");
+    }
+  }
+}
+
+// A message is a line however long the names it shows: a column or file
+// name is cut with an ellipsis, and a header's columns listed as far as a
+// line takes them (before: a missing column listed all of a million).
+TEST(CsvBatchTest, MessagesStayALine) {
+  std::string wide;
+  for (int i = 0; i < 100000; ++i) wide += (i > 0 ? "," : "") + std::string("c") + std::to_string(i);
+  const std::string longName(100000, 'y');
+  const struct {
+    std::string Name;
+    std::string Csv;
+    std::string Pattern;
+    std::optional<std::string> DataColumn;
+    std::string Message;
+  } cases[] = {
+      {"a missing column of a hundred thousand", wide + "\nx\n", "{nope}.png", std::nullopt,
+       "-o names the column \"nope\", which the header of \"f.csv\" does not have (its columns: \"c0\", \"c1\", "
+       "\"c2\", \"c3\", \"c4\", \"c5\", \"c6\", \"c7\", \"c8\", \"c9\", \"c10\", \"c11\", \"c12\", \"c13\", \"c14\", "
+       "\"c15\", \u2026 100000 in all)"},
+      {"a long name asked for and in the header", "t," + longName + "\nx\n", "{n}.png", std::string(100000, 'z'),
+       "--data-column names the column \"" + std::string(40, 'z') + "\u2026\", which the header of \"f.csv\" does "
+       "not have (its columns: \"t\", \"" + std::string(40, 'y') + "\u2026\")"},
+      {"a long file name made twice", "t,name\nx," + longName + "\nx," + longName + "\n", "{name}.png", std::nullopt,
+       "lines 2 and 3 of \"f.csv\" both make the file name \"" + std::string(160, 'y') +
+           "\u2026\": name the pictures by a column that tells them apart, or add {n} to -o"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto plan = TNamedBatch::Plan(c.Csv, c.Pattern, c.DataColumn, "\"f.csv\"");
+    ASSERT_TRUE(std::holds_alternative<std::string>(plan));
+    EXPECT_EQ(std::get<std::string>(plan), c.Message);
+  }
+}
+
 }  // namespace
 }  // namespace korvane::cli
