@@ -184,8 +184,9 @@ std::chrono::year_month_day CalendarDay(std::string_view Digits) {
 std::string NextDay(std::string_view Digits, const std::string& Field) {
   const std::chrono::year_month_day next{std::chrono::sys_days{CalendarDay(Digits)} + std::chrono::days{1}};
   if (next.year() > std::chrono::year{9999}) {
-    RefuseField(Field, Field + " of a whole-day event is at most 9999-12-30: iCalendar ends it on the day after, "
-                               "and its years have four digits");
+    RefuseField(Field, Field +
+                           " of a whole-day event is at most 9999-12-30: iCalendar ends it on the day after, "
+                           "and its years have four digits");
   }
   char text[16];
   std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(next.year()), static_cast<unsigned>(next.month()),

@@ -120,11 +120,19 @@ TEST(CliPrintTest, ASymbolLargerThanSizeIsWrongUsageEverywhere) {
     std::vector<std::string> Written;
   } cases[] = {
       {"one symbol", "", {"-o", "%D/one.png", "Hello, world, and a line"}, std::nullopt, refusal, {}},
-      {"a batch file", "lines.txt", {"--batch", "%D/lines.txt", "-o", "%D/{n}.png"}, std::nullopt,
-       "line 2: " + refusal, {"1.png", "lines.txt"}},
+      {"a batch file",
+       "lines.txt",
+       {"--batch", "%D/lines.txt", "-o", "%D/{n}.png"},
+       std::nullopt,
+       "line 2: " + refusal,
+       {"1.png", "lines.txt"}},
       {"a streamed batch", "", {"--batch", "-", "-o", "%D/{n}.png"}, lines, "line 2: " + refusal, {"1.png"}},
-      {"a CSV batch", "list.csv", {"--batch", "%D/list.csv", "--csv", "-o", "%D/{n}.png"}, std::nullopt,
-       "line 3: " + refusal, {"2.png", "list.csv"}},
+      {"a CSV batch",
+       "list.csv",
+       {"--batch", "%D/list.csv", "--csv", "-o", "%D/{n}.png"},
+       std::nullopt,
+       "line 3: " + refusal,
+       {"2.png", "list.csv"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);

@@ -271,15 +271,13 @@ TEST(CsvBatchTest, HostileFilesStayWithinTheBudget) {
     std::size_t Turns;     // of the check; 0: none needed
     std::size_t MostHeld;  // bytes planning may hold
   } cases[] = {
-      {"a mebibyte of line ends, named by the line", std::string(mebibyte, '\n'), "{n}.png", 0, mebibyte - 1, 0,
-       1024},
+      {"a mebibyte of line ends, named by the line", std::string(mebibyte, '\n'), "{n}.png", 0, mebibyte - 1, 0, 1024},
       {"a mebibyte of empty records, named by a column", "name\n" + std::string(mebibyte, '\n'), "{name}.png", 0,
        mebibyte, 9, mebibyte + 5 + 1024},
-      {"64 KiB of them in a budget of 4 KiB", "name\n" + std::string(64 * 1024, '\n'), "{name}.png", 4096,
-       64 * 1024, 190, 4096 + 1024},
+      {"64 KiB of them in a budget of 4 KiB", "name\n" + std::string(64 * 1024, '\n'), "{name}.png", 4096, 64 * 1024,
+       190, 4096 + 1024},
       {"a header of a mebibyte of columns", std::string(mebibyte, ','), "{n}.png", 0, 0, 0, 1024},
-      {"a record of a mebibyte of fields", "a,b\n" + std::string(mebibyte, ',') + "x\n", "{b}-{n}.png", 0, 1, 0,
-       1024},
+      {"a record of a mebibyte of fields", "a,b\n" + std::string(mebibyte, ',') + "x\n", "{b}-{n}.png", 0, 1, 0, 1024},
       {"a field of a mebibyte with a doubled quote", "t,name\n" + quoted + ",x\n", "{name}.png", 0, 1, 0,
        2 * mebibyte + 1024},
   };
@@ -311,14 +309,18 @@ TEST(CsvBatchTest, FindsTheFirstNameMadeTwiceInAnyTurn) {
     std::string Message;  // empty: no name made twice
   } cases[] = {
       {"five thousand names", NamedRows(5000), ""},
-      {"the last repeats the first", NamedRows(5000, "x,r0\n"), "lines 2 and 5002 of \"f.csv\" both make the file "
-                                                                "name \"r0.png\""},
-      {"of two repeats the earlier", NamedRows(1000, "x,r500\nx,r3\n"), "lines 502 and 1002 of \"f.csv\" both make "
-                                                                         "the file name \"r500.png\""},
-      {"an empty field gives its line", "t,name\nx,7\nx,\nx,\nx,\nx,\nx,\n", "lines 2 and 7 of \"f.csv\" both make "
-                                                                           "the file name \"7.png\""},
-      {"a quoted field like a plain one", NamedRows(3000, "x,\"r2999\"\n"), "lines 3001 and 3002 of \"f.csv\" both "
-                                                                              "make the file name \"r2999.png\""},
+      {"the last repeats the first", NamedRows(5000, "x,r0\n"),
+       "lines 2 and 5002 of \"f.csv\" both make the file "
+       "name \"r0.png\""},
+      {"of two repeats the earlier", NamedRows(1000, "x,r500\nx,r3\n"),
+       "lines 502 and 1002 of \"f.csv\" both make "
+       "the file name \"r500.png\""},
+      {"an empty field gives its line", "t,name\nx,7\nx,\nx,\nx,\nx,\nx,\n",
+       "lines 2 and 7 of \"f.csv\" both make "
+       "the file name \"7.png\""},
+      {"a quoted field like a plain one", NamedRows(3000, "x,\"r2999\"\n"),
+       "lines 3001 and 3002 of \"f.csv\" both "
+       "make the file name \"r2999.png\""},
   };
   for (const auto& c : cases) {
     for (const std::size_t budget : {std::size_t{0}, std::size_t{4096}}) {
@@ -355,8 +357,10 @@ TEST(CsvBatchTest, MessagesStayALine) {
        "\"c2\", \"c3\", \"c4\", \"c5\", \"c6\", \"c7\", \"c8\", \"c9\", \"c10\", \"c11\", \"c12\", \"c13\", \"c14\", "
        "\"c15\", \u2026 100000 in all)"},
       {"a long name asked for and in the header", "t," + longName + "\nx\n", "{n}.png", std::string(100000, 'z'),
-       "--data-column names the column \"" + std::string(40, 'z') + "\u2026\", which the header of \"f.csv\" does "
-       "not have (its columns: \"t\", \"" + std::string(40, 'y') + "\u2026\")"},
+       "--data-column names the column \"" + std::string(40, 'z') +
+           "\u2026\", which the header of \"f.csv\" does "
+           "not have (its columns: \"t\", \"" +
+           std::string(40, 'y') + "\u2026\")"},
       {"a long file name made twice", "t,name\nx," + longName + "\nx," + longName + "\n", "{name}.png", std::nullopt,
        "lines 2 and 3 of \"f.csv\" both make the file name \"" + std::string(160, 'y') +
            "\u2026\": name the pictures by a column that tells them apart, or add {n} to -o"},
