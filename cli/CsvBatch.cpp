@@ -160,6 +160,8 @@ public:
 
   void Rewind() { FReader.Seek(FFirst); }
   void Seek(TCsvPlace Place) { FReader.Seek(Place); }
+  // Where the next record starts.
+  TCsvPlace Place() const { return FReader.Place(); }
 
   // The next record's fields into the slots (a record that ends before a
   // column has it empty); false after the last. CheckRecords has found no
@@ -169,7 +171,10 @@ public:
     std::size_t next = 0;
     const TCsvReader::TResult result = FReader.Next([&](std::size_t Column, std::string_view Text) {
       while (next < FByColumn.size() && FByColumn[next].first < Column) ++next;
-      if (next < FByColumn.size() && FByColumn[next].first == Column) FFields[FByColumn[next].second].assign(Text);
+      // (The first column and a name of it are two slots of one column.)
+      for (std::size_t i = next; i < FByColumn.size() && FByColumn[i].first == Column; ++i) {
+        FFields[FByColumn[i].second].assign(Text);
+      }
     });
     return result == TCsvReader::TResult::Record;
   }
@@ -302,7 +307,16 @@ bool TNamedBatch::Next(TNamedRecord& Record) {
 
 std::variant<TNamedBatch, std::string> TNamedBatch::Plan(std::string_view Bytes, std::string_view Pattern,
                                                          const std::optional<std::string>& DataColumn,
-                                                         std::string_view Source, std::size_t Budget) {
+                                                         std::string_view Source, std::size_t Budget, TPlanCost* Cost) {
+  TPlanCost cost;
+  auto planned = Plan(Bytes, Pattern, DataColumn, Source, Budget, cost);
+  if (Cost != nullptr) *Cost = cost;
+  return planned;
+}
+
+std::variant<TNamedBatch, std::string> TNamedBatch::Plan(std::string_view Bytes, std::string_view Pattern,
+                                                         const std::optional<std::string>& DataColumn,
+                                                         std::string_view Source, std::size_t Budget, TPlanCost& Cost) {
   auto opened = TCsvColumns::Open(Bytes, Source);
   if (const auto* message = std::get_if<std::string>(&opened)) return *message;
   TNamedBatch batch(std::move(std::get<std::unique_ptr<TCsvColumns>>(opened)));
@@ -324,7 +338,7 @@ std::variant<TNamedBatch, std::string> TNamedBatch::Plan(std::string_view Bytes,
   if (auto message = csv.CheckRecords()) return *message;
   if (auto message = csv.FindColumns()) return *message;
   batch.FWidth = std::to_string(csv.LastLine()).size();
-  batch.FPlanBytes = csv.HeldBytes();
+  Cost.Bytes = csv.HeldBytes();
   // Names made of line numbers alone differ from line to line: only a
   // column's field can make a name twice.
   if (!byColumn || csv.Count() < 2) return batch;
@@ -367,20 +381,11 @@ std::variant<TNamedBatch, std::string> TNamedBatch::Plan(std::string_view Bytes,
   // The earliest record whose name an earlier one made, and that one.
   std::optional<std::pair<std::size_t, std::size_t>> twice;  // their offsets
   std::vector<std::uint64_t> hashes;
-  hashes.reserve(std::min(csv.Count(), room));
-  std::size_t held = 0;
-  for (std::size_t turn = 0; turn < turns; ++turn) {
-    hashes.clear();
-    csv.Rewind();
-    while (csv.Next()) {
-      const std::uint64_t hash = Hash(batch.NameOf(csv.Record().Line), seed);
-      if (turns > 1 && (hash & 0xFFFFFF) % turns != turn) continue;
-      hashes.push_back((hash & ~offsetMask) | csv.Record().Offset);
-    }
-    held = std::max(held, hashes.capacity() * sizeof(std::uint64_t) + batch.FName.capacity() + csv.HeldBytes());
+  // Sorts the hashes and looks at each run of one hash: its records in the
+  // order of the file, compared by name with the first of each name among
+  // them (nearly always one name a run).
+  const auto compare = [&] {
     std::sort(hashes.begin(), hashes.end());
-    // Each run of one hash: its records in the order of the file, compared
-    // by name with the first of each name among them (nearly always one).
     for (std::size_t run = 0; run < hashes.size();) {
       std::size_t end = run + 1;
       while (end < hashes.size() && (hashes[end] & ~offsetMask) == (hashes[run] & ~offsetMask)) ++end;
@@ -398,9 +403,34 @@ std::variant<TNamedBatch, std::string> TNamedBatch::Plan(std::string_view Bytes,
       }
       run = end;
     }
+  };
+  hashes.reserve(std::min(csv.Count(), room));
+  std::size_t held = 0;
+  for (std::size_t turn = 0; turn < turns; ++turn) {
+    hashes.clear();
+    csv.Rewind();
+    while (csv.Next()) {
+      const std::size_t offset = csv.Record().Offset;
+      // A record after the first repeat found cannot be an earlier one.
+      if (twice && offset >= twice->second) break;
+      const std::uint64_t hash = Hash(batch.NameOf(csv.Record().Line), seed);
+      if (turns > 1 && (hash & 0xFFFFFF) % turns != turn) continue;
+      // A turn that fills its room holds a name many times over (a share of
+      // distinct names that large is one in 10^9): it is found here, and
+      // the turn ends, rather than the hashes taking more room.
+      if (hashes.size() == hashes.capacity()) {
+        const TCsvPlace next = csv.Place();
+        compare();
+        if (twice) break;
+        csv.Seek(next);
+      }
+      hashes.push_back((hash & ~offsetMask) | offset);
+    }
+    held = std::max(held, hashes.capacity() * sizeof(std::uint64_t) + batch.FName.capacity() + csv.HeldBytes());
+    compare();
   }
-  batch.FTurns = turns;
-  batch.FPlanBytes = std::max(batch.FPlanBytes, held + blockLine.capacity() * sizeof(std::size_t));
+  Cost.Turns = turns;
+  Cost.Bytes = std::max(Cost.Bytes, held + blockLine.capacity() * sizeof(std::size_t));
   csv.Rewind();
   if (!twice) return batch;
   const TCsvPlace first = placeAt(twice->first);

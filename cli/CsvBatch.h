@@ -61,16 +61,26 @@ inline constexpr std::size_t kMinNameCheckBudget = std::size_t{1} << 20;
 
 class TCsvColumns;
 
+// What planning a named batch took: the most bytes it held at once besides
+// the CSV itself (the hashes of a turn, and what the reader and the names
+// took), and the turns of the check for names made twice (0 when none was
+// needed).
+struct TPlanCost {
+  std::size_t Bytes = 0;
+  std::size_t Turns = 0;
+};
+
 // The records of a CSV batch with their file names, read one at a time.
 class TNamedBatch final {
 public:
   // The batch of the CSV in Bytes, or the message why it cannot be made.
   // Source names the file in messages. Bytes must outlive the batch. Budget
   // bounds the check for names made twice (0: the size of Bytes, at least
-  // kMinNameCheckBudget).
+  // kMinNameCheckBudget); Cost, when given, receives what planning took.
   static std::variant<TNamedBatch, std::string> Plan(std::string_view Bytes, std::string_view Pattern,
                                                      const std::optional<std::string>& DataColumn,
-                                                     std::string_view Source, std::size_t Budget = 0);
+                                                     std::string_view Source, std::size_t Budget = 0,
+                                                     TPlanCost* Cost = nullptr);
   TNamedBatch(TNamedBatch&&) noexcept;
   TNamedBatch& operator=(TNamedBatch&&) noexcept;
   ~TNamedBatch();
@@ -80,14 +90,12 @@ public:
   // The next record into Record, in the order of the file; false after
   // the last.
   bool Next(TNamedRecord& Record);
-  // The most bytes planning held at once besides Bytes: the hashes of a
-  // turn, and what the reader and the names took.
-  std::size_t PlanBytes() const { return FPlanBytes; }
-  // The turns the check took (0 when none was needed).
-  std::size_t Turns() const { return FTurns; }
 
 private:
   explicit TNamedBatch(std::unique_ptr<TCsvColumns> Csv);
+  static std::variant<TNamedBatch, std::string> Plan(std::string_view Bytes, std::string_view Pattern,
+                                                     const std::optional<std::string>& DataColumn,
+                                                     std::string_view Source, std::size_t Budget, TPlanCost& Cost);
   // The name of the record read last, which starts on Line.
   const std::string& NameOf(std::size_t Line);
 
@@ -98,8 +106,6 @@ private:
   std::vector<std::optional<int>> FFieldSlot;  // the slot of its column (none for the line number)
   std::size_t FWidth = 1;                      // of "{n}"
   std::string FName;                           // the last name made
-  std::size_t FPlanBytes = 0;
-  std::size_t FTurns = 0;
 };
 
 // One label of a CSV sheet.

@@ -108,6 +108,13 @@ TEST(CsvBatchTest, NamesEveryRecordOrSaysWhyNot) {
        {{2, "Hello", "out/a.png"}, {3, "World", "out/b.png"}},
        ""},
       {"--data-column", "name,text\na,Hello\n", "{name}.png", "text", {{2, "Hello", "a.png"}}, ""},
+      {"the first column names the file too",
+       "name\nx\ny\n",
+       "{name}.png",
+       std::nullopt,
+       {{2, "x", "x.png"}, {3, "y", "y.png"}},
+       ""},
+      {"--data-column names the file too", "t,name\nx,a\n", "{name}-{t}.png", "name", {{2, "a", "a-x.png"}}, ""},
       {"{n} is the line, padded to the last",
        "t\nx\n\"y\nz\"\n" + std::string(8, '\n') + "w\n",
        "{n}-{n:3}.svg",
@@ -249,6 +256,12 @@ TEST(CsvBatchTest, LabelsOfASheet) {
   }
 }
 
+std::string Repeated(const std::string& Text, std::size_t Count) {
+  std::string out;
+  for (std::size_t i = 0; i < Count; ++i) out += Text;
+  return out;
+}
+
 // "t,name" and Count records "x,r<i>" (lines 2 on), then Extra.
 std::string NamedRows(std::size_t Count, const std::string& Extra = "") {
   std::string csv = "t,name\n";
@@ -276,6 +289,8 @@ TEST(CsvBatchTest, HostileFilesStayWithinTheBudget) {
        mebibyte, 9, mebibyte + 5 + 1024},
       {"64 KiB of them in a budget of 4 KiB", "name\n" + std::string(64 * 1024, '\n'), "{name}.png", 4096, 64 * 1024,
        190, 4096 + 1024},
+      {"64 KiB of records of one name in a budget of 4 KiB (refused)", "name\n" + Repeated("x\n", 32 * 1024),
+       "{name}.png", 4096, 0, 95, 4096 + 1024},
       {"a header of a mebibyte of columns", std::string(mebibyte, ','), "{n}.png", 0, 0, 0, 1024},
       {"a record of a mebibyte of fields", "a,b\n" + std::string(mebibyte, ',') + "x\n", "{b}-{n}.png", 0, 1, 0, 1024},
       {"a field of a mebibyte with a doubled quote", "t,name\n" + quoted + ",x\n", "{name}.png", 0, 1, 0,
@@ -283,12 +298,19 @@ TEST(CsvBatchTest, HostileFilesStayWithinTheBudget) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    auto plan = TNamedBatch::Plan(c.Csv, c.Pattern, std::nullopt, "\"f.csv\"", c.Budget);
+    TPlanCost cost;
+    auto plan = TNamedBatch::Plan(c.Csv, c.Pattern, std::nullopt, "\"f.csv\"", c.Budget, &cost);
+    EXPECT_EQ(cost.Turns, c.Turns);
+    EXPECT_LE(cost.Bytes, c.MostHeld);
+    if (c.Records == 0 && c.Turns > 0) {
+      // Records that all make one name: found once a turn's room is full.
+      ASSERT_TRUE(std::holds_alternative<std::string>(plan));
+      EXPECT_TRUE(std::get<std::string>(plan).starts_with("lines 2 and 3 of \"f.csv\" both make the file name"));
+      continue;
+    }
     ASSERT_TRUE(std::holds_alternative<TNamedBatch>(plan)) << std::get<std::string>(plan);
     TNamedBatch& batch = std::get<TNamedBatch>(plan);
     EXPECT_EQ(batch.Count(), c.Records);
-    EXPECT_EQ(batch.Turns(), c.Turns);
-    EXPECT_LE(batch.PlanBytes(), c.MostHeld);
     std::size_t read = 0;
     for (TNamedRecord record; batch.Next(record);) ++read;
     EXPECT_EQ(read, c.Records);
@@ -310,25 +332,24 @@ TEST(CsvBatchTest, FindsTheFirstNameMadeTwiceInAnyTurn) {
   } cases[] = {
       {"five thousand names", NamedRows(5000), ""},
       {"the last repeats the first", NamedRows(5000, "x,r0\n"),
-       "lines 2 and 5002 of \"f.csv\" both make the file "
-       "name \"r0.png\""},
+       "lines 2 and 5002 of \"f.csv\" both make the file name \"r0.png\""},
       {"of two repeats the earlier", NamedRows(1000, "x,r500\nx,r3\n"),
-       "lines 502 and 1002 of \"f.csv\" both make "
-       "the file name \"r500.png\""},
+       "lines 502 and 1002 of \"f.csv\" both make the file name \"r500.png\""},
       {"an empty field gives its line", "t,name\nx,7\nx,\nx,\nx,\nx,\nx,\n",
-       "lines 2 and 7 of \"f.csv\" both make "
-       "the file name \"7.png\""},
+       "lines 2 and 7 of \"f.csv\" both make the file name \"7.png\""},
       {"a quoted field like a plain one", NamedRows(3000, "x,\"r2999\"\n"),
-       "lines 3001 and 3002 of \"f.csv\" both "
-       "make the file name \"r2999.png\""},
+       "lines 3001 and 3002 of \"f.csv\" both make the file name \"r2999.png\""},
+      {"five thousand of one name", "t,name\n" + Repeated("x,a\n", 5000),
+       "lines 2 and 3 of \"f.csv\" both make the file name \"a.png\""},
   };
   for (const auto& c : cases) {
     for (const std::size_t budget : {std::size_t{0}, std::size_t{4096}}) {
       SCOPED_TRACE(c.Name + ", budget " + std::to_string(budget));
-      const auto plan = TNamedBatch::Plan(c.Csv, "{name}.png", std::nullopt, "\"f.csv\"", budget);
+      TPlanCost cost;
+      const auto plan = TNamedBatch::Plan(c.Csv, "{name}.png", std::nullopt, "\"f.csv\"", budget, &cost);
+      EXPECT_LE(cost.Bytes, std::max(budget, kMinNameCheckBudget) + 1024);
       if (c.Message.empty()) {
         ASSERT_TRUE(std::holds_alternative<TNamedBatch>(plan)) << std::get<std::string>(plan);
-        EXPECT_EQ(std::get<TNamedBatch>(plan).Turns(), budget == 0 ? 1u : 15u);
         continue;
       }
       ASSERT_TRUE(std::holds_alternative<std::string>(plan));
