@@ -339,7 +339,8 @@ TEST(CliSheetTest, ALineThatCannotBeEncodedWritesNoSheet) {
 // The largest page PDF readers take, 5080 mm (14,400 points) across, with
 // 800 labels: more content than the writer holds, so that the page's
 // content is compressed into the file as it comes, its length given after
-// it. Poppler draws the page and zbar reads every label in its cell.
+// it. Poppler draws the page and zbar reads every label in its cell;
+// Ghostscript draws it too.
 TEST(CliSheetTest, ThePageOfMostContentStreamsAndReadsBack) {
   const test::TScratchFolder folder;
   std::vector<std::string> lines;
@@ -352,13 +353,20 @@ TEST(CliSheetTest, ThePageOfMostContentStreamsAndReadsBack) {
   EXPECT_EQ(Match(file, R"(/MediaBox \[([0-9. ]+)\])"), "0 0 14400 283.4646");
   EXPECT_NE(Match(file, R"(/Length (\d+ 0 R))"), "<none>") << "the content's length follows it";
   const TGreyImage image = test::GreyOf(test::RenderPdfPage(pdf, 100, 1));
+  const TGreyImage byGhostscript = test::GreyOf(test::RenderPdf(pdf, 100, true));
   ASSERT_EQ(image.Width, 20000);
+  ASSERT_EQ(byGhostscript.Width, 20000);
   // A cell is 25.4 x 25 mm: 100 x 98.4 pixels.
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const int left = static_cast<int>(i % 200) * 100;
     const int top = static_cast<int>(std::ceil(static_cast<double>(i / 200) * 25 / 25.4 * 100));
     EXPECT_EQ(test::DecodeTextWithZbar(Crop(image, left + 1, top + 1, 98, 96)), std::vector<std::string>{lines[i]})
         << "label " << i + 1;
+    if (i % 37 == 0) {
+      EXPECT_EQ(test::DecodeTextWithZbar(Crop(byGhostscript, left + 1, top + 1, 98, 96)),
+                std::vector<std::string>{lines[i]})
+          << "label " << i + 1 << " by Ghostscript";
+    }
   }
 }
 
