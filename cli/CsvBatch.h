@@ -23,14 +23,15 @@
 // sorted and two records of one hash compared name for name. When the
 // records are so many that their hashes would take more than the budget
 // (as many bytes as the CSV has, at least kMinNameCheckBudget), the hashes
-// are taken in turns, a share of them each time (16 MiB of line ends: eight
-// turns). So planning holds at most about twice the CSV's size, and a
+// are taken in turns, a share of them each time (16 MiB of line ends: nine
+// turns); a turn whose room fills holds a name many times over and ends at
+// the first repeat. So planning holds at most about the CSV's size again
+// (the whole batch about twice the CSV and the workers' fixed cost), and a
 // pattern whose only fields are line numbers needs no check at all (its
 // names differ). Messages name a column or a file name shortened to a line
 // (ShortText), and list a header's first columns only.
 
 #include <cstddef>
-#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
