@@ -105,7 +105,7 @@ struct TLine {
 // has been taken, so that neither wakes the other for every line. Never
 // more than kMaxInputBytes of lines wait at once (a single longer one
 // excepted), so that a reader faster than the workers does not pile up a
-// whole stream in memory.
+// whole stream in memory. A named batch's file names count too.
 class TLineQueue final {
 public:
   TLineQueue(std::size_t MaxLines, std::size_t Workers)
@@ -120,7 +120,7 @@ public:
       FPushWaiting = false;
     }
     if (FStopped) return false;
-    FBytes += Line.Bytes.size();
+    FBytes += Size(Line);
     FLines.push_back(std::move(Line));
     FReady.notify_one();
     return true;
@@ -136,7 +136,7 @@ public:
     if (FStopped || FLines.empty()) return false;
     const std::size_t take = std::clamp<std::size_t>(FLines.size() / FWorkers, 1, Most);
     while (Lines.size() < take) {
-      FBytes -= FLines.front().Bytes.size();
+      FBytes -= Size(FLines.front());
       Lines.push_back(std::move(FLines.front()));
       FLines.pop_front();
     }
@@ -158,8 +158,10 @@ public:
   }
 
 private:
+  // A line's bytes and its file name's.
+  static std::size_t Size(const TLine& Line) { return Line.Bytes.size() + (Line.Name ? Line.Name->size() : 0); }
   bool Fits(const TLine& Line) const {
-    return FLines.empty() || (FLines.size() < FMaxLines && FBytes + Line.Bytes.size() <= kMaxInputBytes);
+    return FLines.empty() || (FLines.size() < FMaxLines && FBytes + Size(Line) <= kMaxInputBytes);
   }
 
   std::mutex FLock;
@@ -351,6 +353,12 @@ private:
         Symbol.Apply(FOptions.SymbolSettings(text));
       } catch (const EQRMatrixTooLarge& e) {
         return LineFailed(number, e.what());
+      }
+      try {
+        (void)FittedPictureSettings(Symbol, FSettings);
+      } catch (const std::out_of_range& e) {
+        // Wrong usage, as for a single symbol: --size cannot hold this one.
+        return Stop(number, kExitUsage, "line " + std::to_string(number) + ": " + SizeRefusal(e));
       }
       const std::filesystem::path name = Line.Name ? *Line.Name : BatchFileName(FPicture.Path, number, FWidth);
       try {
@@ -561,13 +569,13 @@ int RunBatch(const TCliOptions& Options) {
   if (const std::optional<int> failed = OpenSource(*Options.BatchPath, Options.Csv, source, owned)) return *failed;
   const bool streamed = source.Streamed;
   // A CSV batch is named whole before its first picture is written.
-  std::optional<std::vector<TNamedRecord>> named;
+  std::optional<TNamedBatch> named;
   if (Options.Csv) {
-    auto plan = PlanNamedBatch(*source.Whole, Options.Picture->Path, Options.DataColumn, source.Name);
+    auto plan = TNamedBatch::Plan(*source.Whole, Options.Picture->Path, Options.DataColumn, source.Name);
     if (const auto* message = std::get_if<std::string>(&plan)) return UsageError(*message);
-    named = std::move(std::get<std::vector<TNamedRecord>>(plan));
+    named.emplace(std::move(std::get<TNamedBatch>(plan)));
   }
-  const std::size_t total = named ? named->size() : source.LineCount.value_or(0);
+  const std::size_t total = named ? named->Count() : source.LineCount.value_or(0);
 
   std::size_t jobs =
       Options.Jobs > 0 ? static_cast<std::size_t>(Options.Jobs) : std::max(1u, std::thread::hardware_concurrency());
@@ -624,10 +632,9 @@ int RunBatch(const TCliOptions& Options) {
       ~TCloseAtEnd() { Queue.Close(); }
     } closeAtEnd{queue};
     if (named) {
-      for (TNamedRecord& record : *named) {
-        if (run.Stopping() || !queue.Push(TLine{record.Line, std::move(record.Text), false, std::move(record.Name)})) {
-          break;
-        }
+      TNamedRecord record;
+      while (!run.Stopping() && named->Next(record)) {
+        if (!queue.Push(TLine{record.Line, std::move(record.Text), false, std::move(record.Name)})) break;
       }
     }
     std::string bytes;

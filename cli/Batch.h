@@ -13,8 +13,9 @@
 // not padded. "{n:W}" pads to at least W digits either way.
 //
 // With --csv the batch is named (CsvBatch.h): its file, or standard input,
-// is read whole (16 MiB at most), and every record after the header comes with its text and
-// its file name already made.
+// is read whole (16 MiB at most), its names are checked before the first
+// picture, and its records are read from it again one at a time, each with
+// its text and its file name made.
 //
 // The folder of the -o pattern, when its folder part has no field, is
 // opened once for the batch (render/files/SaveFolder.h): new files are made
@@ -22,7 +23,8 @@
 //
 // Any failure of a line (no room in a symbol, not UTF-8, out of memory) is
 // reported with its number and the others are still written; the first
-// picture that cannot be written stops the batch. Nothing a worker meets
+// picture that cannot be written, and the first line whose symbol does not
+// fit --size (wrong usage, exit 2, as for a single symbol), stop the batch. Nothing a worker meets
 // escapes its thread.
 
 #include <cstddef>

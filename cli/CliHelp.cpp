@@ -240,7 +240,8 @@ Examples:
 Exit status: 0 success, 1 the text does not fit into a symbol (or reading
 the input, -r FILE or the batch failed; with --batch: some lines could not
 be encoded), 2 wrong usage, a text that is not valid UTF-8, input over
-16 MiB or a binary picture for a terminal, 3 the output could not be
+16 MiB, a binary picture for a terminal or a symbol larger than --size
+(also a batch's line: the batch stops), 3 the output could not be
 written (the picture file, refused or failing, or standard output), 4 with
 --verify: a picture does not read back. When a batch has more than one,
 3 comes before 1 and 1 before 4.

@@ -3,6 +3,8 @@
 #include "CliOptions.h"
 #include "ExitStatus.h"
 
+#include "render/files/PrintableText.h"
+
 #include <unistd.h>
 
 #include <cerrno>
@@ -30,7 +32,17 @@ void Say(std::string_view Message) {
 }
 
 std::string CannotWrite(const ESaveError& Error) {
-  return "cannot write " + Error.Target() + ": " + Error.Code().message();
+  // A path that a batch made of a field may be of any length: a line of it.
+  const std::string target =
+      Error.Path().empty() ? Error.Target() : QuotedPath(ShortText(Error.Path().native(), kShownPathCharacters));
+  return "cannot write " + target + ": " + Error.Code().message();
+}
+
+std::string SizeRefusal(const std::out_of_range& Error) {
+  std::string message = Error.what();
+  if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z')
+    message[0] = static_cast<char>(message[0] - 'A' + 'a');
+  return message;
 }
 
 std::string UsageHint() { return "Try '" + std::string(kProgramName) + " --help' for more information.\n"; }

@@ -5,6 +5,7 @@
 
 #include "render/files/SaveError.h"
 
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ int UsageError(std::string_view Message);
 // The message of a picture that could not be written (an ESaveError of
 // kind CannotWrite): "cannot write <target>: <reason>".
 std::string CannotWrite(const ESaveError& Error);
+
+// The message of a symbol that does not fit --size (the std::out_of_range
+// that FittedPictureSettings raises), as the tool says it: exit status 2,
+// for a single symbol and a batch's line alike.
+std::string SizeRefusal(const std::out_of_range& Error);
 
 // The line that follows a usage error.
 std::string UsageHint();

@@ -148,7 +148,12 @@ std::optional<std::string> TakePayloadField(TCliOptions& Options, std::string_vi
 // --sheet, --grid and --margins (Sheet.h).
 std::optional<std::string> TakeSheet(TCliOptions& Options, std::string_view Value, std::string_view Option) {
   const auto paper = PaperSizeByName(Value);
-  if (!paper) return InvalidValue(Value, Option, "A4, Letter or a size WxHmm such as 100x150mm");
+  if (!paper) {
+    return InvalidValue(Value, Option,
+                        "A4, Letter or a size WxHmm such as 100x150mm, 1 to " +
+                            std::to_string(static_cast<int>(kMaxPaperSide)) +
+                            " mm a side (200 in: the largest page PDF readers take)");
+  }
   Options.Sheet = *paper;
   return std::nullopt;
 }
@@ -372,8 +377,8 @@ std::span<const TOptionRow> OptionTable() {
        "label-{n}.png "
        "gives label-0001.png ... Standard input and pipes are taken as lines arrive, each picture written at its "
        "line end, and {n} is not padded (label-1.png; {n:4} gives label-0001.png). Exit 1 when some lines could not "
-       "be encoded (their numbers on standard error; the others are written), 3 at the first file that cannot be "
-       "written (the batch stops; files written stay)",
+       "be encoded (their numbers on standard error; the others are written), 2 at the first line whose symbol "
+       "does not fit --size, 3 at the first file that cannot be written (the batch stops; files written stay)",
        TakeName<&TCliOptions::BatchPath, kInputName>},
       {0, "csv", "", None, "", Options,
        "with --batch: FILE is CSV (fields in double quotes may hold commas, line breaks and doubled quotes; UTF-8; "
@@ -382,7 +387,8 @@ std::span<const TOptionRow> OptionTable() {
        "field in that column, made safe as a file name ('/' and control characters become '_', and so does a "
        "leading '-' or '.'; an empty field gives the line number), and {n} the number of the line the record "
        "starts on (the header is line 1). The whole FILE is read first (16 MiB at most), and a column that the "
-       "header lacks or two records that make one file name are refused (exit 2) before any picture is written. "
+       "header lacks or two records that make one file name are refused (exit 2) before any picture is written; "
+       "this check and the batch take at most about as much memory again as FILE. "
        "With --sheet the records are the labels of a sheet instead",
        TakeFlag<&TCliOptions::Csv>},
       {0, "data-column", "NAME", Text, "", Options,
@@ -396,7 +402,8 @@ std::span<const TOptionRow> OptionTable() {
       {0, "sheet", "PAPER", Words, "A4 Letter", Options,
        "with --batch: every line's (with --csv every record's) symbol on label sheets instead, one PDF (-o FILE.pdf, "
        "or -o - -t pdf) of as many "
-       "pages as the lines need, in their order. PAPER is A4, Letter or WxHmm (such as 100x150mm). Every module is "
+       "pages as the lines need, in their order. PAPER is A4, Letter or WxHmm (such as 100x150mm), 1 to 5080 mm a side "
+       "(the largest page PDF readers take). Every module is "
        "the same whole number of dots at --dpi: -s N, else the largest at which the batch's largest symbol fits its "
        "cell (and --size, when given); each symbol is centred in its cell. Exit 2 when a symbol is larger than its "
        "cell at one dot a module (or at -s N), 1 when a line cannot be encoded: no sheet is written",
@@ -481,7 +488,9 @@ std::span<const TOptionRow> OptionTable() {
       {0, "geo", "LAT,LON[,ALT]", Text, "", Payloads, "a place in decimal degrees (altitude in metres)",
        TakePayloadKind},
       {0, "event", "TITLE", Text, "", Payloads,
-       "a calendar event: --start and --end as YYYY-MM-DD (a whole day; --end is the last day) or YYYY-MM-DD HH:MM "
+       "a calendar event: --start and --end as YYYY-MM-DD (a whole day; --end is the last day, 9999-12-30 at the "
+       "latest) "
+       "or YYYY-MM-DD HH:MM "
        "(local time; a final Z for UTC), --location, --note",
        TakePayloadKind},
       {0, "start", "TIME", Text, "", Payloads, "", TakePayloadField},

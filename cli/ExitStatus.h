@@ -8,7 +8,8 @@ namespace korvane::cli {
 inline constexpr int kExitSuccess = 0;
 // The text does not fit into a symbol, or reading the input failed.
 inline constexpr int kExitFailure = 1;
-// Wrong usage, a text that is not UTF-8, input over the size limit.
+// Wrong usage, a text that is not UTF-8, input over the size limit, a
+// symbol larger than --size allows (a single one or a batch's line).
 inline constexpr int kExitUsage = 2;
 // The output could not be written.
 inline constexpr int kExitWrite = 3;

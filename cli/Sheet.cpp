@@ -96,6 +96,47 @@ std::optional<int> ReadBatch(const std::string& Path, std::string& Bytes) {
   return std::nullopt;
 }
 
+// The labels of a sheet, read from the batch's bytes as often as the sheet
+// needs them: a line each, or with --csv a record each. Nothing is kept of
+// a label once the next is read.
+class TLabels final {
+public:
+  TLabels(const std::string& Bytes, std::optional<TCsvLabels> Records) : FBytes(Bytes), FRecords(std::move(Records)) {
+    Rewind();
+  }
+
+  void Rewind() {
+    if (FRecords) return FRecords->Rewind();
+    FOffset = 0;
+    FLine = 0;
+    FLines.emplace(
+        [this](char* Buffer, std::size_t Size) -> std::ptrdiff_t {
+          const std::size_t n = std::min(Size, FBytes.size() - FOffset);
+          std::memcpy(Buffer, FBytes.data() + FOffset, n);
+          FOffset += n;
+          return static_cast<std::ptrdiff_t>(n);
+        },
+        kMaxInputBytes);
+  }
+
+  // The next label into Label; false after the last.
+  bool Next(TLabelRecord& Label) {
+    if (FRecords) return FRecords->Next(Label);
+    bool tooLong = false;
+    if (FLines->Next(Label.Text, tooLong) != TLineReader::TResult::Line) return false;
+    Label.Line = ++FLine;
+    Label.Caption.reset();
+    return true;
+  }
+
+private:
+  const std::string& FBytes;
+  std::optional<TCsvLabels> FRecords;
+  std::optional<TLineReader> FLines;
+  std::size_t FOffset = 0;
+  std::size_t FLine = 0;
+};
+
 // Encodes Line into Symbol; why it cannot be, or nothing.
 std::optional<std::string> Encode(const TCliOptions& Options, TQuillexQRCode& Symbol, const std::string& Line,
                                   std::u16string& Text) {
@@ -132,7 +173,9 @@ std::optional<TPaperSize> PaperSizeByName(std::string_view Name) {
   if (by == std::string_view::npos) return std::nullopt;
   const auto width = ParseMillimetres(size.substr(0, by));
   const auto height = ParseMillimetres(size.substr(by + 1));
-  if (!width || !height || *width < 1 || *height < 1) return std::nullopt;
+  if (!width || !height || *width < 1 || *height < 1 || *width > kMaxPaperSide || *height > kMaxPaperSide) {
+    return std::nullopt;
+  }
   return TPaperSize{*width, *height};
 }
 
@@ -208,64 +251,51 @@ int RunSheet(const TCliOptions& Options) {
   std::string bytes;
   if (const auto failed = ReadBatch(*Options.BatchPath, bytes)) return *failed;
   // The labels: a line each, or with --csv a record each.
-  std::vector<TLabelRecord> labels;
+  std::optional<TCsvLabels> records;
   if (Options.Csv) {
-    auto plan = PlanCsvLabels(bytes, Options.DataColumn, Options.CaptionColumn, BatchName(*Options.BatchPath));
+    auto plan = TCsvLabels::Plan(bytes, Options.DataColumn, Options.CaptionColumn, BatchName(*Options.BatchPath));
     if (const auto* message = std::get_if<std::string>(&plan)) return UsageError(*message);
-    labels = std::move(std::get<std::vector<TLabelRecord>>(plan));
-  } else {
-    std::size_t offset = 0;
-    TLineReader reader(
-        [&](char* Buffer, std::size_t Size) -> std::ptrdiff_t {
-          const std::size_t n = std::min(Size, bytes.size() - offset);
-          std::memcpy(Buffer, bytes.data() + offset, n);
-          offset += n;
-          return static_cast<std::ptrdiff_t>(n);
-        },
-        kMaxInputBytes);
-    std::string line;
-    bool tooLong = false;
-    while (reader.Next(line, tooLong) == TLineReader::TResult::Line) {
-      labels.push_back({labels.size() + 1, std::move(line), std::nullopt});
-    }
+    records.emplace(std::move(std::get<TCsvLabels>(plan)));
   }
-  bytes = std::string();
-  if (labels.empty()) {
-    Say(Options.Csv ? "the batch has no records under its header: no sheet to write"
-                    : "the batch has no lines: no sheet to write");
-    return kExitFailure;
-  }
+  TLabels labels(bytes, std::move(records));
 
   // The first pass: every line encodes, and the largest symbol.
   TQuillexQRCode symbol;
   RegisterTextEncoders(symbol);
   std::u16string text;
   bool anyFailed = false;
-  std::size_t largest = 0;
+  std::size_t count = 0;
+  std::size_t largest = 0;  // its line
   std::int32_t largestSide = 0;
-  for (std::size_t i = 0; i < labels.size(); ++i) {
-    if (const auto failure = Encode(Options, symbol, labels[i].Text, text)) {
-      Say("line " + std::to_string(labels[i].Line) + ": " + Sentence(*failure));
+  TLabelRecord label;
+  for (; labels.Next(label); ++count) {
+    if (const auto failure = Encode(Options, symbol, label.Text, text)) {
+      Say("line " + std::to_string(label.Line) + ": " + Sentence(*failure));
       anyFailed = true;
     } else if (std::max(symbol.Columns(), symbol.Rows()) > largestSide) {
-      largest = i;
+      largest = label.Line;
       largestSide = std::max(symbol.Columns(), symbol.Rows());
     }
     std::size_t badOffset = 0;
-    if (font && labels[i].Caption && !TextOfBytes(*labels[i].Caption, Options.Bytes, text, badOffset)) {
-      Say("line " + std::to_string(labels[i].Line) + ": " +
+    if (font && label.Caption && !TextOfBytes(*label.Caption, Options.Bytes, text, badOffset)) {
+      Say("line " + std::to_string(label.Line) + ": " +
           Sentence("the caption is not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(badOffset) +
                    ")"));
       anyFailed = true;
     }
+  }
+  if (count == 0) {
+    Say(Options.Csv ? "the batch has no records under its header: no sheet to write"
+                    : "the batch has no lines: no sheet to write");
+    return kExitFailure;
   }
   if (anyFailed) {
     Say("no sheet written: every line needs its symbol");
     return kExitFailure;
   }
 
-  const std::string largestLine = "line " + std::to_string(labels[largest].Line) + ": its symbol (" +
-                                  std::to_string(largestSide) + " modules a side with the quiet zone)";
+  const std::string largestLine = "line " + std::to_string(largest) + ": its symbol (" + std::to_string(largestSide) +
+                                  " modules a side with the quiet zone)";
   std::int64_t scale =
       LargestFittingScale(largestSide, largestSide, picture.Corner, layout.RoomWidth(), layout.RoomHeight());
   if (scale == 0) {
@@ -295,9 +325,10 @@ int RunSheet(const TCliOptions& Options) {
   const auto write = [&](TByteSink& Sink) {
     TSheetPdfWriter writer(Sink, layout.PageWidth(), layout.PageHeight(), font ? &*font : nullptr);
     TMetafile metafile;
-    for (std::size_t i = 0; i < labels.size(); ++i) {
+    labels.Rewind();
+    for (std::size_t i = 0; labels.Next(label); ++i) {
       if (i > 0 && i % layout.CellsPerPage() == 0) writer.NextPage();
-      if (const auto failure = Encode(Options, symbol, labels[i].Text, text)) throw std::runtime_error(*failure);
+      if (const auto failure = Encode(Options, symbol, label.Text, text)) throw std::runtime_error(*failure);
       // Without a corner line every unit of the picture can be a module: the
       // same drawing in shorter numbers.
       const std::int32_t unit = settings.CornerThickness == 0 ? settings.Scale : 1;
@@ -308,9 +339,9 @@ int RunSheet(const TCliOptions& Options) {
       const TDotPoint at = layout.Place(i, width, height);
       writer.AddPicture(metafile, layout.Points(at.X), layout.Points(at.Y), layout.Points(unit));
       if (font) {
-        if (labels[i].Caption) {
+        if (label.Caption) {
           std::size_t badOffset = 0;
-          TextOfBytes(*labels[i].Caption, Options.Bytes, text, badOffset);
+          TextOfBytes(*label.Caption, Options.Bytes, text, badOffset);
         }
         const TSheetRect place = layout.Cell(i);
         writer.AddCaption(FittedCaption(*font, Characters(text), kCaptionSize, place.Width - 2 * kCaptionInset),

@@ -19,7 +19,10 @@
 // when given, else the largest at which the largest symbol of the batch
 // fits its cell (and --size, when given). The batch is read whole (16 MiB
 // at most) and encoded twice: once to find the largest symbol, once to draw
-// them, so that memory stays with a symbol at a time. A line that cannot be
+// them, its lines or records read from its bytes again each time, so that
+// memory stays with the bytes and a symbol at a time; the PDF writer holds
+// at most a megabyte of a page (SheetPdfWriter.h). Paper is at most
+// kMaxPaperSide a side, the largest page PDF readers take. A line that cannot be
 // encoded is reported and no sheet is written (exit 1); a symbol larger
 // than its cell at the size asked for, or at one dot a module, or a grid
 // that leaves no room for the smallest symbol, is refused (exit 2).
@@ -35,7 +38,9 @@ namespace korvane::cli {
 
 struct TCliOptions;
 
-// What --sheet, --grid and --margins take; nothing for any other text.
+// What --sheet, --grid and --margins take; nothing for any other text. A
+// paper is 1 to kMaxPaperSide millimetres a side.
+inline constexpr double kMaxPaperSide = 5080;  // 200 inches: PDF's largest page (kMaxPdfPagePoints)
 std::optional<TPaperSize> PaperSizeByName(std::string_view Name);
 struct TGrid {
   std::int32_t Columns = 0;

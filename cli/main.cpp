@@ -143,10 +143,7 @@ TStop SavePicture(const TPictureOutput& Picture, const TQuillexQRCode& Symbol) {
     return kExitWrite;
   } catch (const std::out_of_range& e) {
     // The symbol does not fit the --size asked for.
-    std::string message = e.what();
-    if (!message.empty() && message[0] >= 'A' && message[0] <= 'Z')
-      message[0] = static_cast<char>(message[0] - 'A' + 'a');
-    return UsageError(message);
+    return UsageError(SizeRefusal(e));
   }
   return std::nullopt;
 }

@@ -179,9 +179,15 @@ std::chrono::year_month_day CalendarDay(std::string_view Digits) {
                                      std::chrono::day{static_cast<unsigned>(Number(Digits.substr(6, 2)))}};
 }
 
-// The day after a day of eight digits, in eight digits.
-std::string NextDay(std::string_view Digits) {
+// The day after a day of eight digits, in eight digits. iCalendar's years
+// have four: the day after 9999-12-31 is refused, as Field's.
+std::string NextDay(std::string_view Digits, const std::string& Field) {
   const std::chrono::year_month_day next{std::chrono::sys_days{CalendarDay(Digits)} + std::chrono::days{1}};
+  if (next.year() > std::chrono::year{9999}) {
+    RefuseField(Field, Field +
+                           " of a whole-day event is at most 9999-12-30: iCalendar ends it on the day after, "
+                           "and its years have four digits");
+  }
   char text[16];
   std::snprintf(text, sizeof text, "%04d%02u%02u", static_cast<int>(next.year()), static_cast<unsigned>(next.month()),
                 static_cast<unsigned>(next.day()));
@@ -367,7 +373,7 @@ std::string EventPayload(const TCalendarEvent& Event) {
       Refuse("end", "the start and the end must both be in UTC (Z) or neither");
     if (end < start) Refuse("end", "the event ends before it starts");
     // A whole-day event's end is its last day; DTEND is the day after.
-    out += endDate ? "DTEND;VALUE=DATE:" + NextDay(end) + "\r\n" : "DTEND:" + end + "\r\n";
+    out += endDate ? "DTEND;VALUE=DATE:" + NextDay(end, "the end") + "\r\n" : "DTEND:" + end + "\r\n";
   }
   if (!Event.Location.empty()) out += "LOCATION:" + TextValue(Event.Location) + "\r\n";
   if (!Event.Description.empty()) out += "DESCRIPTION:" + TextValue(Event.Description) + "\r\n";

@@ -28,6 +28,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -242,7 +243,8 @@ void CheckPattern(const std::string& Pattern) {
   }
 }
 
-void CheckCsv(std::string_view Input) {
+// Budget: of the check for names made twice, small enough to take turns.
+void CheckCsv(std::string_view Input, std::size_t Budget) {
   const auto parsed = cli::ParseCsv(Input);
   const auto* records = std::get_if<std::vector<cli::TCsvRecord>>(&parsed);
   if (records == nullptr) return;
@@ -264,15 +266,39 @@ void CheckCsv(std::string_view Input) {
   }
   if (records->empty() || records->front().Fields.empty()) return;
   const std::string column = records->front().Fields.front();
-  if (column.find_first_of("{}") != std::string::npos) return;
-  const auto plan = cli::PlanNamedBatch(Input, "{" + column + "}", std::nullopt, "f");
-  if (const auto* named = std::get_if<std::vector<cli::TNamedRecord>>(&plan)) {
-    for (const cli::TNamedRecord& record : *named) {
-      Check(!record.Name.empty() && record.Name.find('/') == std::string::npos && record.Name[0] != '-' &&
-                record.Name[0] != '.',
-            "a name made of a field is safe");
+  // (A column "n" or "n:3" would be the line number's field.)
+  if (column.empty() || column.find_first_of("{}") != std::string::npos || cli::HasLineNumber("{" + column + "}")) {
+    return;
+  }
+  // The names as a plain set of them has it, and the first one made twice.
+  std::vector<std::string> names;
+  std::map<std::string, std::size_t> lineOfName;
+  std::string twice;
+  for (std::size_t i = 1; i < records->size(); ++i) {
+    const cli::TCsvRecord& record = (*records)[i];
+    names.push_back(cli::SafeFileName(record.Fields[0], record.Line));
+    const auto [first, added] = lineOfName.emplace(names.back(), record.Line);
+    if (!added && twice.empty()) {
+      twice = "lines " + std::to_string(first->second) + " and " + std::to_string(record.Line) + " of f both";
     }
   }
+  auto plan = cli::TNamedBatch::Plan(Input, "{" + column + "}", std::nullopt, "f", Budget);
+  auto* named = std::get_if<cli::TNamedBatch>(&plan);
+  Check((named == nullptr) == !twice.empty(), "the check finds a name made twice when there is one");
+  if (named == nullptr) {
+    Check(std::get<std::string>(plan).starts_with(twice), "the check names the first name made twice");
+    return;
+  }
+  cli::TNamedRecord record;
+  for (std::size_t i = 0; named->Next(record); ++i) {
+    Check(i < names.size() && record.Name == names[i] && record.Line == (*records)[i + 1].Line &&
+              record.Text == (*records)[i + 1].Fields[0],
+          "the batch's records are the file's");
+    Check(!record.Name.empty() && record.Name.find('/') == std::string::npos && record.Name[0] != '-' &&
+              record.Name[0] != '.',
+          "a name made of a field is safe");
+  }
+  Check(named->Count() == names.size(), "the batch counts its records");
 }
 
 }  // namespace
@@ -302,6 +328,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
   const auto at = [&](std::size_t I) { return I < Size ? Data[I] : std::uint8_t{0}; };
   CheckLines(input, at(0) % 64 == 0 ? SIZE_MAX : at(0) % 64, at(1) % 17 + 1);
   CheckInputLook(input, (at(2) & 1) != 0, at(2) >> 1 & 7);
-  CheckCsv(input);
+  CheckCsv(input, at(3) % 4 * 64);
   return 0;
 }

@@ -1,5 +1,6 @@
 #include "PrintableText.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace korvane {
@@ -87,6 +88,15 @@ std::string EscapeNonPrintable(std::string_view Text, char Quote) {
 
 std::string QuotedPath(const std::filesystem::path& Path) {
   return "\"" + EscapeNonPrintable(Path.native(), '"') + "\"";
+}
+
+std::string ShortText(std::string_view Text, std::size_t Characters) {
+  std::size_t at = 0;
+  for (std::size_t kept = 0; at < Text.size() && kept < Characters; ++kept) {
+    at += std::max<std::size_t>(DecodeOne(Text.substr(at)).Length, 1);
+  }
+  if (at == Text.size()) return std::string(Text);
+  return std::string(Text.substr(0, at)) + "\u2026";
 }
 
 std::string WordList(const std::vector<std::string>& Words, std::string_view Last) {

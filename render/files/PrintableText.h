@@ -30,6 +30,15 @@ std::string EscapeNonPrintable(std::string_view Text, char Quote = '\0');
 // quote as \".
 std::string QuotedPath(const std::filesystem::path& Path);
 
+// Text as a message shows a part of it that may be of any length (a column
+// name, a file name made of a field): its first Characters characters and
+// "…" when it has more, else the whole of it. A byte that is not part of
+// valid UTF-8 counts as a character; a character is never cut in two.
+std::string ShortText(std::string_view Text, std::size_t Characters);
+
+// The characters of a path that a message shows at most (ShortText).
+inline constexpr std::size_t kShownPathCharacters = 160;
+
 // Words as a list in a message: "a, b or c" with Last " or ", "a and b" with
 // " and ", "a" alone.
 std::string WordList(const std::vector<std::string>& Words, std::string_view Last);

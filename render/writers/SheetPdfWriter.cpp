@@ -69,8 +69,57 @@ std::u32string FittedCaption(const TTrueTypeFont& Font, std::u32string_view Text
   return text + kEllipsis;
 }
 
+// A page's content stream as it is written: deflated into the sink as the
+// content comes, its length counted.
+class TSheetPdfWriter::TContentStream final {
+public:
+  TContentStream(TByteSink& Sink, std::uint32_t Number) : FSink(Sink), FNumber(Number), FOut(64 * 1024) {
+    if (deflateInit(&FZ, Z_BEST_COMPRESSION) != Z_OK) throw std::bad_alloc();
+  }
+  // The stream's object.
+  std::uint32_t Number() const { return FNumber; }
+  ~TContentStream() { deflateEnd(&FZ); }
+  TContentStream(const TContentStream&) = delete;
+  TContentStream& operator=(const TContentStream&) = delete;
+
+  void Add(const std::string& Content) { Pump(Content, Z_NO_FLUSH); }
+  // Ends the stream; the bytes written to the sink.
+  std::uint64_t Finish() {
+    Pump({}, Z_FINISH);
+    return FWritten;
+  }
+
+private:
+  void Pump(std::string_view Content, int Flush) {
+    FZ.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(Content.data()));
+    FZ.avail_in = static_cast<uInt>(Content.size());
+    for (;;) {
+      FZ.next_out = FOut.data();
+      FZ.avail_out = static_cast<uInt>(FOut.size());
+      const int result = deflate(&FZ, Flush);
+      if (result == Z_STREAM_ERROR) throw std::logic_error("zlib failed");
+      const std::size_t made = FOut.size() - FZ.avail_out;
+      FSink.Write(FOut.data(), made);
+      FWritten += made;
+      if (Flush == Z_FINISH ? result == Z_STREAM_END : FZ.avail_in == 0 && FZ.avail_out > 0) return;
+    }
+  }
+
+  TByteSink& FSink;
+  const std::uint32_t FNumber;
+  z_stream FZ{};
+  std::vector<std::uint8_t> FOut;
+  std::uint64_t FWritten = 0;
+};
+
+TSheetPdfWriter::~TSheetPdfWriter() = default;
+
 TSheetPdfWriter::TSheetPdfWriter(TByteSink& Sink, double Width, double Height, const TTrueTypeFont* Font)
     : FSink(Sink), FWidth(DecimalText(Width, 4)), FHeight(DecimalText(Height, 4)), FPageHeight(Height), FFont(Font) {
+  // (A page of 5080 mm comes to 14,400 points give or take a rounding.)
+  if (Width > kMaxPdfPagePoints + 1e-3 || Height > kMaxPdfPagePoints + 1e-3) {
+    throw std::invalid_argument("A PDF page is at most 14400 points a side");
+  }
   // The catalog, page tree, information and the font's objects keep their
   // numbers; they are written at the end.
   FOffsets.assign(FFont != nullptr ? kFont + 4 : kInfo, 0);
@@ -105,8 +154,8 @@ void TSheetPdfWriter::Stream(std::uint32_t Number, const std::string& Dictionary
 void TSheetPdfWriter::AddPicture(const TMetafile& Picture, double Left, double Top, double Unit) {
   if (FFinished) throw std::logic_error("The sheet is finished");
   const std::string unit = DecimalText(Unit, 8);
-  FContent += "q\n" + unit + " 0 0 -" + unit + " " + DecimalText(Left, 4) + " " + DecimalText(FPageHeight - Top, 4) +
-              " cm\n" + PdfDrawing(Picture) + "Q\n";
+  AddContent("q\n" + unit + " 0 0 -" + unit + " " + DecimalText(Left, 4) + " " + DecimalText(FPageHeight - Top, 4) +
+             " cm\n" + PdfDrawing(Picture) + "Q\n");
   for (const std::uint8_t alpha : PdfAlphas(Picture)) FAlphas.insert(alpha);
 }
 
@@ -121,13 +170,46 @@ void TSheetPdfWriter::AddCaption(std::u32string_view Text, double Centre, double
     glyphs += Hex4(glyph);
   }
   const double left = Centre - CaptionWidth(*FFont, Text, Size) / 2;
-  FContent += "BT\n/F1 " + DecimalText(Size, 4) + " Tf\n" + DecimalText(left, 4) + " " +
-              DecimalText(FPageHeight - Baseline, 4) + " Td\n<" + glyphs + "> Tj\nET\n";
+  AddContent("BT\n/F1 " + DecimalText(Size, 4) + " Tf\n" + DecimalText(left, 4) + " " +
+             DecimalText(FPageHeight - Baseline, 4) + " Td\n<" + glyphs + "> Tj\nET\n");
+}
+
+void TSheetPdfWriter::AddContent(const std::string& Content) {
+  FContent += Content;
+  if (FContent.size() < kContentBytes) return;
+  if (!FStream) {
+    // The page's content stream begins; its length is the object after it.
+    const std::uint32_t content = NewObject();
+    NewObject();
+    FOffsets[content - 1] = FWritten;
+    Put(std::to_string(content) + " 0 obj\n<< /Filter /FlateDecode /Length " + std::to_string(content + 1) +
+        " 0 R >>\nstream\n");
+    FStream = std::make_unique<TContentStream>(FSink, content);
+  }
+  FStream->Add(FContent);
+  FContent.clear();
 }
 
 void TSheetPdfWriter::EndPage() {
-  const std::uint32_t page = NewObject();
-  const std::uint32_t content = NewObject();
+  // A page whose content never filled kContentBytes has it whole: its page
+  // object, then its stream with the length in place. A longer page ends
+  // its stream and gives its length before the page object.
+  std::uint32_t page = 0;
+  std::uint32_t content = 0;
+  const bool streamed = FStream != nullptr;
+  if (!streamed) {
+    page = NewObject();
+    content = NewObject();
+  } else {
+    FStream->Add(FContent);
+    const std::uint64_t written = FStream->Finish();
+    content = FStream->Number();
+    FStream.reset();
+    FWritten += written;
+    Put("\nendstream\nendobj\n");
+    Object(content + 1, std::to_string(written));
+    page = NewObject();
+  }
   std::string resources = "<< ";
   if (!FAlphas.empty()) {
     resources += "/ExtGState << ";
@@ -138,9 +220,10 @@ void TSheetPdfWriter::EndPage() {
   resources += ">>";
   Object(page, "<< /Type /Page /Parent " + std::to_string(kPageTree) + " 0 R /Resources " + resources + " /Contents " +
                    std::to_string(content) + " 0 R >>");
-  Stream(content, "/Filter /FlateDecode", PdfDeflated(FContent));
-  FPages.push_back(page);
+  if (!streamed) Stream(content, "/Filter /FlateDecode", PdfDeflated(FContent));
   FContent.clear();
+  FContent.shrink_to_fit();
+  FPages.push_back(page);
   FAlphas.clear();
 }
 

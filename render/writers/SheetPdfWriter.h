@@ -2,11 +2,16 @@
 
 // A PDF of several pages, written by hand like PdfWriter.h's single
 // picture: a label sheet (LabelSheet.h) with symbol pictures and caption
-// lines. It is written front to back as its pages are made, so a sheet of
-// thousands of labels holds one page in memory.
+// lines. It is written front to back as it is made: a page's content waits
+// in memory up to kContentBytes and is then compressed into the file as it
+// comes, so that what the writer holds is the same for a page of a million
+// labels as for one of a hundred (zlib's state and kContentBytes), and for
+// the whole sheet a few numbers a page.
 //
 //   PDF 1.4  pages of the same MediaBox, each with one content stream
-//            (Flate-compressed); a symbol is its metafile's drawing
+//            (Flate-compressed; past kContentBytes its /Length is an
+//            object after it, known only at its end); a symbol is its
+//            metafile's drawing
 //            (PdfDrawing) under a transformation from its units to points;
 //            a caption is real text: a Type0 font (Identity-H) over the
 //            TrueType font embedded as a CIDFontType2 of only the glyphs
@@ -25,6 +30,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -41,11 +47,18 @@ std::u32string FittedCaption(const TTrueTypeFont& Font, std::u32string_view Text
 // The width of Text in points at Size points in Font.
 double CaptionWidth(const TTrueTypeFont& Font, std::u32string_view Text, double Size);
 
+// The largest side of a page that PDF readers take: 14,400 units (200
+// inches, 5080 mm), as the PDF reference sets it.
+inline constexpr double kMaxPdfPagePoints = 14400;
+
 class TSheetPdfWriter final {
 public:
-  // Pages of Width x Height points. Font is needed only for captions; it and
-  // Sink must outlive the writer.
+  // Pages of Width x Height points (at most kMaxPdfPagePoints each). Font is
+  // needed only for captions; it and Sink must outlive the writer.
   TSheetPdfWriter(TByteSink& Sink, double Width, double Height, const TTrueTypeFont* Font = nullptr);
+  ~TSheetPdfWriter();
+  TSheetPdfWriter(const TSheetPdfWriter&) = delete;
+  TSheetPdfWriter& operator=(const TSheetPdfWriter&) = delete;
 
   // Draws Picture (y downwards, as SymbolToMetafile records it, in its
   // records' colours and alphas), each of its units Unit points, with its
@@ -67,11 +80,18 @@ public:
 
   std::size_t PageCount() const { return FPages.size() + (FFinished ? 0 : 1); }
 
+  // The most bytes of a page's content the writer holds before it
+  // compresses them.
+  static constexpr std::size_t kContentBytes = 1024 * 1024;
+
 private:
+  class TContentStream;
+
   std::uint32_t NewObject();
   void Object(std::uint32_t Number, const std::string& Body);
   void Stream(std::uint32_t Number, const std::string& Dictionary, const std::vector<std::uint8_t>& Data);
   void Put(const std::string& Text);
+  void AddContent(const std::string& Content);
   void EndPage();
   void WriteFont();
 
@@ -83,7 +103,8 @@ private:
   std::uint64_t FWritten = 0;
   std::vector<std::uint64_t> FOffsets;        // of object n at n - 1
   std::vector<std::uint32_t> FPages;          // the page objects
-  std::string FContent;                       // of the page being made
+  std::string FContent;                       // of the page being made, not yet compressed
+  std::unique_ptr<TContentStream> FStream;    // the page's content stream, once it has begun
   std::set<std::uint8_t> FAlphas;             // the alphas the page's drawing names
   std::map<std::uint16_t, char32_t> FGlyphs;  // used in captions, with a character each
   bool FFinished = false;

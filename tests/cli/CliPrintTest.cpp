@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
 #include <regex>
 #include <string>
 #include <vector>
@@ -97,6 +99,56 @@ TEST(CliPrintTest, SizeChoosesWholeDotsThatFit) {
       EXPECT_EQ(image.Width, side);
       EXPECT_EQ(test::DecodeWithZbar(test::GreyOf(image)), std::vector<std::string>{"Hello"});
     }
+  }
+}
+
+// A symbol larger than --size is wrong usage (exit 2) alone and in every
+// kind of batch: the batch stops at that line, what was written before it
+// stays, and the message names the line. (Before, a batch exited 3.)
+TEST(CliPrintTest, ASymbolLargerThanSizeIsWrongUsageEverywhere) {
+  // "Hello" fits 29 pixels at one a module; the second line is version 2.
+  const std::string lines = "Hello\nHello, world, and a line\nBye\n";
+  const std::string refusal =
+      "the symbol's 33 modules a side do not fit into a picture of at most 29 pixels a side (at 96 pixels per inch) "
+      "at one pixel a module: ask for a larger size or a higher resolution\n";
+  const struct {
+    std::string Name;
+    std::string File;               // the batch's file, and its text
+    std::vector<std::string> Args;  // "%D" is the folder
+    std::optional<std::string> Input;
+    std::string Message;
+    std::vector<std::string> Written;
+  } cases[] = {
+      {"one symbol", "", {"-o", "%D/one.png", "Hello, world, and a line"}, std::nullopt, refusal, {}},
+      {"a batch file",
+       "lines.txt",
+       {"--batch", "%D/lines.txt", "-o", "%D/{n}.png"},
+       std::nullopt,
+       "line 2: " + refusal,
+       {"1.png", "lines.txt"}},
+      {"a streamed batch", "", {"--batch", "-", "-o", "%D/{n}.png"}, lines, "line 2: " + refusal, {"1.png"}},
+      {"a CSV batch",
+       "list.csv",
+       {"--batch", "%D/list.csv", "--csv", "-o", "%D/{n}.png"},
+       std::nullopt,
+       "line 3: " + refusal,
+       {"2.png", "list.csv"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const test::TScratchFolder folder;
+    if (c.File == "lines.txt") std::ofstream(folder / c.File) << lines;
+    if (c.File == "list.csv") std::ofstream(folder / c.File) << "text\nHello\n\"Hello, world, and a line\"\nBye\n";
+    std::vector<std::string> args = {"--size", "29px"};
+    if (c.Name != "one symbol") args.insert(args.end(), {"-j", "1"});
+    for (std::string arg : c.Args) {
+      if (const std::size_t at = arg.find("%D"); at != std::string::npos) arg.replace(at, 2, folder.Path().string());
+      args.push_back(arg);
+    }
+    const TRun run = RunCli(args, c.Input);
+    EXPECT_EQ(run.ExitCode, 2) << run.Err;
+    EXPECT_EQ(run.Err, "korvane-cli: " + c.Message + "Try 'korvane-cli --help' for more information.\n");
+    EXPECT_EQ(folder.Entries(), c.Written);
   }
 }
 

@@ -253,6 +253,10 @@ TEST(CliSheetTest, OptionsThatDoNotGoTogether) {
       {{"--batch", lines, "--sheet", "A4", "--grid", "3x8", "-o", pdf, "-j", "2"}, "-j (--jobs) does not apply"},
       {{"--sheet", "A5"}, "invalid value 'A5' for --sheet: expected A4, Letter or a size WxHmm"},
       {{"--sheet", "0x10mm"}, "invalid value '0x10mm' for --sheet"},
+      {{"--sheet", "10000x10000mm"},
+       "invalid value '10000x10000mm' for --sheet: expected A4, Letter or a size WxHmm such as 100x150mm, 1 to 5080 "
+       "mm a side (200 in: the largest page PDF readers take)"},
+      {{"--sheet", "100x5080.1mm"}, "invalid value '100x5080.1mm' for --sheet"},
       {{"--grid", "3x0"}, "invalid value '3x0' for --grid: expected COLSxROWS, each a whole number from 1 to 1000"},
       {{"--grid", "3"}, "invalid value '3' for --grid"},
       {{"--margins", "1,2"}, "invalid value '1,2' for --margins: expected millimetres, one value or four"},
@@ -330,6 +334,40 @@ TEST(CliSheetTest, ALineThatCannotBeEncodedWritesNoSheet) {
             std::string::npos)
       << captions.Err;
   EXPECT_FALSE(fs::exists(pdf));
+}
+
+// The largest page PDF readers take, 5080 mm (14,400 points) across, with
+// 800 labels: more content than the writer holds, so that the page's
+// content is compressed into the file as it comes, its length given after
+// it. Poppler draws the page and zbar reads every label in its cell;
+// Ghostscript draws it too.
+TEST(CliSheetTest, ThePageOfMostContentStreamsAndReadsBack) {
+  const test::TScratchFolder folder;
+  std::vector<std::string> lines;
+  for (int i = 1; i <= 800; ++i) lines.push_back("L" + std::to_string(i));
+  const fs::path pdf = folder / "sheet.pdf";
+  const TRun run = RunCli({"--batch", WriteLines(folder / "lines.txt", lines), "--sheet", "5080x100mm", "--grid",
+                           "200x4", "--dpi", "100", "-o", pdf.string()});
+  ASSERT_EQ(run.ExitCode, 0) << run.Err;
+  const std::string file = test::ReadFileText(pdf);
+  EXPECT_EQ(Match(file, R"(/MediaBox \[([0-9. ]+)\])"), "0 0 14400 283.4646");
+  EXPECT_NE(Match(file, R"(/Length (\d+ 0 R))"), "<none>") << "the content's length follows it";
+  const TGreyImage image = test::GreyOf(test::RenderPdfPage(pdf, 100, 1));
+  const TGreyImage byGhostscript = test::GreyOf(test::RenderPdf(pdf, 100, true));
+  ASSERT_EQ(image.Width, 20000);
+  ASSERT_EQ(byGhostscript.Width, 20000);
+  // A cell is 25.4 x 25 mm: 100 x 98.4 pixels.
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const int left = static_cast<int>(i % 200) * 100;
+    const int top = static_cast<int>(std::ceil(static_cast<double>(i / 200) * 25 / 25.4 * 100));
+    EXPECT_EQ(test::DecodeTextWithZbar(Crop(image, left + 1, top + 1, 98, 96)), std::vector<std::string>{lines[i]})
+        << "label " << i + 1;
+    if (i % 37 == 0) {
+      EXPECT_EQ(test::DecodeTextWithZbar(Crop(byGhostscript, left + 1, top + 1, 98, 96)),
+                std::vector<std::string>{lines[i]})
+          << "label " << i + 1 << " by Ghostscript";
+    }
+  }
 }
 
 // Standard input in, standard output out; paper of any size and four

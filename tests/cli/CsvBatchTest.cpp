@@ -16,6 +16,22 @@ namespace {
 
 using TFields = std::vector<std::vector<std::string>>;
 
+// The records of a plan, or its message.
+std::variant<std::vector<TNamedRecord>, std::string> NamedRecords(std::variant<TNamedBatch, std::string> Plan) {
+  if (auto* message = std::get_if<std::string>(&Plan)) return *message;
+  std::vector<TNamedRecord> records;
+  TNamedRecord record;
+  while (std::get<TNamedBatch>(Plan).Next(record)) records.push_back(record);
+  return records;
+}
+std::variant<std::vector<TLabelRecord>, std::string> Labels(std::variant<TCsvLabels, std::string> Plan) {
+  if (auto* message = std::get_if<std::string>(&Plan)) return *message;
+  std::vector<TLabelRecord> labels;
+  TLabelRecord label;
+  while (std::get<TCsvLabels>(Plan).Next(label)) labels.push_back(label);
+  return labels;
+}
+
 TEST(CsvBatchTest, ReadsCsvAsRfc4180HasIt) {
   const struct {
     std::string Name;
@@ -92,6 +108,13 @@ TEST(CsvBatchTest, NamesEveryRecordOrSaysWhyNot) {
        {{2, "Hello", "out/a.png"}, {3, "World", "out/b.png"}},
        ""},
       {"--data-column", "name,text\na,Hello\n", "{name}.png", "text", {{2, "Hello", "a.png"}}, ""},
+      {"the first column names the file too",
+       "name\nx\ny\n",
+       "{name}.png",
+       std::nullopt,
+       {{2, "x", "x.png"}, {3, "y", "y.png"}},
+       ""},
+      {"--data-column names the file too", "t,name\nx,a\n", "{name}-{t}.png", "name", {{2, "a", "a-x.png"}}, ""},
       {"{n} is the line, padded to the last",
        "t\nx\n\"y\nz\"\n" + std::string(8, '\n') + "w\n",
        "{n}-{n:3}.svg",
@@ -163,7 +186,7 @@ TEST(CsvBatchTest, NamesEveryRecordOrSaysWhyNot) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto plan = PlanNamedBatch(c.Csv, c.Pattern, c.DataColumn, "\"f.csv\"");
+    const auto plan = NamedRecords(TNamedBatch::Plan(c.Csv, c.Pattern, c.DataColumn, "\"f.csv\""));
     if (!c.Message.empty()) {
       ASSERT_TRUE(std::holds_alternative<std::string>(plan));
       EXPECT_EQ(std::get<std::string>(plan), c.Message);
@@ -216,7 +239,7 @@ TEST(CsvBatchTest, LabelsOfASheet) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto plan = PlanCsvLabels(csv, c.DataColumn, c.CaptionColumn, "\"f.csv\"");
+    const auto plan = Labels(TCsvLabels::Plan(csv, c.DataColumn, c.CaptionColumn, "\"f.csv\""));
     if (!c.Message.empty()) {
       ASSERT_TRUE(std::holds_alternative<std::string>(plan));
       EXPECT_EQ(std::get<std::string>(plan), c.Message);
@@ -230,6 +253,144 @@ TEST(CsvBatchTest, LabelsOfASheet) {
       EXPECT_EQ(labels[i].Text, c.Labels[i].Text) << i;
       EXPECT_EQ(labels[i].Caption, c.Labels[i].Caption) << i;
     }
+  }
+}
+
+std::string Repeated(const std::string& Text, std::size_t Count) {
+  std::string out;
+  for (std::size_t i = 0; i < Count; ++i) out += Text;
+  return out;
+}
+
+// "t,name" and Count records "x,r<i>" (lines 2 on), then Extra.
+std::string NamedRows(std::size_t Count, const std::string& Extra = "") {
+  std::string csv = "t,name\n";
+  for (std::size_t i = 0; i < Count; ++i) csv += "x,r" + std::to_string(i) + "\n";
+  return csv + Extra;
+}
+
+// Files made to cost much: what planning holds stays within the budget of
+// the check for names made twice, however many records, fields or columns
+// (before: 16 MiB of line ends took 5.3 GB, 16 MiB of commas 1 GB).
+TEST(CsvBatchTest, HostileFilesStayWithinTheBudget) {
+  const std::size_t mebibyte = std::size_t{1} << 20;
+  const std::string quoted = "\"" + std::string(mebibyte / 2, 'q') + "\"\"" + std::string(mebibyte / 2, 'q') + "\"";
+  const struct {
+    std::string Name;
+    std::string Csv;
+    std::string Pattern;
+    std::size_t Budget;
+    std::size_t Records;
+    std::size_t Turns;     // of the check; 0: none needed
+    std::size_t MostHeld;  // bytes planning may hold
+  } cases[] = {
+      {"a mebibyte of line ends, named by the line", std::string(mebibyte, '\n'), "{n}.png", 0, mebibyte - 1, 0, 1024},
+      {"a mebibyte of empty records, named by a column", "name\n" + std::string(mebibyte, '\n'), "{name}.png", 0,
+       mebibyte, 9, mebibyte + 5 + 1024},
+      {"64 KiB of them in a budget of 4 KiB", "name\n" + std::string(64 * 1024, '\n'), "{name}.png", 4096, 64 * 1024,
+       190, 4096 + 1024},
+      {"64 KiB of records of one name in a budget of 4 KiB (refused)", "name\n" + Repeated("x\n", 32 * 1024),
+       "{name}.png", 4096, 0, 95, 4096 + 1024},
+      {"a header of a mebibyte of columns", std::string(mebibyte, ','), "{n}.png", 0, 0, 0, 1024},
+      {"a record of a mebibyte of fields", "a,b\n" + std::string(mebibyte, ',') + "x\n", "{b}-{n}.png", 0, 1, 0, 1024},
+      {"a field of a mebibyte with a doubled quote", "t,name\n" + quoted + ",x\n", "{name}.png", 0, 1, 0,
+       2 * mebibyte + 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TPlanCost cost;
+    auto plan = TNamedBatch::Plan(c.Csv, c.Pattern, std::nullopt, "\"f.csv\"", c.Budget, &cost);
+    EXPECT_EQ(cost.Turns, c.Turns);
+    EXPECT_LE(cost.Bytes, c.MostHeld);
+    if (c.Records == 0 && c.Turns > 0) {
+      // Records that all make one name: found once a turn's room is full.
+      ASSERT_TRUE(std::holds_alternative<std::string>(plan));
+      EXPECT_TRUE(std::get<std::string>(plan).starts_with("lines 2 and 3 of \"f.csv\" both make the file name"));
+      continue;
+    }
+    ASSERT_TRUE(std::holds_alternative<TNamedBatch>(plan)) << std::get<std::string>(plan);
+    TNamedBatch& batch = std::get<TNamedBatch>(plan);
+    EXPECT_EQ(batch.Count(), c.Records);
+    std::size_t read = 0;
+    for (TNamedRecord record; batch.Next(record);) ++read;
+    EXPECT_EQ(read, c.Records);
+  }
+  // A sheet's labels are read again as often as it needs them.
+  auto labels = TCsvLabels::Plan("name\n" + std::string(mebibyte, '\n'), std::nullopt, "name", "\"f.csv\"");
+  ASSERT_TRUE(std::holds_alternative<TCsvLabels>(labels));
+  EXPECT_EQ(std::get<TCsvLabels>(labels).Count(), mebibyte);
+}
+
+// Two records that make one name are found whichever turn of the check
+// takes them, and the message names the first record that repeats a name
+// and the earliest one with that name.
+TEST(CsvBatchTest, FindsTheFirstNameMadeTwiceInAnyTurn) {
+  const struct {
+    std::string Name;
+    std::string Csv;
+    std::string Message;  // empty: no name made twice
+  } cases[] = {
+      {"five thousand names", NamedRows(5000), ""},
+      {"the last repeats the first", NamedRows(5000, "x,r0\n"),
+       "lines 2 and 5002 of \"f.csv\" both make the file name \"r0.png\""},
+      {"of two repeats the earlier", NamedRows(1000, "x,r500\nx,r3\n"),
+       "lines 502 and 1002 of \"f.csv\" both make the file name \"r500.png\""},
+      {"an empty field gives its line", "t,name\nx,7\nx,\nx,\nx,\nx,\nx,\n",
+       "lines 2 and 7 of \"f.csv\" both make the file name \"7.png\""},
+      {"a quoted field like a plain one", NamedRows(3000, "x,\"r2999\"\n"),
+       "lines 3001 and 3002 of \"f.csv\" both make the file name \"r2999.png\""},
+      {"five thousand of one name", "t,name\n" + Repeated("x,a\n", 5000),
+       "lines 2 and 3 of \"f.csv\" both make the file name \"a.png\""},
+  };
+  for (const auto& c : cases) {
+    for (const std::size_t budget : {std::size_t{0}, std::size_t{4096}}) {
+      SCOPED_TRACE(c.Name + ", budget " + std::to_string(budget));
+      TPlanCost cost;
+      const auto plan = TNamedBatch::Plan(c.Csv, "{name}.png", std::nullopt, "\"f.csv\"", budget, &cost);
+      EXPECT_LE(cost.Bytes, std::max(budget, kMinNameCheckBudget) + 1024);
+      if (c.Message.empty()) {
+        ASSERT_TRUE(std::holds_alternative<TNamedBatch>(plan)) << std::get<std::string>(plan);
+        continue;
+      }
+      ASSERT_TRUE(std::holds_alternative<std::string>(plan));
+      EXPECT_EQ(std::get<std::string>(plan),
+                c.Message + ": name the pictures by a column that tells them apart, or add {n} to -o");
+    }
+  }
+}
+
+// A message is a line however long the names it shows: a column or file
+// name is cut with an ellipsis, and a header's columns listed as far as a
+// line takes them (before: a missing column listed all of a million).
+TEST(CsvBatchTest, MessagesStayALine) {
+  std::string wide;
+  for (int i = 0; i < 100000; ++i) wide += (i > 0 ? "," : "") + std::string("c") + std::to_string(i);
+  const std::string longName(100000, 'y');
+  const struct {
+    std::string Name;
+    std::string Csv;
+    std::string Pattern;
+    std::optional<std::string> DataColumn;
+    std::string Message;
+  } cases[] = {
+      {"a missing column of a hundred thousand", wide + "\nx\n", "{nope}.png", std::nullopt,
+       "-o names the column \"nope\", which the header of \"f.csv\" does not have (its columns: \"c0\", \"c1\", "
+       "\"c2\", \"c3\", \"c4\", \"c5\", \"c6\", \"c7\", \"c8\", \"c9\", \"c10\", \"c11\", \"c12\", \"c13\", \"c14\", "
+       "\"c15\", \u2026 100000 in all)"},
+      {"a long name asked for and in the header", "t," + longName + "\nx\n", "{n}.png", std::string(100000, 'z'),
+       "--data-column names the column \"" + std::string(40, 'z') +
+           "\u2026\", which the header of \"f.csv\" does "
+           "not have (its columns: \"t\", \"" +
+           std::string(40, 'y') + "\u2026\")"},
+      {"a long file name made twice", "t,name\nx," + longName + "\nx," + longName + "\n", "{name}.png", std::nullopt,
+       "lines 2 and 3 of \"f.csv\" both make the file name \"" + std::string(160, 'y') +
+           "\u2026\": name the pictures by a column that tells them apart, or add {n} to -o"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const auto plan = TNamedBatch::Plan(c.Csv, c.Pattern, c.DataColumn, "\"f.csv\"");
+    ASSERT_TRUE(std::holds_alternative<std::string>(plan));
+    EXPECT_EQ(std::get<std::string>(plan), c.Message);
   }
 }
 

@@ -314,6 +314,45 @@ TEST(PayloadsTest, EventEscapingReadsBack) {
   }
 }
 
+// A whole-day event ends on its last day, and DTEND is the day after: across
+// months, years, leap days (2000 one, 2100 none) and the ends of the
+// four-digit years, every accepted end gives a DTEND of eight digits that is
+// a real day; the last day of year 9999 has none and is refused.
+TEST(PayloadsTest, WholeDayEndsGiveTheDayAfter) {
+  const struct {
+    std::string End;
+    std::string DtEnd;  // empty: refused
+  } cases[] = {
+      {"2026-12-16", "20261217"}, {"2026-01-31", "20260201"}, {"2026-04-30", "20260501"}, {"2026-12-31", "20270101"},
+      {"2024-02-28", "20240229"}, {"2024-02-29", "20240301"}, {"2023-02-28", "20230301"}, {"2000-02-28", "20000229"},
+      {"2100-02-28", "21000301"}, {"0000-12-31", "00010101"}, {"0999-12-31", "10000101"}, {"9999-12-30", "99991231"},
+      {"9999-12-31", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.End);
+    const TCalendarEvent event{"Holiday", "0000-01-01", c.End, "", ""};
+    if (c.DtEnd.empty()) {
+      try {
+        EventPayload(event);
+        ADD_FAILURE() << "accepted";
+      } catch (const EInvalidPayload& e) {
+        EXPECT_EQ(e.Field(), "end");
+        EXPECT_STREQ(e.what(),
+                     "the end of a whole-day event is at most 9999-12-30: iCalendar ends it on the day "
+                     "after, and its years have four digits");
+      }
+      continue;
+    }
+    const std::string payload = EventPayload(event);
+    EXPECT_NE(payload.find("\r\nDTEND;VALUE=DATE:" + c.DtEnd + "\r\n"), std::string::npos) << payload;
+    // The same end as its own start: a day that the date check takes.
+    EXPECT_NO_THROW(EventPayload(
+        {"Holiday", c.DtEnd.substr(0, 4) + "-" + c.DtEnd.substr(4, 2) + "-" + c.DtEnd.substr(6, 2), "", "", ""}));
+  }
+  // A start on the last day is no arithmetic: it stays.
+  EXPECT_NE(EventPayload({"Last", "9999-12-31", "", "", ""}).find("DTSTART;VALUE=DATE:99991231"), std::string::npos);
+}
+
 TEST(PayloadsTest, RefusesWhatTheFormatCannotCarry) {
   const struct {
     std::function<std::string()> Make;
