@@ -6,7 +6,7 @@
 
 #include "encoders/URLEncoder.h"
 #include "encoders/Win1251Encoder.h"
-#include "qrcode/Exceptions.h"
+#include "qrcode/StructuredAppend.h"
 #include "qrcode/Utf8.h"
 #include "render/files/PrintableText.h"
 
@@ -36,12 +36,18 @@ bool IsAlphanumeric(char16_t C) {
 }
 
 // Counts the code units of a piece of the text that the encoding keeps (as
-// the encoder's filter does), and the most of them a symbol can hold.
+// the encoder's filter does), and the most of them a group of symbols can
+// hold.
 struct TKeptCount {
   std::int32_t Encoding;
   std::size_t Kept = 0;
 
-  std::size_t Limit() const {
+  std::size_t Limit() const { return OneSymbol() == kNoLimit ? kNoLimit : OneSymbol() * kMaxGroupSymbols; }
+
+  static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+  // The most that one symbol can hold.
+  std::size_t OneSymbol() const {
     switch (Encoding) {
       case 1: return kMaxDigits;
       case 2: return kMaxAlphanumeric;
@@ -54,7 +60,7 @@ struct TKeptCount {
       case 4:
       case 5:
       case kURLEncoding: return kMaxBytes;
-      default: return std::numeric_limits<std::size_t>::max();  // an empty symbol
+      default: return kNoLimit;  // an empty symbol
     }
   }
 
@@ -124,7 +130,7 @@ std::optional<int> DecodeInput(const TCliOptions& Options, const std::string& By
   const TInputCheck check = CheckInput(Bytes, Options.Bytes, Options.SymbolSettings(u"").Encoding.value_or(0));
   std::size_t badOffset = check.BadOffset;
   if (check.Valid && check.TooLong) {
-    Say(Sentence(EQRMatrixTooLarge().what()));
+    Say(TooManyBytes(Options.Level, std::nullopt, true));
     return kExitFailure;
   }
   if (check.Valid && TextOfBytes(Bytes, Options.Bytes, Text, badOffset)) return std::nullopt;
