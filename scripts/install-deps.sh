@@ -5,6 +5,8 @@
 #   scripts/install-deps.sh run    building and running the window and the tool
 #   scripts/install-deps.sh        that, and what testing, benchmarking,
 #                                  fuzzing and packaging add (the default)
+#   scripts/install-deps.sh docs   building and running, and what
+#                                  scripts/screenshot.sh adds
 #
 # The packages' build needs (Build-Depends in debian/control, and
 # build-essential, which every Debian package build assumes) come from
@@ -15,8 +17,8 @@ set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 group=${1:-test}
-if [[ $group != run && $group != test ]]; then
-  echo "usage: scripts/install-deps.sh [run|test]" >&2
+if [[ $group != run && $group != test && $group != docs ]]; then
+  echo "usage: scripts/install-deps.sh [run|test|docs]" >&2
   exit 2
 fi
 
@@ -80,9 +82,18 @@ TEST_PACKAGES=(
 # package); generated when missing.
 TEST_LOCALES=(ru_RU de_DE)
 
+# What scripts/screenshot.sh adds. Append here.
+DOCS_PACKAGES=(
+  xvfb         # xvfb-run: a virtual X server for the window
+  xdotool      # types the text into the window
+  imagemagick  # import: the window's picture
+)
+
 PACKAGES=("${RUN_PACKAGES[@]}")
 if [[ $group == test ]]; then
   PACKAGES+=("${TEST_PACKAGES[@]}")
+elif [[ $group == docs ]]; then
+  PACKAGES+=("${DOCS_PACKAGES[@]}")
 fi
 
 missing=()
