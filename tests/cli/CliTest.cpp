@@ -1104,7 +1104,9 @@ TEST(CliTest, BatchOfAnyLengthIsTakenLineByLine) {
   std::ofstream(list / "batch.txt") << "first\n" << std::string((std::size_t{17} << 20), 'x') << "\nlast\n";
   const TRun run = RunCli({"--batch", (list / "batch.txt").string(), "-o", (folder / "a-{n}.svg").string()});
   EXPECT_EQ(run.ExitCode, 1) << run.Err;
-  EXPECT_EQ(run.Err, "korvane-cli: line 2: Trying to store too many bytes.\n");
+  EXPECT_EQ(run.Err,
+            "korvane-cli: line 2: Trying to store too many bytes. At level L the data need more bits than 16 symbols "
+            "hold, and the largest symbol (version 40) holds 23648.\n");
   EXPECT_TRUE(fs::exists(folder / "a-1.svg"));
   EXPECT_TRUE(fs::exists(folder / "a-3.svg"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
