@@ -464,7 +464,7 @@ TEST(CliTest, EndsQuietlyWhenTheReaderOfStandardOutputGoesAway) {
       {{"--batch", "-", "-t", "svg", "-o", "/dev/fd/{n}", "-j", "1"}, "one\n"},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Args.front() + " " + c.Args[1]);
+    SCOPED_TRACE(c.Args.front() + (c.Args.size() > 1 ? " " + c.Args[1] : ""));
     const TRun run = RunCli(c.Args, c.Input, TStdout::Closed);
     EXPECT_EQ(run.Signal, SIGPIPE) << "exit status " << run.ExitCode;
     EXPECT_EQ(run.Err, "");
