@@ -29,6 +29,8 @@ xvfb-run -a -s "-screen 0 1280x1024x24" bash -c '
   trap "kill $window" EXIT
   id=$(xdotool search --sync --onlyvisible --pid "$window" | head -n 1)
   xdotool windowfocus --sync "$id"
+  # A click into the text box (right of the preview) gives it the keys.
+  xdotool mousemove --window "$id" 500 150 click 1
   xdotool key ctrl+a
   xdotool type --delay 40 "$KORVANE_SCREENSHOT_TEXT"
   sleep 3
