@@ -10,7 +10,8 @@ output of one example is there for the next. Not run are the blocks that
 build, test, install, package or start the window (they begin with
 ./scripts/, cmake, dpkg-buildpackage or sudo) and code in C++ or CMake. A
 block that is neither fails the test, and so does a command in a run block
-that is not the tool or one of the few helpers (mkdir, head, seq, printf).
+that is not the tool or one of the few helpers (mkdir, head, seq, printf,
+xargs).
 
 Each command must exit 0, or what its comment says ("# exit 4: ..."). A
 comment naming a picture size ("116 x 116 pixels"), an SVG attribute
@@ -31,7 +32,7 @@ import tempfile
 
 EXCEPTED = ("./scripts/", "cmake ", "cd build", "dpkg-buildpackage", "sudo ")
 CODE = ("find_package(", "target_link_libraries(", "#include")
-HELPERS = ("mkdir", "head", "seq", "printf")
+HELPERS = ("mkdir", "head", "seq", "printf", "xargs")
 TOOL = "korvane-cli"
 BUILT = "build/cli/korvane-cli"
 
@@ -118,6 +119,9 @@ def make_inputs(folder, tool, env):
     write("items.txt", "".join(f"Item {i}\n" for i in range(1, 31)))
     write("rooms.csv", "name,wifi\n" + "".join(f"Room {i},WIFI:T:WPA;S:Room{i};P:pass{i};;\n" for i in range(1, 5)))
     subprocess.run([tool, "-o", "photo.jpg", "-s", "8", "A photo of a symbol"], cwd=folder, env=env, check=True)
+    os.mkdir(os.path.join(folder, "scans"))
+    for number, text in enumerate(["A scan", "Two lines\nin one symbol"], 1):
+        subprocess.run([tool, "-o", f"scans/scan-{number}.png", text], cwd=folder, env=env, check=True)
 
 
 def check(command, comment, status, out, folder):
