@@ -281,6 +281,7 @@ public:
           " not checked: " + Sentence(FNotChecked));
     }
     if (FStop) {
+      if (FStop->ExitCode == kExitClosedPipe) return kExitClosedPipe;  // said nothing, as GNU tools do
       Say(FStop->Message);
       if (FStop->ExitCode == kExitUsage) WriteAll(STDERR_FILENO, UsageHint());
       return FStop->ExitCode;
@@ -339,20 +340,20 @@ private:
   void Process(TQuillexQRCode& Symbol, const TLine& Line) {
     const std::size_t number = Line.Number;
     try {
-      if (Line.TooLong) return LineFailed(number, EQRMatrixTooLarge().what());
+      if (Line.TooLong) return LineFailed(number, TooManyBytes(FOptions.Level, std::nullopt, false));
       const TInputCheck check = CheckInput(Line.Bytes, FOptions.Bytes, FEncoding);
       if (!check.Valid) {
         return LineFailed(
             number, "not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(check.BadOffset) + ")");
       }
-      if (check.TooLong) return LineFailed(number, EQRMatrixTooLarge().what());
+      if (check.TooLong) return LineFailed(number, TooManyBytes(FOptions.Level, std::nullopt, false));
       std::u16string text;
       std::size_t badOffset = 0;
       TextOfBytes(Line.Bytes, FOptions.Bytes, text, badOffset);
       try {
         Symbol.Apply(FOptions.SymbolSettings(text));
-      } catch (const EQRMatrixTooLarge& e) {
-        return LineFailed(number, e.what());
+      } catch (const EQRMatrixTooLarge&) {
+        return LineFailed(number, TooManyBytes(Symbol, false));
       }
       try {
         (void)FittedPictureSettings(Symbol, FSettings);
@@ -374,6 +375,7 @@ private:
         SaveSymbolToFile(Symbol, name, std::move(target), FPicture.Format, FSettings);
       } catch (const ESaveError& e) {
         if (e.Kind() != TSaveErrorKind::CannotWrite) throw;
+        if (ReaderWentAway(e)) return Stop(number, kExitClosedPipe, {});
         return Stop(number, kExitWrite, CannotWrite(e));
       }
       if (FOptions.Verify) {

@@ -244,7 +244,8 @@ be encoded), 2 wrong usage, a text that is not valid UTF-8, input over
 (also a batch's line: the batch stops), 3 the output could not be
 written (the picture file, refused or failing, or standard output), 4 with
 --verify: a picture does not read back. When a batch has more than one,
-3 comes before 1 and 1 before 4.
+3 comes before 1 and 1 before 4. A reader that closes the pipe (| head -1)
+ends the program quietly, by SIGPIPE, as it ends GNU tools.
 )";
 }
 

@@ -1,6 +1,8 @@
 #include "CliReadback.h"
 
+#include "CliMessages.h"
 #include "CliOutput.h"
+#include "ExitStatus.h"
 
 #include "readback/PictureReader.h"
 #include "readback/PictureSymbols.h"
@@ -160,6 +162,7 @@ int RunDecode(const TCliOptions& Options, const TErrorSink& Error, const TOutput
       lines += Options.Escaped ? '\n' : end;
     }
     if (!Out(lines)) {
+      if (ReaderWentAway(errno)) return kExitClosedPipe;
       Error(std::string("cannot write standard output: ") + std::strerror(errno));
       return 3;
     }

@@ -62,7 +62,8 @@ std::optional<std::string> LookWarning(const TPictureOutput& Picture, std::int32
 // one that fails, whatever the reason, is said and the next one read. Exit 0
 // when every picture holds a symbol, 1 when one holds none, cannot be read
 // or holds more than are printed (each said on standard error), 3 when
-// standard output fails.
+// standard output fails, kExitClosedPipe (nothing said) when its reader
+// went away.
 int RunDecode(const TCliOptions& Options, const TErrorSink& Error, const TOutputSink& Out);
 
 }  // namespace korvane::cli

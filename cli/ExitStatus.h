@@ -15,5 +15,10 @@ inline constexpr int kExitUsage = 2;
 inline constexpr int kExitWrite = 3;
 // With --verify: a picture does not read back.
 inline constexpr int kExitUnreadable = 4;
+// The reader of standard output (or of another pipe written to) went away,
+// as `korvane-cli ... | head -1` does: the program ends quietly, as GNU tools
+// do, killed by SIGPIPE once it has cleaned up (main raises it), which the
+// shell shows as 128 + 13. It comes before every other status.
+inline constexpr int kExitClosedPipe = 128 + 13;
 
 }  // namespace korvane::cli

@@ -6,7 +6,6 @@
 
 #include "encoders/URLEncoder.h"
 #include "encoders/Win1251Encoder.h"
-#include "qrcode/Exceptions.h"
 #include "qrcode/StructuredAppend.h"
 #include "qrcode/Utf8.h"
 #include "render/files/PrintableText.h"
@@ -37,17 +36,17 @@ bool IsAlphanumeric(char16_t C) {
 }
 
 // Counts the code units of a piece of the text that the encoding keeps (as
-// the encoder's filter does), and the most of them a symbol can hold.
+// the encoder's filter does), and the most of them a group of symbols can
+// hold.
 struct TKeptCount {
   std::int32_t Encoding;
-  std::size_t Symbols = 1;
   std::size_t Kept = 0;
 
-  std::size_t Limit() const {
-    const std::size_t one = OneSymbol();
-    return one > std::numeric_limits<std::size_t>::max() / Symbols ? one : one * Symbols;
-  }
+  std::size_t Limit() const { return OneSymbol() == kNoLimit ? kNoLimit : OneSymbol() * kMaxGroupSymbols; }
 
+  static constexpr std::size_t kNoLimit = std::numeric_limits<std::size_t>::max();
+
+  // The most that one symbol can hold.
   std::size_t OneSymbol() const {
     switch (Encoding) {
       case 1: return kMaxDigits;
@@ -61,7 +60,7 @@ struct TKeptCount {
       case 4:
       case 5:
       case kURLEncoding: return kMaxBytes;
-      default: return std::numeric_limits<std::size_t>::max();  // an empty symbol
+      default: return kNoLimit;  // an empty symbol
     }
   }
 
@@ -131,13 +130,10 @@ std::optional<int> ReadInput(const TCliOptions& Options, std::string& Bytes) {
 std::optional<int> DecodeInput(const TCliOptions& Options, const std::string& Bytes, std::u16string& Text) {
   // A text that no symbol can hold is turned away before it is made: a
   // look at its bytes instead of the copies that encoding it would take.
-  // A structured append group holds as much as its symbols together.
-  const std::size_t symbols =
-      Options.Split ? static_cast<std::size_t>(*Options.Split == 0 ? kMaxGroupSymbols : *Options.Split) : 1;
-  const TInputCheck check = CheckInput(Bytes, Options.Bytes, Options.SymbolSettings(u"").Encoding.value_or(0), symbols);
+  const TInputCheck check = CheckInput(Bytes, Options.Bytes, Options.SymbolSettings(u"").Encoding.value_or(0));
   std::size_t badOffset = check.BadOffset;
   if (check.Valid && check.TooLong) {
-    Say(Sentence(EQRMatrixTooLarge().what()));
+    Say(TooManyBytes(Options.Level, std::nullopt, true));
     return kExitFailure;
   }
   if (check.Valid && TextOfBytes(Bytes, Options.Bytes, Text, badOffset)) return std::nullopt;
@@ -170,9 +166,9 @@ std::optional<int> ReadInputText(const TCliOptions& Options, std::u16string& Tex
   return DecodeInput(Options, bytes, Text);
 }
 
-TInputCheck CheckInput(std::string_view Bytes, bool Raw, std::int32_t Encoding, std::size_t Symbols) {
+TInputCheck CheckInput(std::string_view Bytes, bool Raw, std::int32_t Encoding) {
   TInputCheck check;
-  TKeptCount count{Encoding, std::max<std::size_t>(Symbols, 1)};
+  TKeptCount count{Encoding};
   std::u16string units;
   for (std::size_t at = 0; at < Bytes.size();) {
     std::size_t end = std::min(Bytes.size(), at + kChunk);

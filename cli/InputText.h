@@ -19,17 +19,18 @@ struct TCliOptions;
 struct TInputCheck {
   bool Valid = true;          // UTF-8 (always with Raw)
   std::size_t BadOffset = 0;  // when not: where the first invalid sequence starts
-  bool TooLong = false;       // no symbol can hold what the encoding keeps of it
+  bool TooLong = false;       // not even a group of symbols can hold what the encoding keeps of it
 };
 
 // Looks at Bytes as the text (UTF-8, or with Raw one character a byte) that
 // the encoding index Encoding would get: whether it is valid, and whether
-// more of it is kept than Symbols symbols of version 40 hold at level L
-// (7089 digits, 4296 alphanumeric characters, 2953 bytes each; Symbols is
-// more than 1 for a structured append group), so that encoding it could
-// only end in "Trying to store too many bytes". It never needs more than a
-// few kilobytes, whatever the size of Bytes.
-TInputCheck CheckInput(std::string_view Bytes, bool Raw, std::int32_t Encoding, std::size_t Symbols = 1);
+// more of it is kept than 16 symbols of version 40 hold at level L (16 times
+// 7089 digits, 4296 alphanumeric characters, 2953 bytes), so that encoding
+// it, in one symbol or a group, could only end in "Trying to store too many
+// bytes" (a shorter text is encoded, and the message has the figures of the
+// encoder's measure). It never needs more than a few kilobytes, whatever the
+// size of Bytes.
+TInputCheck CheckInput(std::string_view Bytes, bool Raw, std::int32_t Encoding);
 
 // The text of Bytes: UTF-8 decoded, or with Raw each byte the character of
 // the same value. False for bytes that are not UTF-8 (BadOffset set).

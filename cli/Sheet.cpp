@@ -145,14 +145,14 @@ std::optional<std::string> Encode(const TCliOptions& Options, TQuillexQRCode& Sy
   if (!check.Valid) {
     return "not valid UTF-8 (invalid byte sequence at byte offset " + std::to_string(check.BadOffset) + ")";
   }
-  if (check.TooLong) return EQRMatrixTooLarge().what();
+  if (check.TooLong) return TooManyBytes(Options.Level, std::nullopt, false);
   std::size_t badOffset = 0;
   Text.clear();
   TextOfBytes(Line, Options.Bytes, Text, badOffset);
   try {
     Symbol.Apply(Options.SymbolSettings(Text));
-  } catch (const EQRMatrixTooLarge& e) {
-    return e.what();
+  } catch (const EQRMatrixTooLarge&) {
+    return TooManyBytes(Symbol, false);
   }
   return std::nullopt;
 }
@@ -362,8 +362,7 @@ int RunSheet(const TCliOptions& Options) {
     }
   } catch (const ESaveError& e) {
     if (e.Kind() != TSaveErrorKind::CannotWrite) throw;
-    Say(CannotWrite(e));
-    return kExitWrite;
+    return WriteFailed(e);
   }
   return kExitSuccess;
 }

@@ -47,8 +47,7 @@ constexpr std::string_view kStandardOutput = "standard output";
 
 // Reports that standard output failed with Errno.
 int WriteError(int Errno) {
-  Say("cannot write " + std::string(kStandardOutput) + ": " + std::strerror(Errno));
-  return kExitWrite;
+  return WriteFailed(Errno, "cannot write " + std::string(kStandardOutput) + ": " + std::strerror(Errno));
 }
 
 // Characters, not code units: a surrogate pair counts once.
@@ -95,9 +94,9 @@ TStop EncodeSymbol(const TCliOptions& Options, const std::u16string& Text, TQuil
   RegisterTextEncoders(Symbol);
   try {
     Symbol.Apply(Options.SymbolSettings(Text));
-  } catch (const EQRMatrixTooLarge& e) {
+  } catch (const EQRMatrixTooLarge&) {
     if (!Options.Micro && Options.SymbolVersion == 0) {
-      Say(Sentence(e.what()));
+      Say(TooManyBytes(Symbol, true));
     } else {
       // The symbol object keeps the settings and the text that did not fit.
       Say("the text does not fit " + SymbolLimit(Options) + ": " + std::to_string(CharactersThatFit(Symbol, Text)) +
@@ -139,8 +138,7 @@ TStop SavePicture(const TPictureOutput& Picture, const TQuillexQRCode& Symbol) {
     }
   } catch (const ESaveError& e) {
     if (e.Kind() != TSaveErrorKind::CannotWrite) throw;
-    Say(CannotWrite(e));
-    return kExitWrite;
+    return WriteFailed(e);
   } catch (const std::out_of_range& e) {
     // The symbol does not fit the --size asked for.
     return UsageError(SizeRefusal(e));
@@ -245,8 +243,10 @@ int Run(const std::vector<std::string>& Args) {
 
 int main(int argc, char** argv) {
   // A reader that goes away and a file-size limit make writes fail with
-  // EPIPE and EFBIG, reported like any other failed write (and a picture file
-  // left as it was), instead of ending the program on the spot.
+  // EPIPE and EFBIG instead of ending the program on the spot: a file-size
+  // limit is reported like any other failed write (and a picture file left
+  // as it was); a reader that went away ends the program quietly once it
+  // has cleaned up (kExitClosedPipe).
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
 #ifdef __GLIBC__
@@ -259,7 +259,9 @@ int main(int argc, char** argv) {
   ::mallopt(M_TRIM_THRESHOLD, 16 << 20);
 #endif
   try {
-    return korvane::cli::Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    const int status = korvane::cli::Run(std::vector<std::string>(argv + (argc > 0 ? 1 : 0), argv + argc));
+    if (status == korvane::cli::kExitClosedPipe) korvane::cli::EndByClosedPipe();
+    return status;
   } catch (const std::bad_alloc&) {
     korvane::cli::Say("not enough memory");
     return 1;

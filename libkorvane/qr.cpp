@@ -3,17 +3,13 @@
 #include "qr.h"
 #include "QrDecoded.h"
 
+#include "encoders/NeededBits.h"
 #include "encoders/TextEncoders.h"
-#include "qrcode/BitArray.h"
-#include "qrcode/DataMode.h"
 #include "qrcode/Encoder.h"
 #include "qrcode/QuillexQRCode.h"
 #include "qrcode/StructuredAppend.h"
 #include "qrcode/Utf8.h"
-#include "qrcode/Version.h"
 
-#include <algorithm>
-#include <memory>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -59,86 +55,6 @@ DataTooLong::DataTooLong(std::int64_t NeededBits, std::int64_t AvailableBits)
 DataTooLong::~DataTooLong() = default;
 
 namespace {
-
-// The bits Text needs in version 40 with the encoder Object uses: for index
-// 8 the whole stream of its segments, for the others the data segment (mode
-// indicator, character count and data). The encoder refuses data longer
-// than any symbol before making its bits, so a long text is measured piece
-// by piece, and each piece is filtered on its own, never the whole text at
-// once: the filters take a character at a time (but the URL form's, which
-// keeps what comes before the first "://" as typed: that one is made of the
-// whole text). The pieces split no digit group, character pair or
-// surrogate pair, and what the encoder puts before any data (a byte-order
-// mark) is counted once.
-//
-// Index 8 is measured as the segmentation cuts the text for version 40,
-// exactly, where the segmentation looks at the whole of it (up to 7,094
-// code units, no byte segment over 2,956 bytes); a text beyond that, which
-// no symbol holds, is the sum of its pieces' streams, each cut on its own
-// (a few bits a piece of 960 code units more than one stream would take).
-std::int64_t MeasuredBits(const TQuillexQRCode& Object, const std::u16string& Text) {
-  const std::unique_ptr<TEncoder> encoder = Object.GetEncoderClass()();
-  encoder->SetKanjiSegments(Object.KanjiSegments());
-  std::int32_t encoding = Object.Encoding();
-  const TDataMode mode = encoder->ChooseMode(Text, encoding);
-  const bool smallest = encoding == kSmallestEncoding;
-  const auto streamBits = [&](const std::u16string& Piece) {
-    std::vector<TSegmentBits> segments;
-    encoder->MakeSegments(Piece, mode, encoding, TVersion::MaxNumber, segments);
-    return TEncoder::StreamBits(segments, TVersion::MaxNumber);
-  };
-  if (smallest) {
-    try {
-      return streamBits(Text);
-    } catch (const EQRMatrixTooLarge&) {
-      // Beyond what the segmentation looks at: measured in pieces below.
-    }
-  }
-  const auto bitsOf = [&](const std::u16string& Piece) -> std::int64_t {
-    if (smallest) return streamBits(Piece);
-    TBitArray bits;
-    encoder->AppendData(Piece, mode, bits, encoding);
-    return std::int64_t{bits.BitCount()};
-  };
-  const std::int64_t prefix = smallest ? 0 : bitsOf({});
-  std::int64_t data = prefix;
-  // A multiple of 6 (digit groups of 3, character pairs) within any symbol:
-  // 6 escaped bytes a code unit, or 3 bytes a code unit in one segment.
-  const std::size_t piece = smallest ? 960 : 480;
-  const bool wholeFilter = encoding == kURLEncoding;
-  std::u16string whole;
-  if (wholeFilter) encoder->FilterText(Text, mode, encoding, whole);
-  const std::u16string& source = wholeFilter ? whole : Text;
-  std::u16string pending;
-  std::u16string filtered;
-  const auto measure = [&](std::size_t Count) {
-    data += bitsOf(pending.substr(0, Count)) - prefix;
-    pending.erase(0, Count);
-  };
-  for (std::size_t start = 0; start < source.size();) {
-    std::size_t end = std::min(source.size(), start + piece);
-    if (end < source.size() && IsHighSurrogate(source[end - 1])) ++end;
-    if (wholeFilter) {
-      pending.append(source, start, end - start);
-    } else {
-      encoder->FilterText(source.substr(start, end - start), mode, encoding, filtered);
-      pending += filtered;
-    }
-    start = end;
-    if (pending.size() < piece) continue;
-    std::size_t take = pending.size() - pending.size() % 6;
-    if (IsHighSurrogate(pending[take - 1])) --take;
-    measure(take);
-  }
-  if (!pending.empty()) measure(pending.size());
-  return smallest ? data : 4 + CharacterCountBits(mode, TVersion::MaxNumber) + data;
-}
-
-std::int64_t DataBitsOfLargest(std::uint8_t Level) {
-  const auto version = TVersion::VersionByNumber(TVersion::MaxNumber);
-  const auto& blocks = version->ECBlocksFor(TErrorCorrectionLevel::FromIndex(Level));
-  return std::int64_t{version->TotalCodewords() - blocks.ECCodewordsTotal()} * 8;
-}
 
 std::uint8_t CheckedLevel(const Options& Settings) {
   const auto level = static_cast<std::uint8_t>(Settings.Level);

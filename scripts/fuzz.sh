@@ -19,6 +19,13 @@ fi
 bash scripts/install-deps.sh
 
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"
+# clang-14's own symbolizer (llvm-14), which a machine without the versionless
+# llvm package has only under this name: otherwise every fuzzer warns that it
+# finds none, and a finding's stack shows addresses only.
+symbolizer=$(command -v llvm-symbolizer-14 || true)
+if [[ -n $symbolizer ]]; then
+  export ASAN_SYMBOLIZER_PATH="${ASAN_SYMBOLIZER_PATH:-$(realpath "$symbolizer")}"
+fi
 
 echo "=== build-fuzz: configure"
 CXX=clang++-14 cmake -S . -B build-fuzz -G Ninja \

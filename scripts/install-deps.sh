@@ -5,11 +5,20 @@
 #   scripts/install-deps.sh run    building and running the window and the tool
 #   scripts/install-deps.sh        that, and what testing, benchmarking,
 #                                  fuzzing and packaging add (the default)
+#   scripts/install-deps.sh docs   building and running, and what
+#                                  scripts/screenshot.sh adds
+#
+# The packages' build needs (Build-Depends in debian/control, and
+# build-essential, which every Debian package build assumes) come from
+# debian/control itself: `apt-get build-dep` installs what
+# dpkg-checkbuilddeps finds missing.
 set -euo pipefail
 
+cd "$(dirname "${BASH_SOURCE[0]}")/.."
+
 group=${1:-test}
-if [[ $group != run && $group != test ]]; then
-  echo "usage: scripts/install-deps.sh [run|test]" >&2
+if [[ $group != run && $group != test && $group != docs ]]; then
+  echo "usage: scripts/install-deps.sh [run|test|docs]" >&2
   exit 2
 fi
 
@@ -54,6 +63,7 @@ TEST_PACKAGES=(
   clang-14             # fuzz targets (libFuzzer): scripts/fuzz.sh
   libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes for clang-14
   xvfb                 # tests: an X display of the screen scan's test's own (Xvfb)
+  llvm-14              # llvm-symbolizer-14: the fuzzers' and sanitizers' stack traces
   desktop-file-utils   # tests: desktop-file-validate
   appstream            # tests: appstreamcli validate
   groff-base           # tests: groff checks the manual pages
@@ -72,9 +82,18 @@ TEST_PACKAGES=(
 # package); generated when missing.
 TEST_LOCALES=(ru_RU de_DE)
 
+# What scripts/screenshot.sh adds. Append here.
+DOCS_PACKAGES=(
+  xvfb         # xvfb-run: a virtual X server for the window
+  xdotool      # types the text into the window
+  imagemagick  # import: the window's picture
+)
+
 PACKAGES=("${RUN_PACKAGES[@]}")
 if [[ $group == test ]]; then
   PACKAGES+=("${TEST_PACKAGES[@]}")
+elif [[ $group == docs ]]; then
+  PACKAGES+=("${DOCS_PACKAGES[@]}")
 fi
 
 missing=()
@@ -85,25 +104,45 @@ for pkg in "${PACKAGES[@]}"; do
   fi
 done
 
+# The package build's needs, once dpkg-checkbuilddeps (dpkg-dev, in the
+# list) is there to tell.
+build_deps_met() {
+  [[ $group != test ]] || { command -v dpkg-checkbuilddeps >/dev/null && dpkg-checkbuilddeps >/dev/null 2>&1; }
+}
+
+missing_locales=()
+if [[ $group == test ]]; then
+  for name in "${TEST_LOCALES[@]}"; do
+    locale -a 2>/dev/null | grep -qix "$name.utf-\?8" || missing_locales+=("$name")
+  done
+fi
+
+if [[ ${#missing[@]} -eq 0 && ${#missing_locales[@]} -eq 0 ]] && build_deps_met; then
+  echo "install-deps: all ${#PACKAGES[@]} packages present ($group)$([[ $group == test ]] &&
+    echo ", the package build's needs and the tests' locales")"
+  exit 0
+fi
+
 SUDO=()
 if [[ $(id -u) -ne 0 ]]; then
   SUDO=(sudo)
 fi
 
-if [[ ${#missing[@]} -eq 0 ]]; then
-  echo "install-deps: all ${#PACKAGES[@]} packages present ($group)"
-else
-  echo "install-deps: installing ${missing[*]}"
+if [[ ${#missing[@]} -ne 0 ]] || ! build_deps_met; then
   "${SUDO[@]}" apt-get update
+fi
+if [[ ${#missing[@]} -ne 0 ]]; then
+  echo "install-deps: installing ${missing[*]}"
   "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
     apt-get install -y --no-install-recommends "${missing[@]}"
 fi
-
-if [[ $group == test ]]; then
-  for name in "${TEST_LOCALES[@]}"; do
-    if ! locale -a 2>/dev/null | grep -qix "$name.utf-\?8"; then
-      echo "install-deps: generating the locale $name.UTF-8"
-      "${SUDO[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
-    fi
-  done
+if ! build_deps_met; then
+  echo "install-deps: installing the package build's needs (debian/control): $(dpkg-checkbuilddeps 2>&1 |
+    sed -n 's/.*Unmet build dependencies: //p')"
+  "${SUDO[@]}" env DEBIAN_FRONTEND=noninteractive \
+    apt-get build-dep -y --no-install-recommends ./
 fi
+for name in "${missing_locales[@]}"; do
+  echo "install-deps: generating the locale $name.UTF-8"
+  "${SUDO[@]}" localedef -i "$name" -f UTF-8 "$name.UTF-8"
+done

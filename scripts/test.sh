@@ -25,8 +25,13 @@ build_and_test() {
   cmake -S . -B "$dir" -G Ninja "$@"
   echo "=== $dir: build"
   cmake --build "$dir" -j"$jobs"
-  echo "=== $dir: test"
-  ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs"
+  echo "=== $dir: test (no locale, no environment but PATH and the options of Qt and the sanitizers)"
+  # Each test sets what it needs itself: the caller's locale, HOME or
+  # display must not make it pass or fail (a chroot, a container or cron
+  # has none of them).
+  env -i PATH="$PATH" QT_QPA_PLATFORM="$QT_QPA_PLATFORM" ${UBSAN_OPTIONS:+UBSAN_OPTIONS="$UBSAN_OPTIONS"} \
+    ${LSAN_OPTIONS:+LSAN_OPTIONS="$LSAN_OPTIONS"} \
+    ctest --test-dir "$dir" --output-on-failure --no-tests=error -j"$jobs"
 }
 
 build_and_test build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKORVANE_WERROR=ON -DKORVANE_BUILD_TESTS=ON \

@@ -352,17 +352,47 @@ TEST(CliTest, RefusesInvalidUtf8OnStandardInput) {
   }
 }
 
+// The encoder's sentence, then the level, the bits needed and held, and
+// what helps: a group of symbols while 16 hold the data, the highest lower
+// level whose largest symbol holds them.
 TEST(CliTest, TextTooLongForTheLevelExitsWith1) {
   // 2953 bytes fill version 40 at level L; 1273 fill it at level H.
   const std::string latin(2000, 'k');
   const TRun fits = RunCli({latin});
   EXPECT_EQ(fits.ExitCode, 0);
   EXPECT_EQ(fits.Out, TSymbol(std::u16string(2000, u'k')).Txt());
-  for (const auto& run : {RunCli({"-l", "H", latin}), RunCli({}, std::string(2954, 'k')),
-                          RunCli({"--info", "-e", "1", std::string(7090, '7')})}) {
+  const std::string sentence = "korvane-cli: Trying to store too many bytes. At level ";
+  const std::string split = ": try --split auto for several symbols";
+  const struct {
+    std::vector<std::string> Args;
+    std::optional<std::string> Input;
+    std::string Err;
+  } cases[] = {
+      {{"-l", "H", latin},
+       std::nullopt,
+       "H the data need 16020 bits, and the largest symbol (version 40) holds 10208" + split +
+           ", or a lower level (-l M)."},
+      {{"-l", "Q", std::string(2954, 'k')},
+       std::nullopt,
+       "Q the data need 23652 bits, and the largest symbol (version 40) holds 13328" + split + "."},
+      {{},
+       std::string(2954, 'k'),
+       "L the data need 23652 bits, and the largest symbol (version 40) holds 23648" + split + "."},
+      {{"--info", "-e", "1", std::string(7090, '7')},
+       std::nullopt,
+       "L the data need 23652 bits, and the largest symbol (version 40) holds 23648" + split + "."},
+      // More than 16 symbols hold: measured no further, and no group helps.
+      {{"-l", "M"},
+       std::string(400000, 'a'),
+       "M the data need more bits than 16 symbols hold, and the largest symbol (version 40) holds 18672."},
+      {{}, std::string(60000, 'k'), "L the data need 480020 bits, and the largest symbol (version 40) holds 23648."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Err);
+    const TRun run = RunCli(c.Args, c.Input);
     EXPECT_EQ(run.ExitCode, 1);
     EXPECT_EQ(run.Out, "");
-    EXPECT_EQ(run.Err, "korvane-cli: Trying to store too many bytes.\n");
+    EXPECT_EQ(run.Err, sentence + c.Err + "\n");
   }
 }
 
@@ -406,19 +436,49 @@ TEST(CliTest, HelpAndVersion) {
 TEST(CliTest, ReportsAFailedWriteToStandardOutputWithExitStatus3) {
   const struct {
     std::vector<std::string> Args;
-    TStdout Stdout;
-    std::string Reason;
   } cases[] = {
-      {{"text"}, TStdout::Full, "No space left on device"},
-      {{"--info", "text"}, TStdout::Closed, "Broken pipe"},
-      {{"-o", "-", "-t", "png", "text"}, TStdout::Full, "No space left on device"},
-      {{"-o", "-", "-t", "bmp", "-s", "100", "text"}, TStdout::Closed, "Broken pipe"},
+      {{"text"}},
+      {{"--info", "text"}},
+      {{"-o", "-", "-t", "png", "text"}},
+      {{"-o", "-", "-t", "bmp", "-s", "100", "text"}},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.Args.front() + " " + c.Reason);
-    const TRun run = RunCli(c.Args, std::nullopt, c.Stdout);
-    EXPECT_EQ(run.ExitCode, 3) << "killed by SIGPIPE instead of reporting it?";
-    EXPECT_EQ(run.Err, "korvane-cli: cannot write standard output: " + c.Reason + "\n");
+    SCOPED_TRACE(c.Args.front());
+    const TRun run = RunCli(c.Args, std::nullopt, TStdout::Full);
+    EXPECT_EQ(run.ExitCode, 3);
+    EXPECT_EQ(run.Err, "korvane-cli: cannot write standard output: No space left on device\n");
+  }
+}
+
+// A reader that has had what it wanted closes its end (`korvane-cli ... |
+// head -1`): the tool ends as GNU tools do, killed by SIGPIPE with nothing
+// said, whether it writes one symbol, a group, a sheet, a batch's pictures
+// or what it read from pictures. The output is large enough for several
+// writes, so that also a write after the first fails.
+TEST(CliTest, EndsQuietlyWhenTheReaderOfStandardOutputGoesAway) {
+  const test::TScratchFolder folder;
+  const std::string picture = (folder / "picture.png").string();
+  ASSERT_EQ(RunCli({"-o", picture, "Korvane"}).ExitCode, 0);
+  const std::string lines = "first\nsecond\nthird\n";
+  const struct {
+    std::vector<std::string> Args;
+    std::optional<std::string> Input;
+  } cases[] = {
+      {{"text"}, std::nullopt},
+      {{"--info", "text"}, std::nullopt},
+      {{"-o", "-", "-t", "bmp", "-s", "100", "text"}, std::nullopt},
+      {{"-o", "-", "-t", "svg", "-s", "50", std::string(2000, 'a')}, std::nullopt},
+      {{"--split", "3", "--info", std::string(3000, 'x')}, std::nullopt},
+      {{"--decode", picture, picture, picture}, std::nullopt},
+      {{"--batch", "-", "--sheet", "A4", "--grid", "2x2", "-t", "pdf", "-o", "-"}, lines},
+      // Line 1's picture goes to descriptor 1: standard output.
+      {{"--batch", "-", "-t", "svg", "-o", "/dev/fd/{n}", "-j", "1"}, "one\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Args.front() + (c.Args.size() > 1 ? " " + c.Args[1] : ""));
+    const TRun run = RunCli(c.Args, c.Input, TStdout::Closed);
+    EXPECT_EQ(run.Signal, SIGPIPE) << "exit status " << run.ExitCode;
+    EXPECT_EQ(run.Err, "");
   }
 }
 
@@ -750,12 +810,15 @@ TEST(CliTest, HostileInputs) {
        "symbol holds more than 7089 characters\n" + kHint,
        nullptr},
       {"16 MiB of digits", nullptr, {"--info"}, std::string(16 * kMiB, '7'), 1,
-       "korvane-cli: Trying to store too many bytes.\n", nullptr},
+       "korvane-cli: Trying to store too many bytes. At level L the data need more bits than 16 symbols hold, and "
+       "the largest symbol (version 40) holds 23648.\n",
+       nullptr},
       {"1 MiB of Cyrillic in the URL form", nullptr, {"-e", "6"}, [] {
          std::string text;
          for (std::size_t i = 0; i < kMiB / 2; ++i) text += "ж";
          return text;
-       }(), 1, "korvane-cli: Trying to store too many bytes.\n", nullptr},
+       }(), 1, "korvane-cli: Trying to store too many bytes. At level L the data need more bits than 16 symbols hold, "
+               "and the largest symbol (version 40) holds 23648.\n", nullptr},
       // After "--" every argument is text.
       {"-- -", nullptr, {"--", "-"}, "standard input", 0, "",
        [](const fs::path&, const TRun& Run) { EXPECT_EQ(Run.Out, TSymbol(u"-").Txt()); }},
@@ -996,7 +1059,9 @@ TEST(CliTest, BatchWritesEveryLineAndReportsTheOnesThatDoNotFit) {
   std::ofstream(folder / "batch.txt") << batch;
   const TRun run = RunCli({"--batch", (folder / "batch.txt").string(), "-o", pattern.string(), "-j", "2", "-s", "2"});
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err, "korvane-cli: line 123: Trying to store too many bytes.\n");
+  EXPECT_EQ(run.Err,
+            "korvane-cli: line 123: Trying to store too many bytes. At level L the data need 24020 bits, and the "
+            "largest symbol (version 40) holds 23648.\n");
   for (int i = 1; i <= kLines; ++i) {
     char name[32];
     std::snprintf(name, sizeof name, "label-%03d.png", i);
@@ -1050,7 +1115,9 @@ TEST(CliTest, BatchOfAnyLengthIsTakenLineByLine) {
   std::ofstream(list / "batch.txt") << "first\n" << std::string((std::size_t{17} << 20), 'x') << "\nlast\n";
   const TRun run = RunCli({"--batch", (list / "batch.txt").string(), "-o", (folder / "a-{n}.svg").string()});
   EXPECT_EQ(run.ExitCode, 1) << run.Err;
-  EXPECT_EQ(run.Err, "korvane-cli: line 2: Trying to store too many bytes.\n");
+  EXPECT_EQ(run.Err,
+            "korvane-cli: line 2: Trying to store too many bytes. At level L the data need more bits than 16 symbols "
+            "hold, and the largest symbol (version 40) holds 23648.\n");
   EXPECT_TRUE(fs::exists(folder / "a-1.svg"));
   EXPECT_TRUE(fs::exists(folder / "a-3.svg"));
   EXPECT_EQ(std::distance(fs::directory_iterator(folder.Path()), fs::directory_iterator()), 2);
@@ -1462,7 +1529,7 @@ TEST(CliTest, MemoryLimitFailsOnlyTheLineItHits) {
   };
   const TRun digits = limited(kMemoryLimit, {"--info"}, std::string(16 * kMiB, '7'));
   EXPECT_EQ(digits.ExitCode, 1);
-  EXPECT_EQ(digits.Err, "korvane-cli: Trying to store too many bytes.\n");
+  EXPECT_TRUE(digits.Err.starts_with("korvane-cli: Trying to store too many bytes. At level L")) << digits.Err;
   const TRun batch =
       limited(kMemoryLimit, {"-e", "1", "--batch", "-", "-o", (folder / "m-{n}.svg").string(), "-j", "2"},
               std::string(kLargeLine * kMiB, 'x') + "\n12345\n");

@@ -23,7 +23,13 @@ for file in "$@"; do
       ;;
     metainfo)
       command -v appstreamcli >/dev/null || skip appstreamcli appstream
-      out=$(appstreamcli validate --no-net --no-color "$file" 2>&1) || { echo "$out"; failed=1; continue; }
+      # In a UTF-8 locale whatever the caller's: without one (a bare chroot,
+      # cron, env -i) its summary line starts with "?" instead of the mark.
+      out=$(LC_ALL=C.UTF-8 appstreamcli validate --no-net --no-color "$file" 2>&1) || {
+        echo "$out"
+        failed=1
+        continue
+      }
       # Successful validation prints a summary line; only that is allowed.
       out=$(grep -v -e '^✔ Validation was successful' -e '^$' <<<"$out" || true)
       ;;

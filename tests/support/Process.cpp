@@ -126,6 +126,7 @@ TRun RunProcess(const std::string& Path, const std::vector<std::string>& Args, c
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
   run.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  run.Signal = WIFSIGNALED(status) ? WTERMSIG(status) : 0;
   return run;
 }
 

@@ -47,6 +47,7 @@ struct TRun {
   std::string Out;
   std::string Err;
   int ExitCode = -1;  // -1 when the program did not exit normally
+  int Signal = 0;     // the signal that ended it, when one did
   bool Hung = false;  // printed nothing and did not end for a minute: killed
 };
 
