@@ -5,6 +5,7 @@
 // the desktop entry's "Open With" passes it) is opened in the window.
 
 #include "ErrorBox.h"
+#include "FirstFrame.h"
 #include "MainForm.h"
 #include "Messages.h"
 
@@ -69,6 +70,7 @@ int main(int argc, char** argv) {
   }
 
   korvane::TfrmMain window;
+  korvane::TFirstFrameWatch::Install(window);
   window.show();
   if (!files.isEmpty()) {
     // Once the window is on the screen, so that a message has it as parent.
