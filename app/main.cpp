@@ -8,6 +8,7 @@
 #include "FirstFrame.h"
 #include "MainForm.h"
 #include "Messages.h"
+#include "ProgramIcon.h"
 
 #include <QTimer>
 
@@ -59,10 +60,14 @@ int main(int argc, char** argv) {
   }
   QApplication::setApplicationName(QStringLiteral("Korvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
-  // The installed desktop entry and icons carry the application's id.
+  // The installed desktop entry and icons carry the application's id: a
+  // desktop that goes by the entry shows the icon theme's. The windows'
+  // own icon is the program's drawing, the very pictures installed into
+  // the theme, read at the sizes asked for (ProgramIcon.h); looking it up
+  // in the icon theme would read the theme's index, hundreds of folders,
+  // before the first frame.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));
-  QApplication::setWindowIcon(
-      QIcon::fromTheme(QStringLiteral("org.korvane.Korvane"), korvane::TfrmMain::ProgramIcon()));
+  QApplication::setWindowIcon(korvane::ProgramIcon());
   // The window speaks the system's language when it has a translation into
   // it, and Russian otherwise.
   if (!korvane::InstallTranslations(QLocale::system())) {

@@ -66,8 +66,8 @@ int main(int argc, char** argv) {
   Place<QPlainTextEdit>(client, 308, 4, 390, 301)->setPlainText(QStringLiteral("Коронавирус\n"));
   const char* labels[] = {"Dot size", "Quiet zone", "Corner line", "Error correction",
                           "Encoding", "Version:",   "Mask:",       "Status"};
-  const QRect labelPlaces[] = {{4, 311, 90, 16},    {100, 311, 90, 16}, {196, 311, 110, 16}, {548, 311, 160, 16},
-                               {444, 359, 72, 16},  {110, 391, 60, 16}, {272, 391, 60, 16},  {4, 352, 432, 32}};
+  const QRect labelPlaces[] = {{4, 311, 90, 16},   {100, 311, 90, 16}, {196, 311, 110, 16}, {548, 311, 160, 16},
+                               {444, 359, 72, 16}, {110, 391, 60, 16}, {272, 391, 60, 16},  {4, 352, 432, 32}};
   for (int i = 0; i < 8; ++i) {
     Place<QLabel>(client, labelPlaces[i].x(), labelPlaces[i].y(), labelPlaces[i].width(), labelPlaces[i].height())
         ->setText(QString::fromUtf8(labels[i]));
@@ -77,8 +77,8 @@ int main(int argc, char** argv) {
   Place<QSpinBox>(client, 196, 328, 77, 21)->setValue(1);
   Chooser(client, {548, 328, 160, 21}, {"L (7 %)", "M (15 %)", "Q (25 %)", "H (30 %)"});
   Chooser(client, {518, 356, 190, 21},
-          {"Automatic", "Digits", "Letters and digits", "ISO-8859-1", "UTF-8 with byte-order mark", "UTF-8",
-           "URL form", "Windows-1251", "Smallest symbol", "UTF-8 (ECI)", "Windows-1251 (ECI)"});
+          {"Automatic", "Digits", "Letters and digits", "ISO-8859-1", "UTF-8 with byte-order mark", "UTF-8", "URL form",
+           "Windows-1251", "Smallest symbol", "UTF-8 (ECI)", "Windows-1251 (ECI)"});
   QStringList versions{"auto"};
   for (int v = 1; v <= 40; ++v) versions << QString::number(v);
   Chooser(client, {172, 388, 90, 21}, versions);
