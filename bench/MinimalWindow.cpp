@@ -63,7 +63,9 @@ int main(int argc, char** argv) {
   client->setMinimumSize(713, 414);
 
   Place<TPattern>(client, 4, 4, 300, 300);
-  Place<QPlainTextEdit>(client, 308, 4, 390, 301)->setPlainText(QStringLiteral("Коронавирус\n"));
+  auto* memo = Place<QPlainTextEdit>(client, 308, 4, 390, 301);
+  memo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+  memo->setPlainText(QStringLiteral("Коронавирус\n"));
   const char* labels[] = {"Dot size", "Quiet zone", "Corner line", "Error correction",
                           "Encoding", "Version:",   "Mask:",       "Status"};
   const QRect labelPlaces[] = {{4, 311, 90, 16},   {100, 311, 90, 16}, {196, 311, 110, 16}, {548, 311, 160, 16},

@@ -137,6 +137,18 @@ def measure(build, runs, platform="xcb"):
     return result
 
 
+def table(result):
+    """The rows of a table of result (measure's), with a heading row, and
+    the ratio of the medians."""
+    rows = [("", "median", "q1", "q3", "CPU ms")]
+    for who, label in (("program", "korvane"), ("minimal", "minimal Qt window")):
+        median, low, high, cpu = result[who]
+        rows.append((label, "%.1f" % median, "%.1f" % low, "%.1f" % high, "%.1f" % cpu))
+    ratio = result["program"][0] / result["minimal"][0]
+    rows.append(("korvane / minimal", "%.2f" % ratio, "", "", "%.2f" % (result["program"][3] / result["minimal"][3])))
+    return rows, ratio
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("build", help="the build folder (with app/ and bench/)")
@@ -151,14 +163,10 @@ def main():
         return 0
     print("The window's start to its first frame (%s, %d runs each, load average %.2f at the start, %.2f at the "
           "end): ms\n" % (args.platform, args.runs, load, os.getloadavg()[0]))
-    print("%-16s %8s %8s %8s %9s" % ("", "median", "q1", "q3", "CPU ms"))
-    for who, label in (("program", "korvane"), ("minimal", "minimal window")):
-        median, low, high, used = result[who]
-        print("%-16s %8.1f %8.1f %8.1f %9.1f" % (label, median, low, high, used))
-    ratio = result["program"][0] / result["minimal"][0]
-    print("\nratio %.2f (target <= %.2f: %s); CPU ratio %.2f" % (
-        ratio, WINDOW_START_TARGET, "met" if ratio <= WINDOW_START_TARGET else "MISSED",
-        result["program"][3] / result["minimal"][3]))
+    rows, ratio = table(result)
+    for row in rows:
+        print("%-18s %8s %8s %8s %8s" % row)
+    print("\ntarget <= %.2f: %s" % (WINDOW_START_TARGET, "met" if ratio <= WINDOW_START_TARGET else "MISSED"))
     return 0
 
 
