@@ -2,7 +2,9 @@
 // and Qt's (Russian unless the program has the system's language), so that
 // the window's messages and Qt's own dialogs and buttons speak one language,
 // and runs until the window closes. A file named on the command line (as
-// the desktop entry's "Open With" passes it) is opened in the window.
+// the desktop entry's "Open With" passes it) is opened in the window. With
+// KORVANE_FIRST_FRAME set it quits at the window's first frame, saying
+// when (FirstFrame.h): bench/window_start.py times the start so.
 
 #include "ErrorBox.h"
 #include "FirstFrame.h"

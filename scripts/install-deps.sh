@@ -53,7 +53,7 @@ TEST_PACKAGES=(
   ghostscript          # tests: draws EPS pictures, and PDF pictures with their transparency
   clang-14             # fuzz targets (libFuzzer): scripts/fuzz.sh
   libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes for clang-14
-  xvfb                 # tests: an X display of the screen scan's test's own (Xvfb)
+  xvfb                 # tests: an X display of the screen scan's test's own; bench/window_start.py
   desktop-file-utils   # tests: desktop-file-validate
   appstream            # tests: appstreamcli validate
   groff-base           # tests: groff checks the manual pages
