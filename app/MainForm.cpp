@@ -10,6 +10,7 @@
 #include "Messages.h"
 #include "PictureText.h"
 #include "Printing.h"
+#include "ProgramIcon.h"
 #include "ReadabilityMark.h"
 #include "ScreenScan.h"
 #include "SymbolStatus.h"
@@ -34,7 +35,6 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QImage>
-#include <QImageReader>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -133,21 +133,6 @@ std::optional<QString> OfferedText(const QMimeData& Offer, TPictureOpener& Opene
 }
 
 }  // namespace
-
-QIcon TfrmMain::ProgramIcon() {
-  QIcon icon;
-  for (const int size : {16, 24, 32, 48, 64, 128, 256}) {
-    icon.addFile(QStringLiteral(":/icons/korvane-%1.png").arg(size), QSize(size, size));
-  }
-  // Larger sizes from the drawing itself, when Qt has its SVG reader.
-  QImageReader drawing(QStringLiteral(":/korvane.svg"));
-  if (drawing.canRead()) {
-    drawing.setScaledSize(QSize(512, 512));
-    const QImage large = drawing.read();
-    if (!large.isNull()) icon.addPixmap(QPixmap::fromImage(large));
-  }
-  return icon;
-}
 
 TfrmMain::TfrmMain(QWidget* parent, std::unique_ptr<TSaveDialog> Dialog)
     : QWidget(parent), ui(std::make_unique<Ui::TfrmMain>()) {
@@ -764,6 +749,7 @@ void TfrmMain::pbPreviewPaint(QPainter& Painter) {
 void TfrmMain::btnSaveToFileClick() {
   if (FSaveRunner.Running()) return;
   RefuseWhileOutOfDate();
+  FFileDialogShown = true;
   if (!dlgSaveToFile->Execute()) return;
   QString name = dlgSaveToFile->FileName();
   FKeptSettings->Keep(kKeySaveFolder);
@@ -908,8 +894,10 @@ void TfrmMain::closeEvent(QCloseEvent* event) {
 }
 
 void TfrmMain::OpenPicture() {
-  const QString name =
-      QFileDialog::getOpenFileName(this, tr("Open Picture"), QString(), TPictureReading::DialogFilter());
+  // Qt's file dialogs open in the folder the last one showed; the first
+  // one of the run, in the save dialog's (which is made when first used).
+  const QString folder = std::exchange(FFileDialogShown, true) ? QString() : dlgSaveToFile->Folder();
+  const QString name = QFileDialog::getOpenFileName(this, tr("Open Picture"), folder, TPictureReading::DialogFilter());
   if (!name.isEmpty()) OpenPictureFile(name);
 }
 

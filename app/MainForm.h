@@ -123,9 +123,6 @@ public:
     FPictureOpener.SetProgressDelay(Delay);
   }
 
-  // The program's icon, in the sizes a desktop asks for.
-  static QIcon ProgramIcon();
-
   // The status line's mark of whether the symbol reads back (ReadabilityMark.h).
   TReadabilityMark& ReadabilityMark() { return *FReadability; }
 
@@ -250,6 +247,7 @@ private:
   QMenu* FTemplateMenu = nullptr;
   QString FLevelHText;  // the level box's entry H, which Micro QR lacks
   std::unique_ptr<TSaveDialog> dlgSaveToFile;
+  bool FFileDialogShown = false;  // a file dialog has opened: the next opens where it was
   korvane::TQuillexQRCode FSymbol;
   bool FAltRepaintDone = false;
   bool FEncodedOnce = false;

@@ -54,16 +54,27 @@ QString ExtensionForFilter(int FilterIndex) {
   return QString::fromLatin1(extension.data(), static_cast<qsizetype>(extension.size()));
 }
 
-TQtSaveDialog::TQtSaveDialog(QWidget* Parent) : FDialog(std::make_unique<TPathMustExistDialog>(Parent)) {
-  FDialog->setAcceptMode(QFileDialog::AcceptSave);
-  FDialog->setFileMode(QFileDialog::AnyFile);
-  // Qt's own dialog: the same on every desktop, and in Russian with Qt's
-  // translations loaded.
-  FDialog->setOption(QFileDialog::DontUseNativeDialog);
-  FDialog->setNameFilters(SaveFilters());
+TQtSaveDialog::TQtSaveDialog(QWidget* Parent) : FParent(Parent) {
   // The first time in the user's pictures folder; later the folder of the
   // last name (see Execute).
   Reset();
+}
+
+TQtSaveDialog::~TQtSaveDialog() = default;
+
+QFileDialog& TQtSaveDialog::Widget() {
+  if (!FDialog) {
+    FDialog = std::make_unique<TPathMustExistDialog>(FParent);
+    FDialog->setAcceptMode(QFileDialog::AcceptSave);
+    FDialog->setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog: the same on every desktop, and in Russian with Qt's
+    // translations loaded.
+    FDialog->setOption(QFileDialog::DontUseNativeDialog);
+    FDialog->setNameFilters(SaveFilters());
+    FDialog->selectNameFilter(SaveFilters().at(FFilter - 1));
+    FDialog->setDirectory(FFolder);
+  }
+  return *FDialog;
 }
 
 QString TQtSaveDialog::DefaultFolder() {
@@ -72,44 +83,52 @@ QString TQtSaveDialog::DefaultFolder() {
 }
 
 void TQtSaveDialog::Reset() {
-  FDialog->selectNameFilter(SaveFilters().first());
-  FDialog->setDirectory(DefaultFolder());
   FFileName.clear();
+  FFilter = 1;
+  FFolder = QDir(DefaultFolder()).absolutePath();
+  if (FDialog) {
+    FDialog->selectNameFilter(SaveFilters().first());
+    FDialog->setDirectory(FFolder);
+  }
 }
 
 QString TQtSaveDialog::Folder() const {
   // After a save, the folder of the last name.
-  return FFileName.isEmpty() ? FDialog->directory().absolutePath() : QFileInfo(FFileName).absolutePath();
+  if (!FFileName.isEmpty()) return QFileInfo(FFileName).absolutePath();
+  return FDialog ? FDialog->directory().absolutePath() : FFolder;
 }
 
 void TQtSaveDialog::SetFolder(const QString& Folder) {
-  if (!Folder.isEmpty() && QFileInfo(Folder).isDir()) FDialog->setDirectory(Folder);
+  if (Folder.isEmpty() || !QFileInfo(Folder).isDir()) return;
+  FFolder = QDir(Folder).absolutePath();
+  if (FDialog) FDialog->setDirectory(Folder);
 }
 
 void TQtSaveDialog::SetFilterIndex(int Index) {
-  if (Index >= 1 && Index <= SaveFilters().size()) FDialog->selectNameFilter(SaveFilters().at(Index - 1));
+  if (Index < 1 || Index > SaveFilters().size()) return;
+  FFilter = Index;
+  if (FDialog) FDialog->selectNameFilter(SaveFilters().at(Index - 1));
 }
 
-TQtSaveDialog::~TQtSaveDialog() = default;
-
 bool TQtSaveDialog::Execute() {
-  if (!FFileName.isEmpty()) FDialog->selectFile(FFileName);
-  if (FDialog->exec() != QDialog::Accepted || FDialog->selectedFiles().isEmpty()) return false;
-  FFileName = FDialog->selectedFiles().first();
+  QFileDialog& dialog = Widget();
+  if (!FFileName.isEmpty()) dialog.selectFile(FFileName);
+  if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return false;
+  FFileName = dialog.selectedFiles().first();
   return true;
 }
 
 void TQtSaveDialog::SetFileName(const QString& Name) { FFileName = Name; }
 
 int TQtSaveDialog::FilterIndex() const {
-  return static_cast<int>(SaveFilters().indexOf(FDialog->selectedNameFilter())) + 1;
+  return FDialog ? static_cast<int>(SaveFilters().indexOf(FDialog->selectedNameFilter())) + 1 : FFilter;
 }
 
 bool TQtSaveDialog::ConfirmOverwrite(const QString& Name) {
   // The same question the dialog asks for a name the user picked.
+  const QString title = FDialog ? FDialog->windowTitle() : QString();
   const auto answer = QMessageBox::warning(
-      FDialog->parentWidget(),
-      FDialog->windowTitle().isEmpty() ? QGuiApplication::applicationDisplayName() : FDialog->windowTitle(),
+      FParent, title.isEmpty() ? QGuiApplication::applicationDisplayName() : title,
       QFileDialog::tr("%1 already exists.\nDo you want to replace it?").arg(QFileInfo(Name).fileName()),
       QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
   return answer == QMessageBox::Yes;

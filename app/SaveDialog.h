@@ -52,6 +52,11 @@ QString ExtensionForFilter(int FilterIndex);
 // accepted. It opens first in the user's pictures folder (the home folder
 // when there is none) and keeps its last name, folder and filter while the
 // program runs.
+//
+// Qt's dialog is made when it first opens (or is asked for, Widget()):
+// making it reads the file system and the style's icons, which the
+// window's start need not wait for. Until then the folder and filter set
+// are held here, and it starts with them.
 class TQtSaveDialog final : public TSaveDialog {
 public:
   explicit TQtSaveDialog(QWidget* Parent);
@@ -67,11 +72,20 @@ public:
   void SetFilterIndex(int Index) override;
   void Reset() override;
 
+  // Qt's dialog, made now if it is not yet.
+  QFileDialog& Widget();
+  bool Made() const { return FDialog != nullptr; }
+
   // The pictures folder, or the home folder when there is none.
   static QString DefaultFolder();
 
 private:
+  QWidget* FParent;
   std::unique_ptr<QFileDialog> FDialog;
+  // Until the dialog is made: the folder it shows (absolute and clean, as
+  // the dialog would give it back) and its filter entry.
+  QString FFolder;
+  int FFilter = 1;
   QString FFileName;
 };
 

@@ -2,11 +2,15 @@
 // and Qt's (Russian unless the program has the system's language), so that
 // the window's messages and Qt's own dialogs and buttons speak one language,
 // and runs until the window closes. A file named on the command line (as
-// the desktop entry's "Open With" passes it) is opened in the window.
+// the desktop entry's "Open With" passes it) is opened in the window. With
+// KORVANE_FIRST_FRAME set it quits at the window's first frame, saying
+// when (FirstFrame.h): bench/window_start.py times the start so.
 
 #include "ErrorBox.h"
+#include "FirstFrame.h"
 #include "MainForm.h"
 #include "Messages.h"
+#include "ProgramIcon.h"
 
 #include <QTimer>
 
@@ -58,10 +62,14 @@ int main(int argc, char** argv) {
   }
   QApplication::setApplicationName(QStringLiteral("Korvane"));
   QApplication::setApplicationDisplayName(QStringLiteral("Korvane"));
-  // The installed desktop entry and icons carry the application's id.
+  // The installed desktop entry and icons carry the application's id: a
+  // desktop that goes by the entry shows the icon theme's. The windows'
+  // own icon is the program's drawing, the very pictures installed into
+  // the theme, read at the sizes asked for (ProgramIcon.h); looking it up
+  // in the icon theme would read the theme's index, hundreds of folders,
+  // before the first frame.
   QGuiApplication::setDesktopFileName(QStringLiteral("org.korvane.Korvane"));
-  QApplication::setWindowIcon(
-      QIcon::fromTheme(QStringLiteral("org.korvane.Korvane"), korvane::TfrmMain::ProgramIcon()));
+  QApplication::setWindowIcon(korvane::ProgramIcon());
   // The window speaks the system's language when it has a translation into
   // it, and Russian otherwise.
   if (!korvane::InstallTranslations(QLocale::system())) {
@@ -69,6 +77,7 @@ int main(int argc, char** argv) {
   }
 
   korvane::TfrmMain window;
+  korvane::TFirstFrameWatch::Install(window);
   window.show();
   if (!files.isEmpty()) {
     // Once the window is on the screen, so that a message has it as parent.

@@ -30,6 +30,11 @@ Given a build folder, runs in turn (each with its contenders interleaved):
              EMF against zint: ours / smallest <= 1 everywhere. The
              encoders' data bits may differ, so the modules can differ
              beyond the mask; the versions are the same.
+  window     the window's start to its first frame: app/korvane against a
+             minimal Qt window of the same widgets
+             (bench/korvane_minimal_window), interleaved, under Xvfb
+             (bench/window_start.py): <= 1.3. Skipped without a display
+             server (no Xvfb and no DISPLAY).
   batch      `korvane-cli --batch` of 10,000 lines of 20 to 100 bytes to PNG
              files with one and with two workers, against `qrencode` run
              once per line: >= 50 x the throughput, and >= 1.7 x from one
@@ -37,7 +42,7 @@ Given a build folder, runs in turn (each with its contenders interleaved):
 
 Usage:
   bench/ratios.py BUILD_DIR [--repetitions 9] [--runs 21] [--large-runs 3]
-                  [--only process,encoder,keystroke,sizes,batch] [--real]
+                  [--only process,encoder,keystroke,sizes,window,batch] [--real]
 
 Medians throughout; ratios are of medians taken in the same run. At the end
 every ratio that has a target is listed again in one table, with the load
@@ -57,6 +62,8 @@ import subprocess
 import sys
 import tempfile
 import time
+
+import window_start
 
 TO_MICROSECONDS = {"ns": 1e-3, "us": 1.0, "ms": 1e3, "s": 1e6}
 
@@ -381,6 +388,21 @@ def sizes_section(cli, folder):
     print_table(rows)
 
 
+# The window's start -----------------------------------------------------------
+
+def window_section(build, runs):
+    try:
+        result = window_start.measure(build, runs)
+    except window_start.Skipped as reason:
+        print("Window start: skipped, %s\n" % reason)
+        return
+    print("The window's start to its first frame (Xvfb): median ms over %d interleaved runs, and the quartiles; "
+          "CPU ms of a whole run\n" % runs)
+    rows, ratio = window_start.table(result)
+    print_table(rows)
+    print("target: %s\n" % verdict(ratio, window_start.WINDOW_START_TARGET, what="window start / minimal Qt window"))
+
+
 # Batches ---------------------------------------------------------------------
 
 def batch_section(cli, qrencode, folder, peer_lines):
@@ -444,7 +466,8 @@ def main():
     parser.add_argument("--large-runs", type=int, default=3, help="runs of each program, the large picture")
     parser.add_argument("--batch-peer-lines", type=int, default=1000,
                         help="lines qrencode is run on, one process each (its throughput is per line)")
-    parser.add_argument("--only", default="process,encoder,keystroke,sizes,batch", help="sections to run")
+    parser.add_argument("--window-runs", type=int, default=21, help="runs of each window, its start")
+    parser.add_argument("--only", default="process,encoder,keystroke,sizes,window,batch", help="sections to run")
     parser.add_argument("--real", action="store_true", help="wall time instead of CPU time")
     parser.add_argument("--smoke", action="store_true", help="only see that every section runs: no verdicts")
     args = parser.parse_args()
@@ -476,6 +499,8 @@ def main():
                     print("Keystroke: skipped, no %s (the window is not built)\n" % window_bench)
             if "sizes" in sections:
                 sizes_section(cli, folder)
+            if "window" in sections:
+                window_section(os.path.abspath(args.build), 3 if SMOKE else args.window_runs)
             if "batch" in sections:
                 batch_section(cli, qrencode, folder, args.batch_peer_lines)
         except RuntimeError as error:

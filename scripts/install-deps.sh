@@ -62,7 +62,7 @@ TEST_PACKAGES=(
   ghostscript          # tests: draws EPS pictures, and PDF pictures with their transparency
   clang-14             # fuzz targets (libFuzzer): scripts/fuzz.sh
   libclang-rt-14-dev   # libFuzzer and the sanitizer runtimes for clang-14
-  xvfb                 # tests: an X display of the screen scan's test's own (Xvfb)
+  xvfb                 # tests: an X display of the screen scan's test's own; bench/window_start.py
   llvm-14              # llvm-symbolizer-14: the fuzzers' and sanitizers' stack traces
   desktop-file-utils   # tests: desktop-file-validate
   appstream            # tests: appstreamcli validate

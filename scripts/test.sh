@@ -44,7 +44,7 @@ if [[ -x build/bench/korvane_bench ]]; then
     build/bench/korvane_window_bench --benchmark_min_time=0.01
   fi
   python3 bench/process.py build/cli/korvane-cli --runs 1 --no-large --no-formats --smoke
-  python3 bench/ratios.py build --only process,batch --runs 1 --large-runs 1 --batch-peer-lines 10 --smoke
+  python3 bench/ratios.py build --only process,window,batch --runs 1 --large-runs 1 --batch-peer-lines 10 --smoke
 fi
 
 export UBSAN_OPTIONS="print_stacktrace=1${UBSAN_OPTIONS:+:$UBSAN_OPTIONS}"

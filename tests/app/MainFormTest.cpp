@@ -33,11 +33,22 @@ private slots:
     QCOMPARE(PreviewPixel(*Window, 299, 299), qRgb(0, 0, 0));
   }
 
+  // The sizes there are renderings of are those renderings; any other
+  // size is drawn at that size.
   void windowHasItsIconInEverySize() {
     const QIcon icon = Window->windowIcon();
     for (const int side : {16, 24, 32, 48, 64, 128, 256}) {
       QVERIFY2(icon.availableSizes().contains(QSize(side, side)), qPrintable(QString::number(side)));
-      QCOMPARE(icon.pixmap(QSize(side, side)).size(), QSize(side, side));
+      const QImage shown = icon.pixmap(QSize(side, side)).toImage().convertToFormat(QImage::Format_ARGB32);
+      QCOMPARE(shown,
+               QImage(QStringLiteral(":/icons/korvane-%1.png").arg(side)).convertToFormat(QImage::Format_ARGB32));
+    }
+    for (const int side : {20, 40, 512}) {
+      const QImage drawn = icon.pixmap(QSize(side, side)).toImage();
+      QCOMPARE(drawn.size(), QSize(side, side));
+      // A white margin round the dark modules.
+      QCOMPARE(drawn.pixel(side / 2, 0), qRgb(255, 255, 255));
+      QVERIFY(std::any_of(drawn.bits(), drawn.bits() + drawn.sizeInBytes(), [](uchar b) { return b < 64; }));
     }
   }
 
