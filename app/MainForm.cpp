@@ -116,19 +116,31 @@ constexpr QLatin1String kKeyBackground("Colours/Background");
 // The text a paste or a drop offers in a file or a picture (PictureText.h):
 // nothing when it offers neither; "" after a message when it holds none.
 std::optional<QString> OfferedText(const QMimeData& Offer, TPictureOpener& Opener) {
-  // A picture file is read off the window's thread; nothing goes in when
+  // The offer's formats are asked for once: with an X clipboard every
+  // question is a round trip to its owner. A picture, a file or one in the
+  // offer's data, is read off the window's thread; nothing goes in when
   // that is cancelled.
+  const QStringList formats = Offer.formats();
   const auto file =
-      Offer.formats().contains(QStringLiteral("text/uri-list")) ? TPictureReading::LocalFile(Offer) : std::nullopt;
-  const bool picture = file && TPictureReading::IsPictureFile(*file);
-  const auto read = picture ? Opener.Open(*file) : TPictureReading::FromMimeData(Offer);
-  if (picture && !read) return QString();
-  if (!read) return std::nullopt;
+      formats.contains(QStringLiteral("text/uri-list")) ? TPictureReading::LocalFile(Offer) : std::nullopt;
+  std::optional<TPictureText> read;
+  if (file) {
+    read = TPictureReading::IsPictureFile(*file) ? Opener.Open(*file) : TPictureReading::FromTextFile(*file);
+  } else if (auto picture = TPictureReading::OfferedPicture(Offer, formats)) {
+    read = Opener.Run(TPictureOpener::tr("Reading the picture…"),
+                      [picture = std::move(*picture)](const TReadBudget& Budget) {
+                        return TPictureReading::FromOffer(picture, Budget);
+                      });
+  } else {
+    return std::nullopt;
+  }
+  if (!read) return QString();
   if (!read->Error.isEmpty() || read->Text.isEmpty()) {
     ShowException(
         std::runtime_error((read->Error.isEmpty() ? TPictureReading::NoneFound() : read->Error).toStdString()));
     return QString();
   }
+  if (!read->Note.isEmpty()) ShowException(std::runtime_error(read->Note.toStdString()));
   return read->Text;
 }
 
@@ -839,8 +851,9 @@ void TfrmMain::TakeScreenPicture(const TScreenPicture& Picture) {
   }
   if (Picture.Image.isNull()) return;  // given up
   const QImage image = Picture.Image;
-  const auto read = FPictureOpener.Run(tr("Reading the screen…"),
-                                       [image](const std::atomic<bool>&) { return TPictureReading::FromImage(image); });
+  const auto read = FPictureOpener.Run(tr("Reading the screen…"), [image](const TReadBudget& Budget) {
+    return TPictureReading::FromImage(image, Budget);
+  });
   if (read) TakePictureText(*read);
 }
 
@@ -909,6 +922,7 @@ void TfrmMain::TakePictureText(const TPictureText& Read) {
   if (!Read.Error.isEmpty()) throw std::runtime_error(Read.Error.toStdString());
   if (Read.Text.isEmpty()) throw std::runtime_error(TPictureReading::NoneFound().toStdString());
   ui->mmoText->InsertAsPaste(Read.Text, true);
+  if (!Read.Note.isEmpty()) throw std::runtime_error(Read.Note.toStdString());
 }
 
 void TfrmMain::dragEnterEvent(QDragEnterEvent* event) {

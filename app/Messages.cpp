@@ -22,9 +22,6 @@ namespace {
 
 QString FromUtf8(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
 
-// A path as messages show it.
-QString Quoted(const QString& path) { return TMessages::tr("\"%1\"").arg(path); }
-
 // The extensions of the picture formats as a list: ".bmp, .emf, .jpg, .jpeg,
 // .png or .svg".
 QString ExtensionList() {
@@ -38,7 +35,7 @@ QString ExtensionList() {
 
 // A path as messages show it: made printable (PrintableText.h), in quotes.
 QString QuotedPath(const std::filesystem::path& path) {
-  return Quoted(FromUtf8(EscapeNonPrintable(path.native(), '"')));
+  return TMessages::Quoted(FromUtf8(EscapeNonPrintable(path.native(), '"')));
 }
 
 // The destination of a failed save: its path, or words such as "standard
@@ -72,7 +69,7 @@ QString SaveErrorText(const ESaveError& error) {
             .arg(QuotedPath(error.Path()), ExtensionList());
       }
       return TMessages::tr("Cannot save %1: unsupported file extension %2; use %3")
-          .arg(QuotedPath(error.Path()), Quoted(FromUtf8(error.Detail())), ExtensionList());
+          .arg(QuotedPath(error.Path()), TMessages::Quoted(FromUtf8(error.Detail())), ExtensionList());
     case TSaveErrorKind::NothingToSave:
       return TMessages::tr("There is no symbol to save: nothing has been encoded yet");
     case TSaveErrorKind::TooLarge:
@@ -120,6 +117,8 @@ QString Reason(const std::error_code& code) {
 }
 
 }  // namespace
+
+QString TMessages::Quoted(const QString& Path) { return tr("\"%1\"").arg(Path); }
 
 QString TMessages::Text(const std::exception& Error) {
   if (dynamic_cast<const korvane::EQRMatrixTooLarge*>(&Error) != nullptr) return FromUtf8(Error.what());

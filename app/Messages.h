@@ -26,6 +26,8 @@ public:
   static QString Text(const std::exception& Error);
   // The system's reason for a failed file operation, in the window's words.
   static QString Reason(const std::error_code& Code);
+  // A path (or a file's name) as messages show it: «name».
+  static QString Quoted(const QString& Path);
 };
 
 // Installs the program's own texts and Qt's in the language of Preferred

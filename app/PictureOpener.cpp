@@ -13,16 +13,15 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <mutex>
 #include <system_error>
 
 namespace korvane {
 
-std::int64_t MaxPictureFileBytes() { return kMaxReadPixels * 4 + (std::int64_t{1} << 20); }
-
 std::vector<std::uint8_t> ReadRegularFile(const std::filesystem::path& Path, std::int64_t Limit, TBeyondLimit Beyond,
-                                          const std::atomic<bool>* Cancelled) {
+                                          const TReadBudget* Budget) {
   // Not blocking: a named pipe opens at once, and is refused below.
   const int fd = ::open(Path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) throw std::system_error(errno, std::generic_category());
@@ -36,14 +35,14 @@ std::vector<std::uint8_t> ReadRegularFile(const std::filesystem::path& Path, std
   const auto tooLarge = [Beyond](std::int64_t Size, std::int64_t Most) {
     return Beyond == TBeyondLimit::Refuse && Size > Most;
   };
-  if (tooLarge(status.st_size, Limit)) throw std::system_error(EFBIG, std::generic_category());
+  if (tooLarge(status.st_size, Limit)) throw EFileTooLarge(Limit);
   std::vector<std::uint8_t> bytes;
   bytes.reserve(static_cast<std::size_t>(std::min<std::int64_t>(status.st_size, Limit)));
   std::uint8_t buffer[65536];
   for (;;) {
     const auto left = Limit - static_cast<std::int64_t>(bytes.size());
     if (Beyond == TBeyondLimit::Cut && left <= 0) break;
-    if (Cancelled != nullptr && *Cancelled) throw EOpenCancelled();
+    if (Budget != nullptr) Budget->Check();
     const std::size_t wanted = Beyond == TBeyondLimit::Cut
                                    ? static_cast<std::size_t>(std::min<std::int64_t>(sizeof buffer, left))
                                    : sizeof buffer;
@@ -54,16 +53,14 @@ std::vector<std::uint8_t> ReadRegularFile(const std::filesystem::path& Path, std
       throw std::system_error(errno, std::generic_category());
     }
     // A file that grows while it is read is bounded too.
-    if (tooLarge(static_cast<std::int64_t>(bytes.size()) + n, Limit)) {
-      throw std::system_error(EFBIG, std::generic_category());
-    }
+    if (tooLarge(static_cast<std::int64_t>(bytes.size()) + n, Limit)) throw EFileTooLarge(Limit);
     bytes.insert(bytes.end(), buffer, buffer + n);
   }
   return bytes;
 }
 
 struct TPictureOpener::TJob {
-  std::atomic<bool> Cancelled{false};
+  std::stop_source Stop;  // requested on cancel
   std::atomic<bool> Done{false};
   std::mutex Lock;
   std::optional<TPictureText> Result;  // under Lock
@@ -72,13 +69,13 @@ struct TPictureOpener::TJob {
 
 TPictureOpener::~TPictureOpener() {
   for (auto& [job, worker] : FWorkers) {
-    job->Cancelled = true;
+    job->Stop.request_stop();
     worker.join();
   }
 }
 
 void TPictureOpener::Cancel() {
-  if (FCurrent) FCurrent->Cancelled = true;
+  if (FCurrent) FCurrent->Stop.request_stop();
 }
 
 void TPictureOpener::Reap() {
@@ -96,7 +93,7 @@ int TPictureOpener::Unfinished() {
 
 std::optional<TPictureText> TPictureOpener::Open(const QString& Name) {
   return Run(tr("Opening \"%1\"…").arg(QFileInfo(Name).fileName()),
-             [Name](const std::atomic<bool>& Cancelled) { return TPictureReading::FromFile(Name, &Cancelled); });
+             [Name](const TReadBudget& Budget) { return TPictureReading::FromFile(Name, Budget); });
 }
 
 std::optional<TPictureText> TPictureOpener::Run(const QString& Caption, TWork Work) {
@@ -116,17 +113,26 @@ std::optional<TPictureText> TPictureOpener::Run(const QString& Caption, TWork Wo
   showLater.start(FProgressDelay);
   // Cancel ends the wait at once; the work stops where it next looks.
   QObject::connect(&progress, &QProgressDialog::canceled, &wait, [&job, &wait] {
-    job->Cancelled = true;
+    job->Stop.request_stop();
     wait.quit();
   });
 
   // The thread owns what it uses: once given up, it may outlive this call.
-  std::thread worker([job, Work = std::move(Work)] {
+  TReadBudget budget = FBudget;
+  budget.Stop = job->Stop.get_token();
+  std::thread worker([job, budget, Work = std::move(Work)]() mutable {
+    // The time counts from the work's start.
+    if (budget.TimeLimit > std::chrono::steady_clock::duration::zero()) {
+      budget.Deadline = std::chrono::steady_clock::now() + budget.TimeLimit;
+    } else {
+      budget.Deadline = std::chrono::steady_clock::time_point::max();
+    }
     std::optional<TPictureText> result;
     std::exception_ptr error;
     try {
-      result = Work(job->Cancelled);
-    } catch (const EOpenCancelled&) {
+      result = Work(budget);
+    } catch (const EReadStopped& e) {
+      if (!e.Cancelled()) error = std::current_exception();
     } catch (...) {
       error = std::current_exception();
     }
@@ -142,21 +148,21 @@ std::optional<TPictureText> TPictureOpener::Run(const QString& Caption, TWork Wo
   QTimer poll;
   // Done, or given up by Cancel().
   QObject::connect(&poll, &QTimer::timeout, &wait, [&job, &wait] {
-    if (job->Done || job->Cancelled) wait.quit();
+    if (job->Done || job->Stop.stop_requested()) wait.quit();
   });
   poll.start(20);
 
   FRunning = true;
   FCurrent = job;
-  if (!job->Done && !job->Cancelled) wait.exec();
+  if (!job->Done && !job->Stop.stop_requested()) wait.exec();
   FRunning = false;
   FCurrent.reset();
   showLater.stop();
   poll.stop();
   // The wait can end first when the application is quitting: the work is
   // then given up.
-  if (!job->Done) job->Cancelled = true;
-  const bool gaveUp = job->Cancelled;
+  if (!job->Done) job->Stop.request_stop();
+  const bool gaveUp = job->Stop.stop_requested();
   // Closing the dialog reports a cancel of its own.
   QObject::disconnect(&progress, &QProgressDialog::canceled, nullptr, nullptr);
   progress.close();

@@ -10,18 +10,20 @@
 // for a writer for ever), a device or a socket is refused at once. The
 // bytes read are bounded by the most a picture the readers take can need.
 //
-// Cancel gives the window back at once: the work is told to stop (it
-// looks at the flag between the blocks it reads and between reading the
-// picture and decoding it; the readers' own budgets bound the rest) and
-// what it finds is dropped. A work still under way when the opener goes
-// is waited for.
+// Every work keeps to the readers' budget (readback/ReadBudget.h): the
+// bytes of the file, the pixels, libjpeg's memory and scans, and the time
+// from the work's start. Cancel gives the window back at once: the budget's
+// stop is requested (the work ends at the next block read, row or scan, or
+// once the zbar search under way has ended) and what it finds is dropped.
+// A work still under way when the opener goes is stopped and waited for.
 
 #include "PictureText.h"
+
+#include "readback/ReadBudget.h"
 
 #include <QCoreApplication>
 #include <QString>
 
-#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -43,29 +45,26 @@ public:
   ENotRegularFile() : std::runtime_error("not a regular file") {}
 };
 
-// The work was cancelled.
-class EOpenCancelled : public std::runtime_error {
+// A file larger than the most read of it (TBeyondLimit::Refuse).
+class EFileTooLarge : public std::runtime_error {
 public:
-  EOpenCancelled() : std::runtime_error("the opening was cancelled") {}
+  explicit EFileTooLarge(std::int64_t Most) : std::runtime_error("the file is too large"), Limit(Most) {}
+  std::int64_t Limit;
 };
-
-// The most bytes a picture file may have to be read: the largest picture
-// the readers take at four bytes a pixel, and room for its headers.
-std::int64_t MaxPictureFileBytes();
 
 // What reading a file does past its limit.
 enum class TBeyondLimit : std::uint8_t {
   Cut,     // the first bytes are read, the rest left unread
-  Refuse,  // the file is refused: std::system_error with EFBIG
+  Refuse,  // the file is refused: EFileTooLarge
 };
 
-// The bytes of the regular file Path, at most Limit of them, read while
-// Cancelled (when given) is not set. The file is opened without waiting,
-// so that a pipe nobody writes to does not block, and looked at before a
-// byte is read. Raises std::system_error with the system's reason,
-// ENotRegularFile, or EOpenCancelled.
+// The bytes of the regular file Path, at most Limit of them, Budget (when
+// given) checked between the blocks read. The file is opened without
+// waiting, so that a pipe nobody writes to does not block, and looked at
+// before a byte is read. Raises std::system_error with the system's reason,
+// ENotRegularFile, EFileTooLarge, or EReadStopped.
 std::vector<std::uint8_t> ReadRegularFile(const std::filesystem::path& Path, std::int64_t Limit, TBeyondLimit Beyond,
-                                          const std::atomic<bool>* Cancelled);
+                                          const TReadBudget* Budget);
 
 class TPictureOpener final {
   Q_DECLARE_TR_FUNCTIONS(TPictureOpener)
@@ -78,15 +77,20 @@ public:
   TPictureOpener& operator=(const TPictureOpener&) = delete;
 
   void SetProgressDelay(std::chrono::milliseconds Delay) { FProgressDelay = Delay; }
+  // The budget of every work from now on (the readers' own by default):
+  // its limits, and its TimeLimit counted from the work's start (none when
+  // zero). Its Stop and Deadline are the opener's.
+  void SetBudget(const TReadBudget& Budget) { FBudget = Budget; }
 
   // The text of the QR symbols in the picture file Name (TPictureReading::
   // FromFile), or why there is none; nothing when cancelled.
   std::optional<TPictureText> Open(const QString& Name);
 
-  // Runs Work on a thread of its own, handling events until it ends or is
-  // cancelled; the progress dialog says Caption. Work looks at its flag
-  // where it can stop.
-  using TWork = std::function<TPictureText(const std::atomic<bool>& Cancelled)>;
+  // Runs Work on a thread of its own with the opener's budget, handling
+  // events until it ends or is cancelled; the progress dialog says Caption.
+  // Work checks the budget where it can stop; EReadStopped for a cancel
+  // ends it with nothing.
+  using TWork = std::function<TPictureText(const TReadBudget& Budget)>;
   std::optional<TPictureText> Run(const QString& Caption, TWork Work);
 
   // True while Open or Run waits.
@@ -104,6 +108,7 @@ private:
 
   QWidget* FParent;
   std::chrono::milliseconds FProgressDelay{500};
+  TReadBudget FBudget = TReadBudget::WithTimeLimit();
   bool FRunning = false;
   std::shared_ptr<TJob> FCurrent;
   std::vector<std::pair<std::shared_ptr<TJob>, std::thread>> FWorkers;

@@ -168,6 +168,10 @@ Do you want to replace it?</translation>
         <source>Cancel</source>
         <translation>Cancel</translation>
     </message>
+    <message>
+        <source>Reading the picture…</source>
+        <translation>Reading the picture…</translation>
+    </message>
 </context>
 <context>
     <name>TPictureReading</name>
@@ -184,10 +188,6 @@ Do you want to replace it?</translation>
         <translation>Cannot open &quot;%1&quot;: %2</translation>
     </message>
     <message>
-        <source>Cannot read &quot;%1&quot;: it is not a PNG, BMP or JPEG picture, or it is damaged or too large</source>
-        <translation>Cannot read &quot;%1&quot;: it is not a PNG, BMP or JPEG picture, or it is damaged or too large</translation>
-    </message>
-    <message>
         <source>The QR Code reader (libzbar0) is not installed</source>
         <translation>The QR Code reader (libzbar0) is not installed</translation>
     </message>
@@ -202,6 +202,57 @@ Do you want to replace it?</translation>
     <message>
         <source>&quot;%1&quot; is empty</source>
         <translation>&quot;%1&quot; is empty</translation>
+    </message>
+    <message>
+        <source>it has more than %1 pixels (%2 × %2) or a side of more than %3, the most read</source>
+        <translation>it has more than %1 pixels (%2 × %2) or a side of more than %3, the most read</translation>
+    </message>
+    <message>
+        <source>it is not a PNG, BMP or JPEG picture</source>
+        <translation>it is not a PNG, BMP or JPEG picture</translation>
+    </message>
+    <message>
+        <source>the picture has no pixels</source>
+        <translation>the picture has no pixels</translation>
+    </message>
+    <message>
+        <source>decoding the JPEG picture would take more than the %1 MiB of memory allowed</source>
+        <translation>decoding the JPEG picture would take more than the %1 MiB of memory allowed</translation>
+    </message>
+    <message>
+        <source>the JPEG picture has more than %1 scans, the most read</source>
+        <translation>the JPEG picture has more than %1 scans, the most read</translation>
+    </message>
+    <message>
+        <source>it is damaged or of a kind that cannot be read (%1)</source>
+        <translation>it is damaged or of a kind that cannot be read (%1)</translation>
+    </message>
+    <message numerus="yes">
+        <source>The picture holds %1 QR Code symbols: the first %2 were taken, %n left out.</source>
+        <translation>
+            <numerusform>The picture holds %1 QR Code symbols: the first %2 were taken, %n left out.</numerusform>
+            <numerusform>The picture holds %1 QR Code symbols: the first %2 were taken, %n left out.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cannot read %1: reading took longer than %2 s, the most a picture may take</source>
+        <translation>Cannot read %1: reading took longer than %2 s, the most a picture may take</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Cannot read %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: it is larger than %2 MiB, the most read as a picture</source>
+        <translation>Cannot read %1: it is larger than %2 MiB, the most read as a picture</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: there is not enough memory</source>
+        <translation>Cannot read %1: there is not enough memory</translation>
+    </message>
+    <message>
+        <source>the picture</source>
+        <translation>the picture</translation>
     </message>
 </context>
 <context>

@@ -168,6 +168,10 @@ Do you want to replace it?</source>
         <source>Cancel</source>
         <translation>Отмена</translation>
     </message>
+    <message>
+        <source>Reading the picture…</source>
+        <translation>Чтение картинки…</translation>
+    </message>
 </context>
 <context>
     <name>TPictureReading</name>
@@ -184,10 +188,6 @@ Do you want to replace it?</source>
         <translation>Не удалось открыть «%1»: %2</translation>
     </message>
     <message>
-        <source>Cannot read &quot;%1&quot;: it is not a PNG, BMP or JPEG picture, or it is damaged or too large</source>
-        <translation>Не удалось прочитать «%1»: это не картинка PNG, BMP или JPEG, либо она повреждена или слишком велика</translation>
-    </message>
-    <message>
         <source>The QR Code reader (libzbar0) is not installed</source>
         <translation>Считыватель QR-кодов (libzbar0) не установлен</translation>
     </message>
@@ -202,6 +202,58 @@ Do you want to replace it?</source>
     <message>
         <source>&quot;%1&quot; is empty</source>
         <translation>Файл «%1» пуст</translation>
+    </message>
+    <message>
+        <source>it has more than %1 pixels (%2 × %2) or a side of more than %3, the most read</source>
+        <translation>в ней больше %1 точек (%2 × %2) или сторона длиннее %3 точек: столько не читается</translation>
+    </message>
+    <message>
+        <source>it is not a PNG, BMP or JPEG picture</source>
+        <translation>это не картинка PNG, BMP или JPEG</translation>
+    </message>
+    <message>
+        <source>the picture has no pixels</source>
+        <translation>в картинке нет ни одной точки</translation>
+    </message>
+    <message>
+        <source>decoding the JPEG picture would take more than the %1 MiB of memory allowed</source>
+        <translation>декодирование картинки JPEG заняло бы больше разрешённых %1 МиБ памяти</translation>
+    </message>
+    <message>
+        <source>the JPEG picture has more than %1 scans, the most read</source>
+        <translation>в картинке JPEG больше %1 сканов: столько не читается</translation>
+    </message>
+    <message>
+        <source>it is damaged or of a kind that cannot be read (%1)</source>
+        <translation>она повреждена или такого вида не читается (%1)</translation>
+    </message>
+    <message numerus="yes">
+        <source>The picture holds %1 QR Code symbols: the first %2 were taken, %n left out.</source>
+        <translation>
+            <numerusform>QR-кодов в картинке: %1; взяты первые %2, %n пропущен.</numerusform>
+            <numerusform>QR-кодов в картинке: %1; взяты первые %2, %n пропущены.</numerusform>
+            <numerusform>QR-кодов в картинке: %1; взяты первые %2, %n пропущено.</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>Cannot read %1: reading took longer than %2 s, the most a picture may take</source>
+        <translation>Не удалось прочитать %1: чтение заняло больше %2 с, больше, чем отводится на картинку</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: %2</source>
+        <translation>Не удалось прочитать %1: %2</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: it is larger than %2 MiB, the most read as a picture</source>
+        <translation>Не удалось прочитать %1: файл больше %2 МиБ: такой как картинка не читается</translation>
+    </message>
+    <message>
+        <source>Cannot read %1: there is not enough memory</source>
+        <translation>Не удалось прочитать %1: не хватает памяти</translation>
+    </message>
+    <message>
+        <source>the picture</source>
+        <translation>картинку</translation>
     </message>
 </context>
 <context>

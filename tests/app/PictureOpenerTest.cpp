@@ -7,9 +7,12 @@
 
 #include "PictureOpener.h"
 
+#include "support/CraftedPictures.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
+#include <atomic>
 #include <thread>
 
 namespace korvane {
@@ -116,16 +119,21 @@ private slots:
     // The window answers meanwhile: typing goes in.
     QTest::keyClicks(Memo(), QStringLiteral("x"));
     QVERIFY(Memo()->toPlainText().contains(u'x'));
+    // What the work finds once it has ended is dropped.
     QTRY_COMPARE_WITH_TIMEOUT(Window->PictureOpener().Unfinished(), 0, 300000);
+    QVERIFY(!Memo()->toPlainText().contains(QStringLiteral("tile")));
   }
 
-  // The flag reaches the work, which stops where it looks; closing the
-  // window gives the opening up too.
-  void cancellingReachesTheWork() {
+  // Cancel returns at once, while the work is still under way; the stop
+  // reaches the work, and what it gives late is dropped. Closing the window
+  // gives the opening up too.
+  void cancelReturnsAtOnceAndDropsTheLateResult() {
     std::atomic<bool> sawIt{false};
-    const auto work = [&sawIt](const std::atomic<bool>& Cancelled) {
-      while (!Cancelled) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::atomic<bool> release{false};
+    const auto work = [&sawIt, &release](const TReadBudget& Budget) {
+      while (!Budget.Stop.stop_requested()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       sawIt = true;
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
       return TPictureText{QStringLiteral("too late"), QString()};
     };
     std::optional<TPictureText> read;
@@ -134,7 +142,10 @@ private slots:
                     if (progress != nullptr) QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
                   });
     QVERIFY(!read);
+    // Back before the work has ended.
+    QCOMPARE(Window->PictureOpener().Unfinished(), 1);
     QTRY_VERIFY(sawIt);
+    release = true;
     QTRY_COMPARE(Window->PictureOpener().Unfinished(), 0);
 
     sawIt = false;
@@ -145,6 +156,102 @@ private slots:
     QVERIFY(!read);
     QTRY_VERIFY(sawIt);
     QVERIFY(!Window->isVisible());
+  }
+
+  // Pictures made to cost much from few bytes are refused by the readers'
+  // budget, in the window's words with the budget's figures, while the
+  // window goes on; the memo as it was.
+  void hostilePicturesAreRefused_data() {
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("message");
+    const auto bytes = [](const std::vector<std::uint8_t>& File) {
+      return QByteArray(reinterpret_cast<const char*>(File.data()), static_cast<qsizetype>(File.size()));
+    };
+    QTest::newRow("JPEG of 30000 x 30000 pixels")
+        << bytes(test::ProgressiveJpeg(30000, 30000, 3))
+        << QStringLiteral("в ней больше 268435456 точек (16384 × 16384) или сторона длиннее 65536 точек");
+    QTest::newRow("JPEG bomb: 2 GiB of coefficients")
+        << bytes(test::ProgressiveJpeg(16384, 16384, 4))
+        << QStringLiteral("декодирование картинки JPEG заняло бы больше разрешённых 256 МиБ памяти");
+    QTest::newRow("JPEG of 1000 scans") << bytes(test::ProgressiveJpeg(1024, 1024, 1, 1000))
+                                        << QStringLiteral("в картинке JPEG больше 100 сканов");
+    QTest::newRow("PNG of 70000 x 1 pixels")
+        << bytes(test::PngWithEndlessData(70000, 1, 0))
+        << QStringLiteral("в ней больше 268435456 точек (16384 × 16384) или сторона длиннее 65536 точек");
+    QTest::newRow("file of 17 MiB") << QByteArray(17 << 20, '\0')
+                                    << QStringLiteral("файл больше 16 МиБ: такой как картинка не читается");
+    QTest::newRow("PNG cut short") << bytes(test::PngWithEndlessData(8, 8, 0)).left(40)
+                                   << QStringLiteral("она повреждена или такого вида не читается");
+  }
+  void hostilePicturesAreRefused() {
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, message);
+    const QString path = Dir.filePath(QStringLiteral("hostile.jpg"));
+    WriteFile(path, bytes);
+    const QString before = Memo()->toPlainText();
+    Guarded([this, &path] { Window->OpenPictureFile(path); });
+    QCOMPARE(Errors.size(), 1);
+    QVERIFY2(Errors[0].startsWith(QStringLiteral("Не удалось прочитать «hostile.jpg»: ")), qPrintable(Errors[0]));
+    QVERIFY2(Errors[0].contains(message), qPrintable(Errors[0]));
+    QCOMPARE(Memo()->toPlainText(), before);
+    QCOMPARE(Window->PictureOpener().Unfinished(), 0);
+    // Nothing left running: the window takes typing at once.
+    QTest::keyClicks(Memo(), QStringLiteral("x"));
+    QVERIFY(Memo()->toPlainText().contains(u'x'));
+  }
+
+  // Time runs out: the opening is given up and says so.
+  void aPictureOverTimeSaysSo() {
+    TReadBudget budget;
+    budget.TimeLimit = std::chrono::milliseconds(1);
+    Window->PictureOpener().SetBudget(budget);
+    const QString picture = TiledSymbols(1024, u"tile");
+    Guarded([this, &picture] { Window->OpenPictureFile(picture); });
+    QCOMPARE(Errors, QStringList{QStringLiteral("Не удалось прочитать «tiled-1024.png»: чтение заняло больше 1 с, "
+                                                "больше, чем отводится на картинку.")});
+  }
+
+  // A symbol light on dark opens as it does with --decode.
+  void lightOnDarkOpens() {
+    korvane::TQuillexQRCode symbol;
+    symbol.Apply({.Data = u"светлый на тёмном", .Encoding = 5});
+    QImage picture = SymbolImage(symbol, {.Scale = 4, .CornerThickness = 0}).convertToFormat(QImage::Format_RGB32);
+    picture.invertPixels();
+    const QString path = Dir.filePath(QStringLiteral("negative.png"));
+    QVERIFY(picture.save(path));
+    Window->OpenPictureFile(path);
+    QVERIFY(Errors.isEmpty());
+    QCOMPARE(Memo()->toPlainText(), QStringLiteral("светлый на тёмном"));
+  }
+
+  // A picture pasted as an image (not a file) is decoded off the window's
+  // thread, with the progress dialog and its Cancel.
+  void pastedImageIsDecodedOffTheThread() {
+    const QImage tiled(TiledSymbols(1024, u"tile"));
+    QGuiApplication::clipboard()->setImage(tiled);
+    Memo()->clear();
+    bool shown = false;
+    const int ticks = WhileProgress([this] { Window->Command(QStringLiteral("actPastePicture"))->trigger(); },
+                                    [&shown](QProgressDialog* progress) { shown = shown || progress != nullptr; });
+    QVERIFY(ticks > 0);
+    QVERIFY(shown);
+    QVERIFY2(Memo()->toPlainText().startsWith(QStringLiteral("tile\ntile")), qPrintable(Memo()->toPlainText()));
+    QVERIFY(Errors.isEmpty());
+
+    // Cancelled: nothing goes in.
+    QGuiApplication::clipboard()->setImage(QImage(TiledSymbols(4096, u"tile")));
+    Memo()->clear();
+    bool cancelled = false;
+    WhileProgress([this] { Window->Command(QStringLiteral("actPastePicture"))->trigger(); },
+                  [&cancelled](QProgressDialog* progress) {
+                    if (progress == nullptr || cancelled) return;
+                    cancelled = true;
+                    QTest::mouseClick(progress->findChild<QPushButton*>(), Qt::LeftButton);
+                  });
+    QVERIFY(cancelled);
+    QTRY_COMPARE_WITH_TIMEOUT(Window->PictureOpener().Unfinished(), 0, 300000);
+    QCOMPARE(Memo()->toPlainText(), QString());
+    QVERIFY(Errors.isEmpty());
   }
 };
 

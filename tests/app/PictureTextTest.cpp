@@ -149,30 +149,54 @@ private slots:
     QCOMPARE(Memo()->toPlainText(), QStringLiteral("до вставка"));
   }
 
-  // Several symbols in one picture: their texts one a line, in the memo.
+  // Several symbols in one picture: their texts one a line in the memo,
+  // in reading order (left to right, then top to bottom), through the
+  // window's open; past the budget's count, the first are taken and the
+  // others counted.
+  void severalSymbolsGoInOneALine_data() {
+    QTest::addColumn<QStringList>("texts");
+    QTest::addColumn<int>("columns");
+    QTest::newRow("side by side") << QStringList{QStringLiteral("left"), QStringLiteral("right")} << 2;
+    QTest::newRow("stacked") << QStringList{QStringLiteral("top"), QStringLiteral("bottom")} << 1;
+    QTest::newRow("two rows of two") << QStringList{QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
+                                                    QStringLiteral("4")}
+                                     << 2;
+  }
   void severalSymbolsGoInOneALine() {
-    QImage sheet(400, 200, QImage::Format_RGB32);
+    QFETCH(QStringList, texts);
+    QFETCH(int, columns);
+    const int cell = 200;
+    const int rows = static_cast<int>((texts.size() + columns - 1) / columns);
+    QImage sheet(columns * cell, rows * cell, QImage::Format_RGB32);
     sheet.fill(Qt::white);
     QPainter painter(&sheet);
-    const QStringList texts{QStringLiteral("первый"), QStringLiteral("второй")};
-    for (int i = 0; i < 2; ++i) {
+    for (int i = 0; i < texts.size(); ++i) {
       korvane::TQuillexQRCode symbol;
       symbol.Apply({.Data = texts[i].toStdU16String(), .Encoding = 5});
-      QTemporaryDir dir;
-      const QString png = dir.filePath("one.png");
-      korvane::SaveSymbolToFile(symbol, png.toStdString(), korvane::TPictureSettings{4, 0});
-      painter.drawImage(20 + 200 * i, 20, QImage(png));
+      painter.drawImage(20 + cell * (i % columns), 20 + cell * (i / columns),
+                        SymbolImage(symbol, {.Scale = 4, .CornerThickness = 0}));
     }
     painter.end();
-    const TPictureText read = TPictureReading::FromImage(sheet);
-    QVERIFY(read.Error.isEmpty());
-    QStringList lines = read.Text.split(u'\n');
-    QCOMPARE(lines.size(), 2);
-    lines.sort();
-    QCOMPARE(lines, (QStringList{QStringLiteral("второй"), QStringLiteral("первый")}));
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.png"));
+    QVERIFY(sheet.save(path));
     Memo()->clear();
-    static_cast<TMemo*>(Memo())->InsertAsPaste(read.Text);
-    QCOMPARE(Memo()->toPlainText().split(u'\n'), read.Text.split(u'\n'));
+    Window->OpenPictureFile(path);
+    QVERIFY2(Errors.isEmpty(), qPrintable(Errors.join(u'\n')));
+    QCOMPARE(Memo()->toPlainText(), texts.join(u'\n'));
+
+    // Fewer taken than found: the first, and how many were left out.
+    TReadBudget budget;
+    budget.MaxSymbols = 1;
+    Window->PictureOpener().SetBudget(budget);
+    Memo()->clear();
+    Guarded([this, &path] { Window->OpenPictureFile(path); });
+    QCOMPARE(Memo()->toPlainText(), texts[0]);
+    const int left = static_cast<int>(texts.size()) - 1;
+    QCOMPARE(Errors, QStringList{QStringLiteral("QR-кодов в картинке: %1; взяты первые 1, %2 %3.")
+                                     .arg(texts.size())
+                                     .arg(left)
+                                     .arg(left == 1 ? u"пропущен" : u"пропущены")});
   }
 };
 
