@@ -57,19 +57,15 @@ public:
   // A picture handed over whole (the screen, a paste), within Budget (its
   // pixels too); raises EReadStopped as FromFile.
   static TPictureText FromImage(const QImage& Image, const TReadBudget& Budget = {});
-  // The picture a paste or a drop offers in its data (not as a file);
-  // nothing when it offers none. Only taken from the clipboard here: the
-  // reading (FromOffer) may be done anywhere.
+  // The picture a paste or a drop offers in its data (not as a file), of
+  // Data's Formats (asked for once by the caller); nothing when it offers
+  // none. Only the data is taken here, on the window's thread: reading it
+  // (FromOffer) is done off it.
   static std::optional<TOfferedPicture> OfferedPicture(const QMimeData& Data, const QStringList& Formats);
   static TPictureText FromOffer(const TOfferedPicture& Picture, const TReadBudget& Budget = {});
 
   // The first local file among the links Data offers, if any.
   static std::optional<QString> LocalFile(const QMimeData& Data);
-
-  // Why a picture cannot be read, in the window's words with Budget's
-  // figures (a picture of too many pixels).
-  static QString Unreadable(const EPictureReadError& Error, const TReadBudget& Budget);
-  static QString TooManyPixels(const TReadBudget& Budget);
 
   // The message when a picture holds no symbol.
   static QString NoneFound();
@@ -77,6 +73,11 @@ public:
   static QString DialogFilter();
 
 private:
+  // Why a picture cannot be read, in the window's words with Budget's
+  // figures: the readers' reasons (readback/PictureReader.cpp) it knows,
+  // the others as the reader gives them.
+  static QString Unreadable(const EPictureReadError& Error, const TReadBudget& Budget);
+  static QString TooManyPixels(const TReadBudget& Budget);
   // The text of what Read finds, or why there is none, naming the picture
   // Shown; EReadStopped for a cancel goes on.
   static TPictureText Reading(const QString& Shown, const TReadBudget& Budget,
