@@ -211,6 +211,22 @@ private slots:
                                                 "больше, чем отводится на картинку.")});
   }
 
+  // A picture of more than the 1000 symbols taken: the first 1000 go in
+  // (as much as the memo holds) and the window says how many were left out.
+  void pastTheSymbolsTakenSaysHowMany() {
+    const QString picture = TiledSymbols(4096, u"tile");
+    Memo()->clear();
+    Guarded([this, &picture] { Window->OpenPictureFile(picture); });
+    QVERIFY(Memo()->toPlainText().startsWith(QStringLiteral("tile\ntile")));
+    QCOMPARE(Errors.size(), 1);
+    const QRegularExpression note(
+        QStringLiteral("^QR-кодов в картинке: (\\d+); взяты первые 1000, (\\d+) пропущено\\.$"));
+    const auto match = note.match(Errors[0]);
+    QVERIFY2(match.hasMatch(), qPrintable(Errors[0]));
+    QCOMPARE(match.captured(1).toInt() - 1000, match.captured(2).toInt());
+    QVERIFY(match.captured(2).toInt() > 0);
+  }
+
   // A symbol light on dark opens as it does with --decode.
   void lightOnDarkOpens() {
     korvane::TQuillexQRCode symbol;
