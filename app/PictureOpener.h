@@ -8,7 +8,7 @@
 // Only a regular file is read: the file is opened without blocking and
 // looked at before a byte is read, so that a named pipe (which would wait
 // for a writer for ever), a device or a socket is refused at once. The
-// bytes read are bounded by the most a picture the readers take can need.
+// bytes read are bounded by the budget's bytes of file (16 MiB).
 //
 // Every work keeps to the readers' budget (readback/ReadBudget.h): the
 // bytes of the file, the pixels, libjpeg's memory and scans, and the time
