@@ -44,12 +44,14 @@ constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 // costs it next to nothing, in a tenth of the full search's time.
 constexpr std::size_t kFullSearchBytes = std::size_t{8} << 20;
 constexpr std::int32_t kRunLengthFromRowRun = 32;
-// A 1-bit picture at 4 pixels a module whose modules lie on whole nibbles
-// (no corner line, or one of a multiple of 4 pixels), of more than
+// A 1-bit picture at 4 pixels a module whose every byte is whole nibbles
+// (the modules start on nibbles, and no corner line's end splits one: the
+// tool's default pictures), of more than
 // kOwnCodingFromBytes of rows, is written in this writer's own deflate
 // coding (DeflateSymbolRows) alone, in one pass: on every such picture
-// measured (versions 1 to 40, quiet zones 0 to 6, from 8,000 bytes of rows)
-// smaller than the smallest of zlib's ways, by 9 to 14 %, in a fraction of
+// measured (quiet zones 0 to 6, up to version 40) above 8,000 bytes of rows
+// it was no larger than the smallest of zlib's ways, and above this bound
+// 5 to 14 % smaller, in a fraction of
 // their time. Below it, and at other dot sizes, zlib's ways were smaller:
 // the symbol's fixed patterns weigh more there, and zlib's matches find
 // them, and at dot sizes whose modules split bytes unevenly the literals
