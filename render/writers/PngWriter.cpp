@@ -45,17 +45,16 @@ constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 constexpr std::size_t kFullSearchBytes = std::size_t{8} << 20;
 constexpr std::int32_t kRunLengthFromRowRun = 32;
 // A 1-bit picture at 4 pixels a module whose every byte is whole nibbles
-// (the modules start on nibbles, and no corner line's end splits one: the
-// tool's default pictures), of more than
-// kOwnCodingFromBytes of rows, is written in this writer's own deflate
-// coding (DeflateSymbolRows) alone, in one pass: on every such picture
-// measured (quiet zones 0 to 6, up to version 40) above 8,000 bytes of rows
-// it was no larger than the smallest of zlib's ways, and above this bound
-// 5 to 14 % smaller, in a fraction of
+// (the modules start on nibbles and no corner line's end splits one: the
+// tool's default pictures), with more than kOwnCodingFromBytes of rows, is
+// written in this writer's own deflate coding (DeflateSymbolRows) alone, in
+// one pass. On every such picture measured (quiet zones 0 to 6, up to
+// version 40) above 8,000 bytes of rows it was no larger than the smallest
+// of zlib's ways, and above this bound 5 to 14 % smaller, in a fraction of
 // their time. Below it, and at other dot sizes, zlib's ways were smaller:
-// the symbol's fixed patterns weigh more there, and zlib's matches find
-// them, and at dot sizes whose modules split bytes unevenly the literals
-// are many kinds.
+// the symbol's fixed patterns weigh more in a small picture, and zlib's
+// matches find them; where modules split bytes unevenly the literals are
+// of many kinds.
 constexpr std::int32_t kOwnCodingRowRun = 4;
 constexpr std::size_t kOwnCodingFromBytes = std::size_t{16} << 10;
 constexpr std::int32_t kInvertFromRowRun = 8;
@@ -637,6 +636,12 @@ TCompressed CompressWhole(const TRasterPicture& Picture, std::size_t RowBytes, s
     if (up && !repeats) continue;  // the same rows as without
     if (oneWay) {
       ways.push_back({false, 6, Z_DEFAULT_STRATEGY});
+    } else if (many && Picture.RowRun == kOwnCodingRowRun) {
+      // At 4 pixels a module zlib's filtered strategy gave the smallest
+      // file on every picture measured (versions 1 to 40, quiet zones 0 to
+      // 6, corner lines, Micro QR): its default strategy is not tried.
+      ways.push_back({up, 6, Z_FILTERED});
+      ways.push_back({up, 9, Z_FILTERED});
     } else if (many) {
       ways.push_back({up, 6, Z_DEFAULT_STRATEGY});
       ways.push_back({up, 6, Z_FILTERED});
