@@ -12,8 +12,9 @@ change of the PNG writer) and with another, and compares the files' sizes:
   varied   random texts at random dot sizes, quiet zones 0 to 6, corner
            lines, colours with alphas and Micro QR (a fixed seed)
 
-Each new file is read back by zbarimg (where its modules are 2 px or more)
-and its pixels compared with the reference file's through Python's zlib.
+Every new file's pixels are compared with the reference file's (through
+Python's zlib), and a file whose bytes changed is read back by zbarimg
+(where its modules are 2 px or more, and not Micro QR).
 Prints, for each set, the files that are larger, smaller and the same, and
 the sum of the sizes; exits 1 when a file is larger or its pixels differ.
 
@@ -123,7 +124,8 @@ def main():
                     print("%s %d: the pixels differ: %s" % (name, index, " ".join(case)[:120]))
                     failed = True
                 scale = int(case[case.index("-s") + 1])
-                if scale >= 2 and "--micro" not in case:
+                changed = open(files[0], "rb").read() != open(files[1], "rb").read()
+                if changed and scale >= 2 and "--micro" not in case:
                     read = subprocess.run(["zbarimg", "-q", "--raw", "-Sdisable", "-Sqrcode.enable", files[1]],
                                           stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                           check=False).stdout.decode(errors="replace")

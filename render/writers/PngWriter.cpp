@@ -247,14 +247,11 @@ TCodeOf LengthCode(std::uint32_t Length) {
 }
 
 TCodeOf DistanceCode(std::uint32_t Distance) {
-  std::uint32_t code = 0;
-  std::uint32_t base = 1;
-  int extra = 0;
   // Codes 0-3 are distances 1-4; then two codes for each number of extra bits.
   if (Distance <= 4) return {static_cast<std::uint16_t>(Distance - 1), 0, 0};
-  code = 4;
-  base = 5;
-  extra = 1;
+  std::uint32_t code = 4;
+  std::uint32_t base = 5;
+  int extra = 1;
   for (;;) {
     const std::uint32_t span = std::uint32_t{1} << extra;
     if (Distance < base + span) break;
@@ -290,7 +287,10 @@ std::vector<std::uint8_t> CodeLengths(std::vector<std::uint32_t> Counts, int Max
       std::int32_t Parent;
     };
     std::vector<TNode> nodes;
-    std::vector<std::pair<std::uint64_t, std::int32_t>> queue;  // weight, node
+    // (weight, node): the weight scaled, with a tie-breaker below 1024 in
+    // the low bits, so that equal weights merge in one fixed order and the
+    // file's bytes are the same on every run.
+    std::vector<std::pair<std::uint64_t, std::int32_t>> queue;
     std::vector<std::size_t> symbolOf;
     for (std::size_t i = 0; i < n; ++i) {
       if (Counts[i] == 0) continue;
@@ -380,12 +380,18 @@ private:
   int FCount = 0;
 };
 
-// Matches of Length bytes at Distance, as pieces of kMaxMatch at most and
-// kMinMatch at least (Length >= kMinMatch).
+// The first piece of a match of Length bytes (Length >= kMinMatch) cut
+// into pieces of kMinMatch to kMaxMatch bytes.
+std::uint32_t FirstPiece(std::uint32_t Length) {
+  std::uint32_t piece = std::min(Length, kMaxMatch);
+  if (Length - piece > 0 && Length - piece < kMinMatch) piece -= kMinMatch - (Length - piece);
+  return piece;
+}
+
+// Matches of Length bytes at Distance (Length >= kMinMatch).
 void PutMatches(std::vector<TToken>& Tokens, std::uint32_t Length, std::uint32_t Distance) {
   while (Length > 0) {
-    std::uint32_t piece = std::min(Length, kMaxMatch);
-    if (Length - piece > 0 && Length - piece < kMinMatch) piece -= kMinMatch - (Length - piece);
+    const std::uint32_t piece = FirstPiece(Length);
     Tokens.push_back({static_cast<std::uint16_t>(piece), static_cast<std::uint16_t>(Distance)});
     Length -= piece;
   }
@@ -433,8 +439,7 @@ void Tokenize(const std::vector<std::uint8_t>& Rows, std::size_t RowBytes, const
     std::int64_t match = 0;
     const TCodeOf distance = DistanceCode(Distance);
     for (std::uint32_t left = Length; left > 0;) {
-      std::uint32_t piece = std::min(left, kMaxMatch);
-      if (left - piece > 0 && left - piece < kMinMatch) piece -= kMinMatch - (left - piece);
+      const std::uint32_t piece = FirstPiece(left);
       const TCodeOf length = LengthCode(piece);
       match += bitsOf(*Costs.LitLen, length.Symbol) + length.ExtraBits + bitsOf(*Costs.Dist, distance.Symbol) +
                distance.ExtraBits;
