@@ -9,9 +9,11 @@ Given a build folder, runs in turn (each with its contenders interleaved):
              time (user + system) and peak memory of each child from wait4:
                small   a 20-byte URL at one pixel a module (PNG, SVG, terminal)
                v40     2953 bytes (version 40) at one pixel a module
+               png4    the 20-byte URL and version 40 at 4 px a module (the
+                       default), PNG
                large   -s 100 -q 100 against -s 100 -m 100
-             targets: ours / qrencode <= 1.0 in time for the small cases,
-             <= 0.85 for the others, <= 1.2 in peak memory (GNU time, the
+             targets: ours / qrencode <= 1.0 in time for the small cases
+             and png4, <= 0.85 for the others, <= 1.2 in peak memory (GNU time, the
              median of 7 more runs each), our PNG no larger than qrencode's (ours is 2
              pixels wider and higher: the corner line)
   encoder    the encoder in process against libqrencode and qrcodegen
@@ -73,6 +75,7 @@ TEXT2953 = ("the quick brown fox jumps over the lazy dog " * 70)[:2953]
 PEAK_RUNS = 7
 SMALL_PROCESS_TIME_TARGET = 1.0
 PROCESS_TIME_TARGET = 0.85
+PNG4_TIME_TARGET = 1.0  # PNG at the default 4 px a module, the 20-byte URL and version 40
 PROCESS_MEMORY_TARGET = 1.2
 VERSION40_TARGET = 0.07
 SMALL_VERSION_TARGET = 0.2  # versions 1 to 8
@@ -167,6 +170,10 @@ def process_section(cli, qrencode, runs, large_runs, folder, use_wall):
         ("small: 20-byte URL, SVG", URL20, ["-s", "1"], ["-s", "1", "-t", "SVG"], runs, "svg"),
         ("small: 20-byte URL, terminal", URL20, ["-t", "utf8"], ["-t", "UTF8"], runs, None),
         ("v40: 2953 bytes, 1 px", TEXT2953, ["-s", "1"], ["-s", "1"], runs, "png"),
+        # The tool's default dot size: the PNG writer's own coding (v40) and
+        # its zlib ways (the 20-byte URL).
+        ("png4: 20-byte URL, 4 px", URL20, ["-s", "4"], ["-s", "4"], runs, "png"),
+        ("png4: v40, 4 px", TEXT2953, ["-s", "4"], ["-s", "4"], runs, "png"),
         ("large: -s 100 -q 100 / -m 100", TEXT2953, ["-s", "100", "-q", "100"], ["-s", "100", "-m", "100"],
          large_runs, "png"),
     ]
@@ -203,7 +210,8 @@ def process_section(cli, qrencode, runs, large_runs, folder, use_wall):
         peer_size = os.path.getsize(peer_file) if kind else 0
         rows.append((name, "%.1f" % (ours_time * 1e3), "%.1f" % (peer_time * 1e3), "%.2f" % (ours_time / peer_time),
                      verdict(ours_time / peer_time,
-                             SMALL_PROCESS_TIME_TARGET if name.startswith("small") else PROCESS_TIME_TARGET,
+                             SMALL_PROCESS_TIME_TARGET if name.startswith("small")
+                             else PNG4_TIME_TARGET if name.startswith("png4") else PROCESS_TIME_TARGET,
                              what="process time, " + name),
                      "%.1f" % (ours_peak / 2**20), "%.1f" % (peer_peak / 2**20), "%.2f" % (ours_peak / peer_peak),
                      verdict(ours_peak / peer_peak, PROCESS_MEMORY_TARGET, what="peak memory, " + name),

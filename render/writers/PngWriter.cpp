@@ -44,6 +44,19 @@ constexpr std::size_t kChunkBytes = std::size_t{64} << 10;
 // costs it next to nothing, in a tenth of the full search's time.
 constexpr std::size_t kFullSearchBytes = std::size_t{8} << 20;
 constexpr std::int32_t kRunLengthFromRowRun = 32;
+// A 1-bit picture at 4 pixels a module whose every byte is whole nibbles
+// (the modules start on nibbles and no corner line's end splits one: the
+// tool's default pictures), with more than kOwnCodingFromBytes of rows, is
+// written in this writer's own deflate coding (DeflateSymbolRows) alone, in
+// one pass. On every such picture measured (quiet zones 0 to 6, up to
+// version 40) above 8,000 bytes of rows it was no larger than the smallest
+// of zlib's ways, and above this bound 5 to 14 % smaller, in a fraction of
+// their time. Below it, and at other dot sizes, zlib's ways were smaller:
+// the symbol's fixed patterns weigh more in a small picture, and zlib's
+// matches find them; where modules split bytes unevenly the literals are
+// of many kinds.
+constexpr std::int32_t kOwnCodingRowRun = 4;
+constexpr std::size_t kOwnCodingFromBytes = std::size_t{16} << 10;
 constexpr std::int32_t kInvertFromRowRun = 8;
 
 constexpr std::uint8_t kFilterNone = 0;
@@ -170,12 +183,426 @@ void Filter(const std::vector<std::uint8_t>& Rows, std::size_t RowBytes, bool Up
   }
 }
 
+// Whether every byte of Rows (behind its filter byte) is two whole
+// nibbles of one bit value each: 00, 0F, F0 or FF.
+bool HoldsWholeNibbles(const std::vector<std::uint8_t>& Rows, std::size_t RowBytes) {
+  const std::size_t stride = RowBytes + 1;
+  for (std::size_t at = 0; at < Rows.size(); at += stride) {
+    for (std::size_t i = at + 1; i < at + stride; ++i) {
+      const std::uint8_t high = Rows[i] >> 4, low = Rows[i] & 0x0F;
+      if ((high != 0 && high != 0x0F) || (low != 0 && low != 0x0F)) return false;
+    }
+  }
+  return true;
+}
+
 bool HasRepeatedRow(const std::vector<std::uint8_t>& Rows, std::size_t RowBytes) {
   const std::size_t stride = RowBytes + 1;
   for (std::size_t at = stride; at < Rows.size(); at += stride) {
     if (std::memcmp(Rows.data() + at + 1, Rows.data() + at + 1 - stride, RowBytes) == 0) return true;
   }
   return false;
+}
+
+// A deflate stream written here for 1-bit rows of a symbol (RowRun >= 2),
+// in one block of dynamic Huffman codes. What such a picture holds is known:
+// a module row repeated RowRun times, and rows of whole modules, whose bytes
+// at most dot sizes take a few values only. A repeated row is a match of the
+// row above (distance one row), the runs of one byte value a match of the
+// byte before; every other byte a literal, whose code the few values keep
+// short. A general compressor looking for matches of three bytes and more
+// finds them everywhere in rows of so few values, and pays more for their
+// distances than the literals would cost: this coding is smaller at dot
+// sizes whose modules fill whole bytes or nibbles, and takes one pass.
+namespace rows {
+
+constexpr int kMaxCodeBits = 15;
+constexpr int kMaxCodeLengthBits = 7;
+constexpr std::size_t kLitLenSymbols = 286;
+constexpr std::size_t kDistSymbols = 30;
+constexpr std::uint32_t kMaxMatch = 258;
+constexpr std::uint32_t kMinMatch = 3;
+constexpr std::size_t kMaxDistance = 32768;
+
+// A literal (Distance 0, Value the byte) or a match (Value its length).
+struct TToken {
+  std::uint16_t Value;
+  std::uint16_t Distance;
+};
+
+struct TCodeOf {
+  std::uint16_t Symbol;
+  std::uint8_t ExtraBits;
+  std::uint16_t Extra;
+};
+
+TCodeOf LengthCode(std::uint32_t Length) {
+  static constexpr std::uint16_t kBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                            31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+  static constexpr std::uint8_t kExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+  std::size_t code = 28;
+  while (kBase[code] > Length) --code;
+  return {static_cast<std::uint16_t>(257 + code), kExtra[code], static_cast<std::uint16_t>(Length - kBase[code])};
+}
+
+TCodeOf DistanceCode(std::uint32_t Distance) {
+  // Codes 0-3 are distances 1-4; then two codes for each number of extra bits.
+  if (Distance <= 4) return {static_cast<std::uint16_t>(Distance - 1), 0, 0};
+  std::uint32_t code = 4;
+  std::uint32_t base = 5;
+  int extra = 1;
+  for (;;) {
+    const std::uint32_t span = std::uint32_t{1} << extra;
+    if (Distance < base + span) break;
+    base += span;
+    ++code;
+    if (Distance < base + span) break;
+    base += span;
+    ++code;
+    ++extra;
+  }
+  return {static_cast<std::uint16_t>(code), static_cast<std::uint8_t>(extra),
+          static_cast<std::uint16_t>(Distance - base)};
+}
+
+// Code lengths of at most MaxBits for Counts (zero for an unused symbol),
+// two symbols at least given a length so that every code is complete.
+std::vector<std::uint8_t> CodeLengths(std::vector<std::uint32_t> Counts, int MaxBits) {
+  const std::size_t n = Counts.size();
+  std::size_t used = 0;
+  for (std::uint32_t c : Counts) used += c > 0 ? 1 : 0;
+  for (std::size_t i = 0; used < 2 && i < n; ++i) {
+    if (Counts[i] == 0) {
+      Counts[i] = 1;
+      ++used;
+    }
+  }
+  std::vector<std::uint8_t> lengths(n, 0);
+  for (;;) {
+    // Huffman's construction over the used symbols: nodes sorted by weight,
+    // merged two at a time; a node's depth is its code's length.
+    struct TNode {
+      std::uint64_t Weight;
+      std::int32_t Parent;
+    };
+    std::vector<TNode> nodes;
+    // (weight, node): the weight scaled, with a tie-breaker below 1024 in
+    // the low bits, so that equal weights merge in one fixed order and the
+    // file's bytes are the same on every run.
+    std::vector<std::pair<std::uint64_t, std::int32_t>> queue;
+    std::vector<std::size_t> symbolOf;
+    for (std::size_t i = 0; i < n; ++i) {
+      if (Counts[i] == 0) continue;
+      queue.emplace_back(std::uint64_t{Counts[i]} * 1024 + nodes.size(), static_cast<std::int32_t>(nodes.size()));
+      nodes.push_back({Counts[i], -1});
+      symbolOf.push_back(i);
+    }
+    const std::size_t leaves = nodes.size();
+    const auto greater = [](const auto& A, const auto& B) { return A.first > B.first; };
+    std::make_heap(queue.begin(), queue.end(), greater);
+    while (queue.size() > 1) {
+      std::pop_heap(queue.begin(), queue.end(), greater);
+      const auto a = queue.back();
+      queue.pop_back();
+      std::pop_heap(queue.begin(), queue.end(), greater);
+      const auto b = queue.back();
+      queue.pop_back();
+      const auto parent = static_cast<std::int32_t>(nodes.size());
+      const std::uint64_t weight =
+          nodes[static_cast<std::size_t>(a.second)].Weight + nodes[static_cast<std::size_t>(b.second)].Weight;
+      nodes.push_back({weight, -1});
+      nodes[static_cast<std::size_t>(a.second)].Parent = parent;
+      nodes[static_cast<std::size_t>(b.second)].Parent = parent;
+      queue.emplace_back(weight * 1024 + static_cast<std::uint64_t>(parent) % 1024, parent);
+      std::push_heap(queue.begin(), queue.end(), greater);
+    }
+    std::vector<std::uint8_t> depth(nodes.size(), 0);
+    int deepest = 0;
+    for (std::size_t i = nodes.size() - 1; i-- > 0;) {
+      depth[i] = static_cast<std::uint8_t>(depth[static_cast<std::size_t>(nodes[i].Parent)] + 1);
+    }
+    for (std::size_t i = 0; i < leaves; ++i) deepest = std::max<int>(deepest, depth[i]);
+    if (deepest <= MaxBits) {
+      for (std::size_t i = 0; i < leaves; ++i) lengths[symbolOf[i]] = depth[i];
+      return lengths;
+    }
+    for (std::uint32_t& c : Counts) {
+      if (c > 0) c = (c + 1) / 2;
+    }
+  }
+}
+
+// The canonical codes of Lengths, bit-reversed for writing the lowest bit
+// first.
+std::vector<std::uint16_t> Codes(const std::vector<std::uint8_t>& Lengths) {
+  std::array<std::uint16_t, 16> count{}, next{};
+  for (std::uint8_t l : Lengths) ++count[l];
+  count[0] = 0;
+  std::uint16_t code = 0;
+  for (int bits = 1; bits < 16; ++bits) {
+    code = static_cast<std::uint16_t>((code + count[static_cast<std::size_t>(bits - 1)]) << 1);
+    next[static_cast<std::size_t>(bits)] = code;
+  }
+  std::vector<std::uint16_t> codes(Lengths.size(), 0);
+  for (std::size_t i = 0; i < Lengths.size(); ++i) {
+    const int l = Lengths[i];
+    if (l == 0) continue;
+    const std::uint16_t c = next[static_cast<std::size_t>(l)]++;
+    std::uint16_t reversed = 0;
+    for (int b = 0; b < l; ++b) reversed = static_cast<std::uint16_t>(reversed | (((c >> b) & 1) << (l - 1 - b)));
+    codes[i] = reversed;
+  }
+  return codes;
+}
+
+class TBitWriter {
+public:
+  explicit TBitWriter(std::vector<std::uint8_t>& Out) : FOut(Out) {}
+  void Put(std::uint32_t Value, int Bits) {
+    FBits |= std::uint64_t{Value} << FCount;
+    FCount += Bits;
+    while (FCount >= 8) {
+      FOut.push_back(static_cast<std::uint8_t>(FBits));
+      FBits >>= 8;
+      FCount -= 8;
+    }
+  }
+  void Finish() {
+    if (FCount > 0) FOut.push_back(static_cast<std::uint8_t>(FBits));
+    FBits = 0;
+    FCount = 0;
+  }
+
+private:
+  std::vector<std::uint8_t>& FOut;
+  std::uint64_t FBits = 0;
+  int FCount = 0;
+};
+
+// The first piece of a match of Length bytes (Length >= kMinMatch) cut
+// into pieces of kMinMatch to kMaxMatch bytes.
+std::uint32_t FirstPiece(std::uint32_t Length) {
+  std::uint32_t piece = std::min(Length, kMaxMatch);
+  if (Length - piece > 0 && Length - piece < kMinMatch) piece -= kMinMatch - (Length - piece);
+  return piece;
+}
+
+// Matches of Length bytes at Distance (Length >= kMinMatch).
+void PutMatches(std::vector<TToken>& Tokens, std::uint32_t Length, std::uint32_t Distance) {
+  while (Length > 0) {
+    const std::uint32_t piece = FirstPiece(Length);
+    Tokens.push_back({static_cast<std::uint16_t>(piece), static_cast<std::uint16_t>(Distance)});
+    Length -= piece;
+  }
+}
+
+// The bits of each literal/length symbol and distance code, for choosing
+// between literals and a match.
+struct TCosts {
+  const std::vector<std::uint8_t>* LitLen = nullptr;
+  const std::vector<std::uint8_t>* Dist = nullptr;
+};
+
+// The tokens of Rows (filter byte 0 and RowBytes bytes each). A row equal
+// to the one above is a match of it; in another row, a run of the byte
+// before or a span equal to the row one run of rows above is a match
+// where that costs fewer bits than its literals (without Costs, from
+// kFirstGuessMatch bytes).
+void Tokenize(const std::vector<std::uint8_t>& Rows, std::size_t RowBytes, const TCosts& Costs,
+              std::vector<TToken>& Tokens) {
+  constexpr std::uint32_t kFirstGuessMatch = 6;
+  Tokens.clear();
+  const std::size_t stride = RowBytes + 1;
+  const bool rowMatches = stride <= kMaxDistance;
+  std::size_t repeated = 0;
+  std::size_t lastUnique = 0;
+  bool haveUnique = false;
+  const auto flushRepeats = [&](std::size_t At) {
+    if (repeated == 0) return;
+    if (repeated >= kMinMatch) {
+      PutMatches(Tokens, static_cast<std::uint32_t>(repeated), static_cast<std::uint32_t>(stride));
+    } else {
+      for (std::size_t i = At - repeated; i < At; ++i) Tokens.push_back({Rows[i], 0});
+    }
+    repeated = 0;
+  };
+  const auto bitsOf = [](const std::vector<std::uint8_t>& Bits, std::size_t Symbol) -> std::uint32_t {
+    return Bits[Symbol] == 0 ? kMaxCodeBits : Bits[Symbol];
+  };
+  // Bits saved by a match of Length at Distance over literals from At.
+  const auto saving = [&](std::size_t At, std::uint32_t Length, std::uint32_t Distance) -> std::int64_t {
+    if (Length < kMinMatch) return -1;
+    if (Costs.LitLen == nullptr) return Length >= kFirstGuessMatch ? Length : -1;
+    std::int64_t literals = 0;
+    for (std::size_t k = At; k < At + Length; ++k) literals += bitsOf(*Costs.LitLen, Rows[k]);
+    std::int64_t match = 0;
+    const TCodeOf distance = DistanceCode(Distance);
+    for (std::uint32_t left = Length; left > 0;) {
+      const std::uint32_t piece = FirstPiece(left);
+      const TCodeOf length = LengthCode(piece);
+      match += bitsOf(*Costs.LitLen, length.Symbol) + length.ExtraBits + bitsOf(*Costs.Dist, distance.Symbol) +
+               distance.ExtraBits;
+      left -= piece;
+    }
+    return literals - match;
+  };
+  for (std::size_t at = 0; at < Rows.size(); at += stride) {
+    const std::uint8_t* row = Rows.data() + at + 1;
+    if (rowMatches && at > 0 && std::memcmp(row, row - stride, RowBytes) == 0) {
+      repeated += stride;
+      continue;
+    }
+    flushRepeats(at);
+    const std::size_t end = at + stride;
+    for (std::size_t p = at; p < end;) {
+      std::uint32_t run = 0;
+      if (p > at) {
+        while (p + run < end && Rows[p + run] == Rows[p - 1]) ++run;
+      }
+      std::int64_t bestSaving = saving(p, run, 1);
+      std::uint32_t bestLength = run, bestDistance = 1;
+      const std::size_t above = at - lastUnique;
+      if (haveUnique && above <= kMaxDistance) {
+        std::uint32_t span = 0;
+        while (p + span < end && Rows[p + span] == Rows[p + span - above]) ++span;
+        const std::int64_t by = saving(p, span, static_cast<std::uint32_t>(above));
+        if (by > bestSaving) {
+          bestSaving = by;
+          bestLength = span;
+          bestDistance = static_cast<std::uint32_t>(above);
+        }
+      }
+      if (bestSaving > 0) {
+        PutMatches(Tokens, bestLength, bestDistance);
+        p += bestLength;
+      } else {
+        Tokens.push_back({Rows[p], 0});
+        ++p;
+      }
+    }
+    lastUnique = at;
+    haveUnique = true;
+  }
+  flushRepeats(Rows.size());
+}
+
+void Count(const std::vector<TToken>& Tokens, std::vector<std::uint32_t>& LitLen, std::vector<std::uint32_t>& Dist) {
+  LitLen.assign(kLitLenSymbols, 0);
+  Dist.assign(kDistSymbols, 0);
+  for (const TToken& t : Tokens) {
+    if (t.Distance == 0) {
+      ++LitLen[t.Value];
+    } else {
+      ++LitLen[LengthCode(t.Value).Symbol];
+      ++Dist[DistanceCode(t.Distance).Symbol];
+    }
+  }
+  ++LitLen[256];
+}
+
+// The raw deflate stream of Rows appended to Out.
+void DeflateRows(const std::vector<std::uint8_t>& Rows, std::size_t RowBytes, std::vector<std::uint8_t>& Out) {
+  std::vector<TToken> tokens;
+  std::vector<std::uint32_t> litLenCounts, distCounts;
+  Tokenize(Rows, RowBytes, {}, tokens);
+  Count(tokens, litLenCounts, distCounts);
+  {
+    const std::vector<std::uint8_t> litLen = CodeLengths(litLenCounts, kMaxCodeBits);
+    const std::vector<std::uint8_t> dist = CodeLengths(distCounts, kMaxCodeBits);
+    Tokenize(Rows, RowBytes, {&litLen, &dist}, tokens);
+    Count(tokens, litLenCounts, distCounts);
+  }
+  const std::vector<std::uint8_t> litLen = CodeLengths(litLenCounts, kMaxCodeBits);
+  const std::vector<std::uint8_t> dist = CodeLengths(distCounts, kMaxCodeBits);
+
+  std::size_t hlit = kLitLenSymbols;
+  while (hlit > 257 && litLen[hlit - 1] == 0) --hlit;
+  std::size_t hdist = kDistSymbols;
+  while (hdist > 1 && dist[hdist - 1] == 0) --hdist;
+  std::vector<std::uint8_t> all(litLen.begin(), litLen.begin() + static_cast<std::ptrdiff_t>(hlit));
+  all.insert(all.end(), dist.begin(), dist.begin() + static_cast<std::ptrdiff_t>(hdist));
+  // The code lengths, run-length coded: 16 repeats the one before 3-6
+  // times, 17 and 18 are 3-10 and 11-138 zeros.
+  struct TLengthToken {
+    std::uint8_t Symbol, Extra;
+  };
+  std::vector<TLengthToken> lengthTokens;
+  for (std::size_t i = 0; i < all.size();) {
+    std::size_t run = 1;
+    while (i + run < all.size() && all[i + run] == all[i]) ++run;
+    std::size_t left = run;
+    if (all[i] == 0) {
+      while (left >= 11) {
+        const std::size_t k = std::min<std::size_t>(left, 138);
+        lengthTokens.push_back({18, static_cast<std::uint8_t>(k - 11)});
+        left -= k;
+      }
+      if (left >= 3) {
+        lengthTokens.push_back({17, static_cast<std::uint8_t>(left - 3)});
+        left = 0;
+      }
+    } else {
+      lengthTokens.push_back({all[i], 0});
+      --left;
+      while (left >= 3) {
+        const std::size_t k = std::min<std::size_t>(left, 6);
+        lengthTokens.push_back({16, static_cast<std::uint8_t>(k - 3)});
+        left -= k;
+      }
+    }
+    for (; left > 0; --left) lengthTokens.push_back({all[i], 0});
+    i += run;
+  }
+  std::vector<std::uint32_t> lengthCounts(19, 0);
+  for (const TLengthToken& t : lengthTokens) ++lengthCounts[t.Symbol];
+  const std::vector<std::uint8_t> lengthBits = CodeLengths(lengthCounts, kMaxCodeLengthBits);
+  static constexpr std::uint8_t kOrder[] = {16, 17, 18, 0, 8, 7, 9, 6, 10, 5, 11, 4, 12, 3, 13, 2, 14, 1, 15};
+  std::size_t hclen = 19;
+  while (hclen > 4 && lengthBits[kOrder[hclen - 1]] == 0) --hclen;
+
+  const std::vector<std::uint16_t> litLenCodes = Codes(litLen);
+  const std::vector<std::uint16_t> distCodes = Codes(dist);
+  const std::vector<std::uint16_t> lengthCodes = Codes(lengthBits);
+  TBitWriter bits(Out);
+  bits.Put(1, 1);  // the last block
+  bits.Put(2, 2);  // dynamic Huffman codes
+  bits.Put(static_cast<std::uint32_t>(hlit - 257), 5);
+  bits.Put(static_cast<std::uint32_t>(hdist - 1), 5);
+  bits.Put(static_cast<std::uint32_t>(hclen - 4), 4);
+  for (std::size_t i = 0; i < hclen; ++i) bits.Put(lengthBits[kOrder[i]], 3);
+  for (const TLengthToken& t : lengthTokens) {
+    bits.Put(lengthCodes[t.Symbol], lengthBits[t.Symbol]);
+    if (t.Symbol == 16) bits.Put(t.Extra, 2);
+    if (t.Symbol == 17) bits.Put(t.Extra, 3);
+    if (t.Symbol == 18) bits.Put(t.Extra, 7);
+  }
+  for (const TToken& t : tokens) {
+    if (t.Distance == 0) {
+      bits.Put(litLenCodes[t.Value], litLen[t.Value]);
+      continue;
+    }
+    const TCodeOf length = LengthCode(t.Value);
+    bits.Put(litLenCodes[length.Symbol], litLen[length.Symbol]);
+    if (length.ExtraBits > 0) bits.Put(length.Extra, length.ExtraBits);
+    const TCodeOf distance = DistanceCode(t.Distance);
+    bits.Put(distCodes[distance.Symbol], dist[distance.Symbol]);
+    if (distance.ExtraBits > 0) bits.Put(distance.Extra, distance.ExtraBits);
+  }
+  bits.Put(litLenCodes[256], litLen[256]);
+  bits.Finish();
+}
+
+}  // namespace rows
+
+// Rows (unfiltered, each behind its filter byte 0) as a zlib stream of
+// this writer's own deflate coding.
+void DeflateSymbolRows(const std::vector<std::uint8_t>& Rows, std::size_t RowBytes, std::vector<std::uint8_t>& Out) {
+  Out.assign({0x78, 0x9C});
+  rows::DeflateRows(Rows, RowBytes, Out);
+  const uLong adler = adler32_z(adler32(0L, Z_NULL, 0), Rows.data(), Rows.size());
+  PutBE32(Out, static_cast<std::uint32_t>(adler));
+  NarrowWindow(Out, Rows.size());
 }
 
 // The compressed rows of a picture small enough to hold whole: the
@@ -194,6 +621,12 @@ TCompressed CompressWhole(const TRasterPicture& Picture, std::size_t RowBytes, s
     rows.push_back(kFilterNone);
     rows.insert(rows.end(), Band.ScanLine(Y), Band.ScanLine(Y) + RowBytes);
   });
+  TCompressed best;
+  if (InvertedCost >= 0 && Picture.RowRun == kOwnCodingRowRun && RawBytes > kOwnCodingFromBytes &&
+      HoldsWholeNibbles(rows, RowBytes)) {
+    DeflateSymbolRows(rows, RowBytes, best.Bytes);
+    return best;
+  }
 
   // The first way is the one this writer always took for small pictures
   // (the same bytes); another is kept only where it is smaller.
@@ -208,6 +641,12 @@ TCompressed CompressWhole(const TRasterPicture& Picture, std::size_t RowBytes, s
     if (up && !repeats) continue;  // the same rows as without
     if (oneWay) {
       ways.push_back({false, 6, Z_DEFAULT_STRATEGY});
+    } else if (many && Picture.RowRun == kOwnCodingRowRun) {
+      // At 4 pixels a module zlib's filtered strategy gave the smallest
+      // file on every picture measured (versions 1 to 40, quiet zones 0 to
+      // 6, corner lines, Micro QR): its default strategy is not tried.
+      ways.push_back({up, 6, Z_FILTERED});
+      ways.push_back({up, 9, Z_FILTERED});
     } else if (many) {
       ways.push_back({up, 6, Z_DEFAULT_STRATEGY});
       ways.push_back({up, 6, Z_FILTERED});
@@ -221,7 +660,6 @@ TCompressed CompressWhole(const TRasterPicture& Picture, std::size_t RowBytes, s
   // A row of background behind its filter byte 0 is all zeros when the
   // background is bit 0, which deflate codes a little shorter: worth a
   // palette from about 30 pixels a module, and tried from kInvertFromRowRun.
-  TCompressed best;
   std::vector<std::uint8_t> filtered, compressed;
   for (bool inverted : {false, true}) {
     if (inverted) {

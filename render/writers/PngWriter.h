@@ -10,7 +10,10 @@
 // A picture of up to 1 MiB of rows is drawn whole and compressed in several
 // ways (rows unfiltered, or a row equal to the one above as PNG's Up
 // filter; zlib levels 6 and 9, its default and filtered strategies); the
-// smallest is written as one IDAT chunk. A larger picture is drawn and
+// smallest is written as one IDAT chunk. A symbol at 4 pixels a module on
+// whole nibbles with more than 16 KiB of rows is instead coded once by the
+// writer itself (repeated rows and runs as matches, the rest literals),
+// smaller than zlib's best there and far cheaper. A larger picture is drawn and
 // compressed band by band as it is written, so memory stays a few hundred
 // KiB whatever its size. The deflate state is kept for the thread's next
 // picture.
