@@ -159,9 +159,7 @@ std::string Case(const std::vector<const TOptionRow*>& Options, std::string_view
 }
 
 std::string Offer(const std::vector<std::string>& Words) {
-  std::string words;
-  for (const std::string& word : Words) words += (words.empty() ? "" : " ") + word;
-  return "            COMPREPLY=($(compgen -W '" + words + "' -- \"$cur\"))\n";
+  return "            COMPREPLY=($(compgen -W '" + Joined(Words) + "' -- \"$cur\"))\n";
 }
 
 // The picture extensions in both cases for _filedir: "bmp|...|EPS".
@@ -187,6 +185,57 @@ std::vector<std::string> SplitWords(std::string_view Words) {
     at = end + 1;
   }
   return words;
+}
+
+// The first words of an option's description, for the completions of zsh
+// and fish, which show one line beside each option: up to the first "; ",
+// " (", ". " or line break, and 60 columns at most. A row described with
+// another (a field of a payload) is one.
+std::string Summary(const TOptionRow& Option) {
+  if (Option.Description.empty()) return "a field of a payload (see --help)";
+  std::string text = Expanded(Option.Description);
+  std::size_t end = text.size();
+  for (const std::string_view stop : {"; ", " (", ". ", "\n"}) end = std::min(end, text.find(stop));
+  text.resize(end);
+  constexpr std::size_t kWidth = 60;
+  if (text.size() > kWidth) {
+    const std::size_t space = text.rfind(' ', kWidth);
+    text.resize(space == std::string::npos ? kWidth : space);
+    text += "...";
+  }
+  return text;
+}
+
+// Text between single quotes of a shell script: a quote ends the quoting,
+// is written escaped and starts it again.
+std::string SingleQuoted(std::string_view Text) {
+  std::string out = "'";
+  for (const char c : Text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+// Text for a description in brackets of zsh's _arguments, where brackets,
+// colons and backslashes need a backslash.
+std::string ZshDescription(std::string_view Text) {
+  std::string out;
+  for (const char c : Text) {
+    if (c == '[' || c == ']' || c == ':' || c == '\\') out += '\\';
+    out += c;
+  }
+  return out;
+}
+
+// The picture extensions and "txt utf8", as -t takes them.
+std::vector<std::string> OutputTypes() {
+  std::vector<std::string> types = {"txt", "utf8"};
+  for (const std::string& extension : PictureExtensions()) types.push_back(extension.substr(1));
+  return types;
+}
+
+std::string Joined(const std::vector<std::string>& Words) {
+  std::string out;
+  for (const std::string& word : Words) out += (out.empty() ? "" : " ") + word;
+  return out;
 }
 
 }  // namespace
@@ -261,8 +310,7 @@ std::string BashCompletion() {
   std::vector<const TOptionRow*> numbers;
   std::vector<const TOptionRow*> texts;
   std::vector<std::string> offered;  // what "-" completes to
-  std::vector<std::string> outputTypes = {"txt", "utf8"};
-  for (const std::string& extension : PictureExtensions()) outputTypes.push_back(extension.substr(1));
+  const std::vector<std::string> outputTypes = OutputTypes();
   for (const TOptionRow& option : OptionTable()) {
     if (option.Short != 0) offered.push_back(std::string("-") + option.Short);
     offered.push_back("--" + std::string(option.Long) + (option.TakesValue() ? "=" : ""));
@@ -333,6 +381,75 @@ _korvane_cli()
 
 # ex: filetype=sh
 )";
+}
+
+}  // namespace korvane::cli
+
+namespace korvane::cli {
+
+std::string ZshCompletion() {
+  const std::string pictures = "_files -g '*.(" + ExtensionPattern(PictureExtensions()) + ")(-.)'";
+  std::string specs;
+  for (const TOptionRow& option : OptionTable()) {
+    const std::string longName = "--" + std::string(option.Long);
+    // -e+ and --encoding= take their value in the same word or the next.
+    const std::string suffix = option.TakesValue() ? "=" : "";
+    std::string names;
+    if (option.Short != 0) {
+      const std::string shortName = std::string("-") + option.Short;
+      names = "'(" + shortName + " " + longName + ")'{" + shortName + (option.TakesValue() ? "+" : "") + "," +
+              longName + suffix + "}";
+    } else {
+      names = longName + suffix;
+    }
+    std::string action;
+    switch (option.Kind) {
+      case TValueKind::None: break;
+      case TValueKind::Number:
+      case TValueKind::Text: action = ": "; break;
+      case TValueKind::Words: action = ":(" + std::string(option.Words) + ")"; break;
+      case TValueKind::OutputTypes: action = ":(" + Joined(OutputTypes()) + ")"; break;
+      case TValueKind::File:
+      case TValueKind::FileOrStdin: action = ":_files"; break;
+      case TValueKind::PictureFile: action = ":" + pictures; break;
+    }
+    std::string spec = "[" + ZshDescription(Summary(option)) + "]";
+    if (option.TakesValue()) spec += ":" + ZshDescription(option.ValueName) + action;
+    specs += "  " + (option.Short != 0 ? names + SingleQuoted(spec) : SingleQuoted(names + spec)) + " \\\n";
+  }
+  return R"(#compdef korvane-cli
+# zsh completion for korvane-cli
+# Copyright The Korvane developers; MIT licence.
+# Made from korvane-cli's option table when the program is built.
+
+_arguments -s -S \
+)" + specs + R"(  '*:TEXT, or with --decode the pictures:_files'
+)";
+}
+
+std::string FishCompletion() {
+  std::string lines;
+  for (const TOptionRow& option : OptionTable()) {
+    std::string line = "complete -c korvane-cli";
+    if (option.Short != 0) line += std::string(" -s ") + option.Short;
+    line += " -l " + std::string(option.Long);
+    switch (option.Kind) {
+      case TValueKind::None: break;
+      case TValueKind::Number:
+      case TValueKind::Text: line += " -x"; break;
+      case TValueKind::Words: line += " -x -a " + SingleQuoted(option.Words); break;
+      case TValueKind::OutputTypes: line += " -x -a " + SingleQuoted(Joined(OutputTypes())); break;
+      case TValueKind::File:
+      case TValueKind::FileOrStdin:
+      case TValueKind::PictureFile: line += " -r -F"; break;
+    }
+    lines += line + " -d " + SingleQuoted(Summary(option)) + "\n";
+  }
+  return R"(# fish completion for korvane-cli
+# Copyright The Korvane developers; MIT licence.
+# Made from korvane-cli's option table when the program is built.
+
+)" + lines;
 }
 
 }  // namespace korvane::cli

@@ -1,8 +1,8 @@
 #pragma once
 
 // What korvane-cli says about itself, made from its option table
-// (OptionTable, CliOptions.h): the --help text, and the bash completion that
-// the build makes and installs (GenerateCompletion.cpp).
+// (OptionTable, CliOptions.h): the --help text, and the completions of bash,
+// zsh and fish that the build makes and installs (GenerateCompletion.cpp).
 
 #include <string>
 
@@ -14,7 +14,9 @@ inline constexpr std::size_t kHelpWidth = 79;
 std::string HelpText();
 std::string VersionText();
 
-// The bash completion script of korvane-cli.
+// The completion scripts of korvane-cli for bash, zsh and fish.
 std::string BashCompletion();
+std::string ZshCompletion();
+std::string FishCompletion();
 
 }  // namespace korvane::cli

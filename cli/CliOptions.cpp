@@ -504,12 +504,6 @@ std::span<const TOptionRow> OptionTable() {
 
 namespace {
 
-const TOptionRow* FindLong(std::string_view Name) {
-  for (const auto& entry : OptionTable()) {
-    if (entry.Long == Name) return &entry;
-  }
-  return nullptr;
-}
 
 const TOptionRow* FindShort(char Name) {
   for (const auto& entry : OptionTable()) {
@@ -527,6 +521,23 @@ std::string Quoted(std::string_view Prefix, std::string_view Text, std::string_v
   s += '\'';
   s += Suffix;
   return s;
+}
+
+// The row of a long option given by its name or, as GNU tools take them, by
+// a prefix that begins no other option's name: "--lev" is --level. A prefix
+// of several is refused with a message naming each.
+std::variant<const TOptionRow*, std::string> FindLong(std::string_view Spelled) {
+  const std::string_view name = Spelled.substr(2);
+  std::vector<const TOptionRow*> candidates;
+  for (const auto& entry : OptionTable()) {
+    if (entry.Long == name) return &entry;
+    if (!name.empty() && entry.Long.starts_with(name)) candidates.push_back(&entry);
+  }
+  if (candidates.size() == 1) return candidates.front();
+  if (candidates.empty()) return Quoted("unknown option ", Spelled);
+  std::vector<std::string> names;
+  for (const TOptionRow* candidate : candidates) names.push_back("--" + std::string(candidate->Long));
+  return Quoted("option ", Spelled, " is ambiguous: " + WordList(names, " or "));
 }
 
 // "(.bmp, .emf, .jpg, .jpeg, .png, .svg)": the supported extensions as a list.
@@ -727,9 +738,12 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
       optionsEnded = true;
     } else if (!optionsEnded && arg.starts_with("--")) {
       const auto eq = arg.find('=');
-      const std::string_view option = arg.substr(0, eq);
-      const TOptionRow* entry = FindLong(option.substr(2));
-      if (entry == nullptr) return TUsageError{Quoted("unknown option ", option)};
+      const std::string_view spelled = arg.substr(0, eq);
+      auto found = FindLong(spelled);
+      if (auto* error = std::get_if<std::string>(&found)) return TUsageError{std::move(*error)};
+      const TOptionRow* entry = std::get<const TOptionRow*>(found);
+      // Messages name the option in full, however it was abbreviated.
+      const std::string option = "--" + std::string(entry->Long);
       std::string_view value;
       if (eq != std::string_view::npos) {
         if (!entry->TakesValue()) return TUsageError{Quoted("option ", option, " takes no value")};
@@ -739,7 +753,7 @@ TParseResult ParseArguments(const std::vector<std::string>& Args) {
         value = Args[++i];
       }
       if (auto error = entry->Apply(options, value, option)) return TUsageError{std::move(*error)};
-      given.push_back({entry, std::string(option)});
+      given.push_back({entry, option});
     } else if (!optionsEnded && arg.size() > 1 && arg[0] == '-') {
       // Short options may be grouped (-h), and a value may follow at once
       // (-e5) or as the next argument (-e 5).

@@ -68,6 +68,8 @@ TEST_PACKAGES=(
   appstream            # tests: appstreamcli validate
   groff-base           # tests: groff checks the manual pages
   bash-completion      # tests: the completion of korvane-cli
+  zsh                  # tests: the zsh completion of korvane-cli, loaded by zsh
+  fish                 # tests: the fish completion of korvane-cli, loaded by fish
   dpkg-dev             # the packages: dpkg-buildpackage, cpack -G DEB's dpkg-shlibdeps
   debhelper            # the packages: dh (debian/)
   fakeroot             # the packages: dpkg-buildpackage as a user

@@ -1,6 +1,6 @@
 // korvane-cli's command line in process: ParseArguments over argument lists,
-// what it takes and each refusal with its message, and the help and the bash
-// completion made from the option table.
+// what it takes and each refusal with its message, and the help and the
+// shells' completions made from the option table.
 
 #include "CliHelp.h"
 #include "CliOptions.h"
@@ -65,6 +65,15 @@ TEST(CliOptionsTest, TakesTheOptionsAsGiven) {
        [](const TCliOptions& o) { return o.Text && o.Text->starts_with("WIFI:"); }},
       {{"--min-version", "40", "--help"}, [](const TCliOptions& o) { return o.Help && o.MinVersion == 40; }},
       {{"--version"}, [](const TCliOptions& o) { return o.Version; }},
+      // Long options abbreviated to a prefix that begins only them; a name
+      // that begins another (--caption, --caption-column) is itself.
+      {{"--lev", "H", "x"}, [](const TCliOptions& o) { return o.Level == 3; }},
+      {{"--enc=7", "--q", "2", "x"}, [](const TCliOptions& o) { return o.Encoding == 7 && o.QuietZone == 2; }},
+      {{"--vers"}, [](const TCliOptions& o) { return o.Version; }},
+      {{"--wi", "Home", "--pass", "p"},
+       [](const TCliOptions& o) { return o.Text && o.Text->starts_with("WIFI:") && o.Text->find("P:p;") != std::string::npos; }},
+      {{"--bat", "f.csv", "--cs", "--she", "A4", "--gr", "3x8", "--caption", "-o", "s.pdf"},
+       [](const TCliOptions& o) { return o.Csv && o.Caption && !o.CaptionColumn && o.Sheet; }},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -135,6 +144,14 @@ TEST(CliOptionsTest, RefusesWithAMessageNamingTheProblem) {
       {{"--wifi", "a", "--vcard", "b"}, "one payload at a time: --wifi and --vcard"},
       {{"--decode"}, "--decode needs the pictures to read: --decode FILE..."},
       {{"--decode", "a.png", "-o", "b.png"}, "--decode reads pictures and makes none: leave out -o"},
+      // An abbreviation of several options names them; messages name an
+      // abbreviated option in full.
+      {{"--ver"}, "option '--ver' is ambiguous: --verify or --version"},
+      {{"--ca", "x"}, "option '--ca' is ambiguous: --caption or --caption-column"},
+      {{"--lev=X", "x"}, "invalid value 'X' for --level: expected L, M, Q or H"},
+      {{"--inf=1"}, "option '--info' takes no value"},
+      {{"--dec", "a.png", "--cs"}, "--decode reads pictures and makes none: leave out --csv"},
+      {{"--nul", "x"}, "--null goes with --decode: add --decode FILE..."},
   };
   for (const auto& c : cases) {
     std::string line;
@@ -183,11 +200,13 @@ TEST(CliOptionsTest, DecodeRefusesEveryOptionOfMakingASymbol) {
   EXPECT_TRUE(std::get<TCliOptions>(help).Help);
 }
 
-// The help lists every option with a description, within its width; the
-// completion offers every option.
+// The help lists every option with a description, within its width; each
+// shell's completion offers every option.
 TEST(CliOptionsTest, HelpAndCompletionFollowTheOptionTable) {
   const std::string help = HelpText();
   const std::string completion = BashCompletion();
+  const std::string zsh = ZshCompletion();
+  const std::string fish = FishCompletion();
   for (std::size_t at = 0; at < help.size();) {
     const std::size_t end = help.find('\n', at);
     ASSERT_NE(end, std::string::npos);
@@ -202,6 +221,8 @@ TEST(CliOptionsTest, HelpAndCompletionFollowTheOptionTable) {
                 std::string::npos);
     }
     EXPECT_NE(completion.find(" " + name + (option.TakesValue() ? "=" : "")), std::string::npos);
+    EXPECT_NE(zsh.find(name + (option.TakesValue() ? "=" : "[")), std::string::npos);
+    EXPECT_NE(fish.find(" -l " + std::string(option.Long) + " "), std::string::npos);
   }
 }
 

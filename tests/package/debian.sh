@@ -81,6 +81,7 @@ check_files "$programs" \
   /usr/share/icons/hicolor/scalable/apps/org.korvane.Korvane.svg "${icons[@]}" \
   /usr/share/man/man1/korvane.1.gz /usr/share/man/man1/korvane-cli.1.gz \
   /usr/share/bash-completion/completions/korvane-cli \
+  /usr/share/zsh/vendor-completions/_korvane-cli /usr/share/fish/vendor_completions.d/korvane-cli.fish \
   /usr/share/doc/korvane/copyright /usr/share/doc/korvane/changelog.gz
 check_files "$library" \
   "/usr/$libdir/libkorvane-qrcode.so.$soversion" "/usr/$libdir/libkorvane-qrcode.so.$version" \
