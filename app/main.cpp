@@ -11,6 +11,7 @@
 #include "MainForm.h"
 #include "Messages.h"
 #include "ProgramIcon.h"
+#include "VersionNotice.h"
 
 #include <QTimer>
 
@@ -42,7 +43,7 @@ void StartMessages(QtMsgType Type, const QMessageLogContext& Context, const QStr
 int main(int argc, char** argv) {
   // Answered before anything else, and without a display.
   if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-    std::fputs("korvane " KORVANE_VERSION "\n", stdout);
+    std::fputs("korvane " KORVANE_VERSION "\n" KORVANE_VERSION_NOTICE, stdout);
     return std::fflush(stdout) == 0 && std::ferror(stdout) == 0 ? 0 : 1;
   }
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&

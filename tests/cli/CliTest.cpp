@@ -430,7 +430,12 @@ TEST(CliTest, HelpAndVersion) {
   }
   const TRun version = RunCli({"--version"});
   EXPECT_EQ(version.ExitCode, 0);
-  EXPECT_TRUE(IsVersionLine(version.Out)) << version.Out;
+  // The version on the first line, then the copyright and the licence as
+  // GNU tools print them (tests/package/version.sh checks them word for word).
+  const std::size_t firstLineEnd = version.Out.find('\n') + 1;
+  EXPECT_TRUE(IsVersionLine(version.Out.substr(0, firstLineEnd))) << version.Out;
+  EXPECT_TRUE(version.Out.substr(firstLineEnd).starts_with("Copyright (C) ")) << version.Out;
+  EXPECT_NE(version.Out.find("\nLicense MIT: "), std::string::npos) << version.Out;
 }
 
 TEST(CliTest, ReportsAFailedWriteToStandardOutputWithExitStatus3) {

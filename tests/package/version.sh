@@ -1,20 +1,34 @@
 #!/usr/bin/env bash
-# version.sh VERSION METAINFO CHANGELOG DEBIAN_CHANGELOG PROGRAM...: the one
-# version number is what every program's --version prints, the newest release
-# of the AppStream metadata, an entry of the changelog and the newest entry
-# of debian/changelog.
+# version.sh VERSION METAINFO CHANGELOG DEBIAN_CHANGELOG LICENSE COPYRIGHT
+# PROGRAM...: the one version number is what every program's --version
+# prints, the newest release of the AppStream metadata, an entry of the
+# changelog and the newest entry of debian/changelog; --version goes on, as
+# GNU tools do, with the copyright of LICENSE and of the packages' copyright
+# file, and the licence.
 set -uo pipefail
 
-version=$1 metainfo=$2 changelog=$3 debian_changelog=$4
-shift 4
+version=$1 metainfo=$2 changelog=$3 debian_changelog=$4 license=$5 copyright=$6
+shift 6
 
 failed=0
+holder=$(sed -n 's/^Copyright (c) //p' "$license" | head -n 1)
+if ! grep -qxF "Copyright: $holder" "$copyright"; then
+  echo "$copyright does not name the holder of $license: $holder"
+  failed=1
+fi
 for program in "$@"; do
-  expected="$(basename "$program") $version"
+  expected="$(basename "$program") $version
+Copyright (C) $holder
+License MIT: <https://opensource.org/licenses/MIT>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law."
   actual=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$program" --version)
   status=$?
   if [[ $status -ne 0 || $actual != "$expected" ]]; then
-    echo "$program --version: '$actual' (exit $status), expected '$expected'"
+    echo "$program --version (exit $status):"
+    echo "$actual"
+    echo "expected:"
+    echo "$expected"
     failed=1
   fi
 done
