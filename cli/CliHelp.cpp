@@ -2,6 +2,7 @@
 
 #include "CliOptions.h"
 
+#include "VersionNotice.h"
 #include "readback/ReadBudget.h"
 #include "render/files/PrintableText.h"
 #include "render/writers/PictureFile.h"
@@ -158,6 +159,13 @@ std::string Case(const std::vector<const TOptionRow*>& Options, std::string_view
   return out;
 }
 
+// The words with a space between each two.
+std::string Joined(const std::vector<std::string>& Words) {
+  std::string out;
+  for (const std::string& word : Words) out += (out.empty() ? "" : " ") + word;
+  return out;
+}
+
 std::string Offer(const std::vector<std::string>& Words) {
   return "            COMPREPLY=($(compgen -W '" + Joined(Words) + "' -- \"$cur\"))\n";
 }
@@ -188,14 +196,22 @@ std::vector<std::string> SplitWords(std::string_view Words) {
 }
 
 // The first words of an option's description, for the completions of zsh
-// and fish, which show one line beside each option: up to the first "; ",
-// " (", ". " or line break, and 60 columns at most. A row described with
-// another (a field of a payload) is one.
+// and fish, which show one line beside each option: without what is in
+// parentheses, up to the first "; ", ". " or line break, and 60 columns at
+// most. A row described with another (a field of a payload) is one.
 std::string Summary(const TOptionRow& Option) {
   if (Option.Description.empty()) return "a field of a payload (see --help)";
-  std::string text = Expanded(Option.Description);
+  const std::string described = Expanded(Option.Description);
+  std::string text;
+  std::size_t depth = 0;
+  for (std::size_t at = 0; at < described.size(); ++at) {
+    const char c = described[at];
+    if (c == '(' && depth++ == 0 && text.ends_with(' ')) text.pop_back();
+    if (depth == 0) text += c;
+    if (c == ')' && depth > 0) --depth;
+  }
   std::size_t end = text.size();
-  for (const std::string_view stop : {"; ", " (", ". ", "\n"}) end = std::min(end, text.find(stop));
+  for (const std::string_view stop : {"; ", ". ", ":\n", "\n"}) end = std::min(end, text.find(stop));
   text.resize(end);
   constexpr std::size_t kWidth = 60;
   if (text.size() > kWidth) {
@@ -230,12 +246,6 @@ std::vector<std::string> OutputTypes() {
   std::vector<std::string> types = {"txt", "utf8"};
   for (const std::string& extension : PictureExtensions()) types.push_back(extension.substr(1));
   return types;
-}
-
-std::string Joined(const std::vector<std::string>& Words) {
-  std::string out;
-  for (const std::string& word : Words) out += (out.empty() ? "" : " ") + word;
-  return out;
 }
 
 }  // namespace
@@ -298,7 +308,7 @@ ends the program quietly, by SIGPIPE, as it ends GNU tools.
 )";
 }
 
-std::string VersionText() { return std::string(kProgramName) + " " + KORVANE_VERSION + "\n"; }
+std::string VersionText() { return std::string(kProgramName) + " " + KORVANE_VERSION + "\n" KORVANE_VERSION_NOTICE; }
 
 std::string BashCompletion() {
   // The cases of the option before the word: fixed values are offered, file
@@ -423,7 +433,8 @@ std::string ZshCompletion() {
 # Made from korvane-cli's option table when the program is built.
 
 _arguments -s -S \
-)" + specs + R"(  '*:TEXT, or with --decode the pictures:_files'
+)" + specs +
+         R"(  '*:TEXT, or with --decode the pictures:_files'
 )";
 }
 

@@ -307,8 +307,9 @@ std::span<const TOptionRow> OptionTable() {
        "prints 8/300 inch a module)",
        TakeNumber<&TCliOptions::Dpi, kMinDpi, kMaxDpi>},
       {0, "size", "SIZE", Text, "", Options,
-       "the printed size of the picture: the largest whole number of pixels a module (at --dpi) for which the "
-       "picture fits into SIZE a side, such as 40mm, 1.5in or 300px; instead of -s",
+       "the printed size of the picture, such as 40mm, 1.5in or 300px, instead of -s. An svg, pdf or eps without "
+       "--dpi is SIZE a side exactly; with --dpi, and in the other formats, every module is the largest whole "
+       "number of pixels (printer dots at --dpi) for which the picture fits into SIZE a side",
        [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
          // Checked for its form here, turned into pixels once --dpi is known.
          if (!ParseSize(v)) return InvalidValue(v, opt, kSizeForm);
@@ -497,13 +498,13 @@ std::span<const TOptionRow> OptionTable() {
       {0, "end", "TIME", Text, "", Payloads, "", TakePayloadField},
       {0, "location", "PLACE", Text, "", Payloads, "", TakePayloadField},
       {'h', "help", "", None, "", Program, "print this help and exit", TakeFlag<&TCliOptions::Help>},
-      {0, "version", "", None, "", Program, "print the version and exit", TakeFlag<&TCliOptions::Version>},
+      {0, "version", "", None, "", Program, "print the version, the copyright and the licence, and exit",
+       TakeFlag<&TCliOptions::Version>},
   };
   return kOptions;
 }
 
 namespace {
-
 
 const TOptionRow* FindShort(char Name) {
   for (const auto& entry : OptionTable()) {
@@ -709,6 +710,12 @@ std::optional<std::string> SettlePicture(TCliOptions& Options) {
   if (!PictureFormatHasAlpha(picture.Format) && (!picture.Foreground.Opaque() || !picture.Background.Opaque())) {
     return std::string(PictureFormatName(picture.Format)) +
            " pictures have no transparency: an alpha other than FF in --fg or --bg needs " + AlphaFormatNames();
+  }
+  // Without --dpi a picture whose size is a length is drawn at the size
+  // asked; whole pixels (printer dots) only at a resolution given.
+  if (Options.Size && !Options.Dpi && !Options.Sheet && PictureFormatDrawnToSize(picture.Format)) {
+    const TPrintSize size = *ParseSize(*Options.Size);
+    picture.FitInches = size.Pixels ? size.Value / kDefaultDpi : size.Value;
   }
   if (Options.Sheet && picture.Format != TPictureFormat::pfPdf) {
     return std::string("--sheet writes a PDF, not a ") + PictureFormatName(picture.Format) +

@@ -64,8 +64,11 @@ struct TPictureOutput {
   TColor Background = clWhite;           // --bg
   std::int32_t Dpi = kDefaultDpi;        // --dpi
   std::int32_t FitSide = 0;              // --size in pixels at Dpi; 0: Scale counts
+  double FitInches = 0;                  // --size without --dpi on svg, pdf or eps: drawn at it exactly
 
-  TPictureSettings Settings() const { return TPictureSettings{Scale, Corner, Foreground, Background, Dpi, FitSide}; }
+  TPictureSettings Settings() const {
+    return TPictureSettings{Scale, Corner, Foreground, Background, Dpi, FitSide, FitInches};
+  }
 
   bool ToStandardOutput() const { return Path == kStandardOutputName; }
 };

@@ -25,7 +25,7 @@ std::string ColourComponents(TColor Color) {
 }
 
 // Pixels in points at Dpi pixels per inch.
-double Points(std::int32_t Pixels, std::int32_t Dpi) { return static_cast<double>(Pixels) * 72.0 / Dpi; }
+double Points(std::int32_t Pixels, double Dpi) { return static_cast<double>(Pixels) * 72.0 / Dpi; }
 
 TColor ColourOf(const TMetafileRecord& Record) {
   if (const auto* fill = std::get_if<TFillRectRecord>(&Record)) return fill->Color;
@@ -158,9 +158,10 @@ std::string PdfEnd(const std::vector<std::uint64_t>& Offsets, std::uint64_t Xref
 }
 
 void WritePdf(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings) {
-  const std::string width = DecimalText(Points(Metafile.Width(), Settings.Dpi), 4);
-  const std::string height = DecimalText(Points(Metafile.Height(), Settings.Dpi), 4);
-  const std::string unit = DecimalText(72.0 / Settings.Dpi, 8);
+  const double dpi = DrawnDpi(Settings, Metafile.Width(), Metafile.Height());
+  const std::string width = DecimalText(Points(Metafile.Width(), dpi), 4);
+  const std::string height = DecimalText(Points(Metafile.Height(), dpi), 4);
+  const std::string unit = DecimalText(72.0 / dpi, 8);
   const std::string content =
       "q\n" + unit + " 0 0 -" + unit + " 0 " + height + " cm\n" + Drawing(Metafile, true) + "Q\n";
 
@@ -196,9 +197,10 @@ void WritePdf(std::vector<std::uint8_t>& Out, const TMetafile& Metafile, const T
 }
 
 void WriteEps(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings& Settings) {
-  const double width = Points(Metafile.Width(), Settings.Dpi);
-  const double height = Points(Metafile.Height(), Settings.Dpi);
-  const std::string unit = DecimalText(72.0 / Settings.Dpi, 8);
+  const double dpi = DrawnDpi(Settings, Metafile.Width(), Metafile.Height());
+  const double width = Points(Metafile.Width(), dpi);
+  const double height = Points(Metafile.Height(), dpi);
+  const std::string unit = DecimalText(72.0 / dpi, 8);
   // Whole points that hold the picture: a hair over a whole point (from the
   // decimals) does not make a point more.
   const auto whole = [](double Points) { return std::to_string(static_cast<std::int64_t>(std::ceil(Points - 1e-6))); };

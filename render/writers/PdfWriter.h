@@ -25,7 +25,7 @@
 //
 // Colours are written as fractions of 255 with four decimals, which every
 // reader turns back into the same 8-bit value. Of the settings, the writers
-// use the resolution.
+// use the resolution, or the side to fit (DrawnDpi, PictureSettings.h).
 
 #include "render/drawing/Metafile.h"
 #include "render/drawing/PictureSettings.h"

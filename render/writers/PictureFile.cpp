@@ -34,6 +34,14 @@ void CheckPictureFormat(TPictureFormat Format, const TPictureSettings& Settings)
   }
 }
 
+// Settings as Format takes them: a side to fit in inches only where the
+// format's size is a length.
+TPictureSettings SettingsForFormat(TPictureFormat Format, const TPictureSettings& Settings) {
+  TPictureSettings settings = Settings;
+  if (!PictureFormatDrawnToSize(Format)) settings.FitInches = 0;
+  return settings;
+}
+
 // What every picture needs, checked before anything is written.
 void CheckPicture(const TQuillexQRCode& Symbol, TPictureFormat Format, const TPictureSettings& Settings) {
   CheckPictureSettings(Settings);
@@ -41,7 +49,7 @@ void CheckPicture(const TQuillexQRCode& Symbol, TPictureFormat Format, const TPi
     throw ESaveError(TSaveErrorKind::NothingToSave, "There is no symbol to save: nothing has been encoded yet");
   }
   CheckPictureFormat(Format, Settings);
-  (void)FittedPictureSettings(Symbol, Settings);
+  (void)FittedPictureSettings(Symbol, SettingsForFormat(Format, Settings));
 }
 
 }  // namespace
@@ -50,7 +58,10 @@ TPictureSettings FittedPictureSettings(const TQuillexQRCode& Symbol, const TPict
   if (Settings.FitSide <= 0) return Settings;
   const std::int64_t modules = std::max(Symbol.Rows(), Symbol.Columns());
   const std::int64_t room = std::int64_t{Settings.FitSide} - 2 * std::int64_t{Settings.CornerThickness};
-  const std::int64_t scale = modules > 0 && room > 0 ? room / modules : 0;
+  std::int64_t scale = modules > 0 && room > 0 ? room / modules : 0;
+  // Drawn to a length, any dot size gives the size asked: the one nearest
+  // to the fit.
+  if (Settings.FitInches > 0) scale = std::clamp<std::int64_t>(scale, kMinDotSize, kMaxDotSize);
   const std::string asked = "a picture of at most " + std::to_string(Settings.FitSide) + " pixels a side (at " +
                             std::to_string(Settings.Dpi) + " pixels per inch)";
   if (scale < kMinDotSize) {
@@ -70,7 +81,7 @@ TPictureSettings FittedPictureSettings(const TQuillexQRCode& Symbol, const TPict
 void WriteSymbolPicture(TByteSink& Sink, const TQuillexQRCode& Symbol, TPictureFormat Format,
                         const TPictureSettings& Requested) {
   CheckPicture(Symbol, Format, Requested);
-  const TPictureSettings settings = FittedPictureSettings(Symbol, Requested);
+  const TPictureSettings settings = FittedPictureSettings(Symbol, SettingsForFormat(Format, Requested));
   switch (Format) {
     case TPictureFormat::pfBmp: WriteBmp(Sink, SymbolRasterPicture(Symbol, settings)); return;
     case TPictureFormat::pfJpeg: WriteJpeg(Sink, SymbolRasterPicture(Symbol, settings)); return;

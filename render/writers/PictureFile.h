@@ -26,7 +26,9 @@
 //   EPS   the same drawing in PostScript, bounding box at the resolution
 //
 // With a FitSide in the settings the dot size is not Scale but the largest
-// that keeps the picture within FitSide pixels a side (FittedPictureSettings).
+// that keeps the picture within FitSide pixels a side (FittedPictureSettings);
+// with a FitInches too, svg, pdf and eps are drawn exactly that many inches
+// a side (PictureSettings.h), the other formats in whole pixels at Dpi.
 //
 // Saving a file never leaves a partial one: the picture goes to a new
 // temporary file in the folder of the file it replaces, which is flushed to
@@ -102,7 +104,8 @@ namespace korvane {
 // whose picture (corner margin included) is at most FitSide pixels a side,
 // FitSide then 0. Settings without a FitSide are given back unchanged.
 // Raises std::out_of_range, saying what to change, when even one pixel a
-// module does not fit or the fit needs more than kMaxDotSize.
+// module does not fit or the fit needs more than kMaxDotSize, unless the
+// settings have a FitInches (the dot size then from 1 to kMaxDotSize).
 TPictureSettings FittedPictureSettings(const TQuillexQRCode& Symbol, const TPictureSettings& Settings);
 
 // Writes the picture of Symbol in Format to Sink. Raises std::out_of_range

@@ -61,6 +61,13 @@ constexpr const TPictureFormatInfo& PictureFormatInfo(TPictureFormat Format) {
   return kPictureFormats[static_cast<std::size_t>(Format)];
 }
 
+// Whether Format's size is a length that any number can give, not a count
+// of pixels (svg, pdf and eps; emf keeps the pixels of its 96-dpi frame):
+// these are drawn at a settings' FitInches (PictureSettings.h).
+constexpr bool PictureFormatDrawnToSize(TPictureFormat Format) {
+  return Format == TPictureFormat::pfSvg || Format == TPictureFormat::pfPdf || Format == TPictureFormat::pfEps;
+}
+
 // "bmp", "emf", "jpg", "png", "svg", "pdf" or "eps".
 inline const char* PictureFormatName(TPictureFormat Format) { return PictureFormatInfo(Format).Name; }
 // Whether Format can hold colours with an alpha below 255 (PNG, SVG, PDF).

@@ -217,9 +217,9 @@ void WriteSvg(TByteSink& Sink, const TMetafile& Metafile, const TPictureSettings
   const std::int64_t w = Metafile.Width();
   const std::int64_t h = Metafile.Height();
   // At 96 pixels per inch a pixel is the CSS pixel that a bare number means.
+  const double dpi = DrawnDpi(Settings, w, h);
   const auto physical = [&](std::int64_t Pixels) {
-    return Settings.Dpi == kDefaultDpi ? std::to_string(Pixels)
-                                       : DecimalText(static_cast<double>(Pixels) / Settings.Dpi, 4) + "in";
+    return dpi == kDefaultDpi ? std::to_string(Pixels) : DecimalText(static_cast<double>(Pixels) / dpi, 4) + "in";
   };
   out << "<?xml version=\"1.0\"?>\n"
       << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << physical(w) << "\" height=\"" << physical(h)

@@ -71,7 +71,9 @@ TEST(CliOptionsTest, TakesTheOptionsAsGiven) {
       {{"--enc=7", "--q", "2", "x"}, [](const TCliOptions& o) { return o.Encoding == 7 && o.QuietZone == 2; }},
       {{"--vers"}, [](const TCliOptions& o) { return o.Version; }},
       {{"--wi", "Home", "--pass", "p"},
-       [](const TCliOptions& o) { return o.Text && o.Text->starts_with("WIFI:") && o.Text->find("P:p;") != std::string::npos; }},
+       [](const TCliOptions& o) {
+         return o.Text && o.Text->starts_with("WIFI:") && o.Text->find("P:p;") != std::string::npos;
+       }},
       {{"--bat", "f.csv", "--cs", "--she", "A4", "--gr", "3x8", "--caption", "-o", "s.pdf"},
        [](const TCliOptions& o) { return o.Csv && o.Caption && !o.CaptionColumn && o.Sheet; }},
   };
@@ -221,7 +223,12 @@ TEST(CliOptionsTest, HelpAndCompletionFollowTheOptionTable) {
                 std::string::npos);
     }
     EXPECT_NE(completion.find(" " + name + (option.TakesValue() ? "=" : "")), std::string::npos);
-    EXPECT_NE(zsh.find(name + (option.TakesValue() ? "=" : "[")), std::string::npos);
+    // zsh: --level=, a flag --info[ or, with its short form, {-8,--bytes}.
+    if (option.TakesValue()) {
+      EXPECT_NE(zsh.find(name + "="), std::string::npos);
+    } else {
+      EXPECT_TRUE(zsh.find(name + "[") != std::string::npos || zsh.find(name + "}") != std::string::npos);
+    }
     EXPECT_NE(fish.find(" -l " + std::string(option.Long) + " "), std::string::npos);
   }
 }

@@ -5,7 +5,7 @@
 # for -o. Exit 77 (skipped) without the shell.
 set -uo pipefail
 
-shell=$1 completion=$2
+shell=$1 completion=$(realpath "$2")
 if ! command -v "$shell" >/dev/null; then
   echo "SKIPPED: $shell is not installed (scripts/install-deps.sh installs it)"
   exit 77
@@ -47,7 +47,7 @@ for line in "$@"; do
 done
 zpty -d shell
 ZSH
-  offers() { timeout 60 zsh -f "$dir/offers.zsh" "$(dirname "$(realpath "$completion")")" "$@"; }
+  offers() { timeout 60 zsh -f "$dir/offers.zsh" "$(dirname "$completion")" "$@"; }
 else
   offers() {
     local line
