@@ -152,6 +152,64 @@ TEST(CliPrintTest, ASymbolLargerThanSizeIsWrongUsageEverywhere) {
   }
 }
 
+// Without --dpi an svg, pdf or eps is drawn at the size asked, whatever the
+// symbol's modules come to; with --dpi every module is whole dots, as a
+// raster picture's always are. The sizes as the readers take them: the page
+// pdfinfo tells, the right edge of the marks Ghostscript finds (the corner
+// line is dark along it) and the width rsvg-convert draws at 254 dpi; and
+// each drawn picture reads back.
+TEST(CliPrintTest, SizeWithoutDpiDrawsVectorPicturesAtTheSizeAsked) {
+  const test::TScratchFolder folder;
+  // Version 4: 33 modules, 41 with the quiet zone and 2 corner pixels a side.
+  const std::string text = "https://example.org/labels/2026/12/18/batch-0042?lot=A17&n=500";
+  const struct {
+    std::vector<std::string> Args;
+    std::string Name;
+    double Points;  // the picture's side
+  } cases[] = {
+      {{"--size", "30mm"}, "a.pdf", 30 / 25.4 * 72},
+      {{"--size", "30mm"}, "a.eps", 30 / 25.4 * 72},
+      {{"--size", "30mm"}, "a.svg", 30 / 25.4 * 72},
+      {{"--size", "1.5in"}, "b.pdf", 108},
+      {{"--size", "250px"}, "c.eps", 250 * 0.75},   // pixels at 96 per inch
+      {{"--size", "7mm"}, "d.svg", 7 / 25.4 * 72},  // under one pixel a module at 96 dpi
+      {{"--size=2in"}, "e.eps", 144},
+      // Whole dots at the resolution given: at 96 dpi, 113 pixels hold 2 a
+      // module (21.7 mm, what --size 30mm gave before without --dpi too).
+      {{"--size", "30mm", "--dpi", "96"}, "f.pdf", (41 * 2 + 4) * 0.75},
+      {{"--size", "30mm", "--dpi", "300"}, "g.eps", (41 * 8 + 4) * 72 / 300.0},
+      {{"--size", "30mm", "--dpi", "600"}, "h.svg", (41 * 17 + 4) * 72 / 600.0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name + " " + testing::PrintToString(c.Args));
+    const fs::path path = folder / c.Name;
+    std::vector<std::string> args = {"-o", path.string(), "-c", "2"};
+    args.insert(args.end(), c.Args.begin(), c.Args.end());
+    args.push_back(text);
+    const TRun run = RunCli(args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    const std::string ext = path.extension().string();
+    test::TGreyImage drawn;
+    if (ext == ".pdf") {
+      const TRun info = test::RunProcess("/usr/bin/pdfinfo", {path.string()});
+      ASSERT_EQ(info.ExitCode, 0) << info.Err;
+      EXPECT_NEAR(std::stod(Match(info.Out, R"(Page size: +([0-9.]+) x)")), c.Points, 0.001) << info.Out;
+      drawn = test::GreyOf(test::RenderPdf(path, 300));
+    } else if (ext == ".eps") {
+      const TRun box =
+          test::RunProcess("/usr/bin/gs", {"-q", "-dSAFER", "-dBATCH", "-dNOPAUSE", "-sDEVICE=bbox", path.string()});
+      ASSERT_EQ(box.ExitCode, 0) << box.Err;
+      EXPECT_NEAR(std::stod(Match(box.Err, R"(%%HiResBoundingBox: [0-9.]+ [0-9.]+ ([0-9.]+) )")), c.Points, 0.02)
+          << box.Err;
+      drawn = test::GreyOf(test::RenderEps(path, 300));
+    } else {
+      drawn = test::RenderSvg(path, 254.0 / 96);
+      EXPECT_NEAR(drawn.Width, c.Points / 72 * 254, 1.0);
+    }
+    EXPECT_EQ(test::DecodeWithZbar(drawn), std::vector<std::string>{text});
+  }
+}
+
 TEST(CliPrintTest, RefusesOptionsThatDoNotGoTogether) {
   const struct {
     std::vector<std::string> Args;

@@ -213,12 +213,26 @@ TEST(PrintWriterTest, FitSideChoosesTheLargestDotSizeThatFits) {
     std::int32_t FitSide;
     std::int32_t Corner;
     std::int32_t Scale;  // 0: refused
+    double FitInches = 0;
   } cases[] = {
-      {472, 0, 14}, {33, 0, 1}, {32, 0, 0}, {35, 1, 1}, {34, 1, 0}, {3300, 0, 100}, {3333, 0, 0}, {3299, 0, 99},
+      {472, 0, 14},
+      {33, 0, 1},
+      {32, 0, 0},
+      {35, 1, 1},
+      {34, 1, 0},
+      {3300, 0, 100},
+      {3333, 0, 0},
+      {3299, 0, 99},
+      // Drawn to a length, any side can be had: the nearest dot size.
+      {32, 0, 1, 0.33},
+      {34, 1, 1, 0.35},
+      {3333, 0, 100, 34.7},
+      {472, 0, 14, 4.9},
   };
   for (const auto& c : cases) {
-    SCOPED_TRACE(testing::Message() << "fit " << c.FitSide << " corner " << c.Corner);
-    const TPictureSettings settings{.Scale = 4, .CornerThickness = c.Corner, .FitSide = c.FitSide};
+    SCOPED_TRACE(testing::Message() << "fit " << c.FitSide << " corner " << c.Corner << " inches " << c.FitInches);
+    const TPictureSettings settings{
+        .Scale = 4, .CornerThickness = c.Corner, .FitSide = c.FitSide, .FitInches = c.FitInches};
     if (c.Scale == 0) {
       EXPECT_THROW(FittedPictureSettings(symbol, settings), std::out_of_range);
       continue;
@@ -227,6 +241,38 @@ TEST(PrintWriterTest, FitSideChoosesTheLargestDotSizeThatFits) {
     EXPECT_EQ(fitted.Scale, c.Scale);
     EXPECT_EQ(fitted.FitSide, 0);
   }
+}
+
+// A side in inches draws svg, pdf and eps at it exactly; the raster formats
+// and emf keep whole pixels, their files as without it.
+TEST(PrintWriterTest, FitInchesSetsTheSizeOfVectorFormatsOnly) {
+  TQuillexQRCode symbol;
+  test::EncodeSymbol(symbol, test::kInitialText, 4);  // 33 modules
+  const TPictureSettings whole{.Scale = 4, .FitSide = 113};
+  TPictureSettings exact = whole;
+  exact.FitInches = 30 / 25.4;
+  for (const TPictureFormatInfo& info : kPictureFormats) {
+    SCOPED_TRACE(info.Name);
+    std::vector<std::uint8_t> withInches, without;
+    TVectorSink withSink(withInches), withoutSink(without);
+    WriteSymbolPicture(withSink, symbol, info.Format, exact);
+    WriteSymbolPicture(withoutSink, symbol, info.Format, whole);
+    const std::string text(withInches.begin(), withInches.end());
+    switch (info.Format) {
+      case TPictureFormat::pfPdf: EXPECT_NE(text.find("/MediaBox [0 0 85.0394 85.0394]"), std::string::npos); break;
+      case TPictureFormat::pfEps:
+        EXPECT_NE(text.find("%%HiResBoundingBox: 0 0 85.0394 85.0394\n"), std::string::npos);
+        break;
+      case TPictureFormat::pfSvg:
+        EXPECT_NE(text.find(" width=\"1.1811in\" height=\"1.1811in\""), std::string::npos);
+        break;
+      default: EXPECT_EQ(withInches, without);
+    }
+  }
+  exact.FitInches = -1;
+  std::vector<std::uint8_t> refused;
+  TVectorSink refusedSink(refused);
+  EXPECT_THROW(WriteSymbolPicture(refusedSink, symbol, TPictureFormat::pfPdf, exact), std::out_of_range);
 }
 
 }  // namespace
