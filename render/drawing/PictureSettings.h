@@ -41,7 +41,7 @@ struct TPictureSettings {
   // With FitSide, for the formats drawn to any size (svg, pdf and eps,
   // PictureFormatDrawnToSize): the side in inches that the picture is drawn
   // at exactly, its pixels then each a fraction of an inch (DrawnDpi)
-  // instead of 1/Dpi, and the dot size the largest that fits FitSide, from 1
+  // instead of 1/Dpi, and the dot size the largest that fits FitSide, from 2
   // to kMaxDotSize. 0: whole pixels at Dpi, which the other formats always
   // keep. The tool's --size without --dpi sets it.
   double FitInches = 0;

@@ -60,8 +60,9 @@ TPictureSettings FittedPictureSettings(const TQuillexQRCode& Symbol, const TPict
   const std::int64_t room = std::int64_t{Settings.FitSide} - 2 * std::int64_t{Settings.CornerThickness};
   std::int64_t scale = modules > 0 && room > 0 ? room / modules : 0;
   // Drawn to a length, any dot size gives the size asked: the one nearest
-  // to the fit.
-  if (Settings.FitInches > 0) scale = std::clamp<std::int64_t>(scale, kMinDotSize, kMaxDotSize);
+  // to the fit, but 2 at least, the least at which a reader checks the
+  // picture drawn (--verify; at 1 a module zbar finds no symbol).
+  if (Settings.FitInches > 0) scale = std::clamp<std::int64_t>(scale, 2, kMaxDotSize);
   const std::string asked = "a picture of at most " + std::to_string(Settings.FitSide) + " pixels a side (at " +
                             std::to_string(Settings.Dpi) + " pixels per inch)";
   if (scale < kMinDotSize) {

@@ -105,7 +105,7 @@ namespace korvane {
 // FitSide then 0. Settings without a FitSide are given back unchanged.
 // Raises std::out_of_range, saying what to change, when even one pixel a
 // module does not fit or the fit needs more than kMaxDotSize, unless the
-// settings have a FitInches (the dot size then from 1 to kMaxDotSize).
+// settings have a FitInches (the dot size then from 2 to kMaxDotSize).
 TPictureSettings FittedPictureSettings(const TQuillexQRCode& Symbol, const TPictureSettings& Settings);
 
 // Writes the picture of Symbol in Format to Sink. Raises std::out_of_range

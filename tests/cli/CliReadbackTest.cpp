@@ -44,6 +44,9 @@ TEST(CliVerify, PassesAndFailsAsTheReaderReads) {
       {{"--verify", "-o", (folder / "qr.jpg").string(), "-s", "1", "-c", "1", "Hello"}, 0, ""},
       {{"--verify", "-o", svg, "--bg", "FFFFFF00", "Hello"}, 0, ""},
       {{"--verify", "-o", (folder / "qr.emf").string(), "-s", "2", "Hello"}, 0, ""},
+      // Drawn at the size asked, checked at 2 pixels a module (not 1, which
+      // 7 mm at 96 dpi would give and zbar does not read).
+      {{"--verify", "-o", svg, "--size", "7mm", "Hello"}, 0, ""},
       {{"--verify", "-o", png, "--fg", "FFFFFF", "--bg", "000000", "Hello"}, 4, "light on a dark background"},
       {{"--verify", "-o", svg, "--fg", "F8F8F8", "-s", "4", "Hello"}, 4, "does not read back"},
       {{"--verify", "-o", (folder / "pale.jpg").string(), "-s", "1", "--fg", "E0E0E0", kLong}, 4, "does not read back"},
@@ -62,10 +65,11 @@ TEST(CliVerify, PassesAndFailsAsTheReaderReads) {
       {{"--micro", "--verify", "-o", png, "123"}, 0, microNotChecked},
       {{"--micro", "--verify", "-o", "-", "-t", "svg", "123"}, 0, "is not checked"},
       {{"--micro", "--verify", "-t", "txt", "123"}, 0, "the symbol is not checked"},
-      // The picture checked is the one written: --size as -s, both too pale
-      // at 1 pixel a module; a large one read at a smaller dot size.
+      // The picture checked is the one written: --size in whole pixels (at
+      // a --dpi given) as -s, both too pale at 1 pixel a module; a large one
+      // read at a smaller dot size.
       {{"--verify", "-s", "1", "--fg", "999999", "-o", svg, "Hello"}, 4, lowContrast + "2.8:1)"},
-      {{"--verify", "--size", "29px", "--fg", "999999", "-o", svg, "Hello"}, 4, lowContrast + "2.8:1)"},
+      {{"--verify", "--size", "29px", "--dpi", "96", "--fg", "999999", "-o", svg, "Hello"}, 4, lowContrast + "2.8:1)"},
       {{"--verify", "--size", "58px", "-o", svg, "Hello"}, 0, ""},
       {{"--symbol-version", "20", "-s", "100", "--verify", "-o", png, "Hello"}, 0, ""},
       {{"--symbol-version", "20", "-s", "100", "--verify", "-o", svg, "Hello"}, 0, ""},

@@ -223,9 +223,11 @@ TEST(PrintWriterTest, FitSideChoosesTheLargestDotSizeThatFits) {
       {3300, 0, 100},
       {3333, 0, 0},
       {3299, 0, 99},
-      // Drawn to a length, any side can be had: the nearest dot size.
-      {32, 0, 1, 0.33},
-      {34, 1, 1, 0.35},
+      // Drawn to a length, any side can be had: the nearest dot size, 2 at
+      // least.
+      {32, 0, 2, 0.33},
+      {34, 1, 2, 0.35},
+      {66, 0, 2, 0.69},
       {3333, 0, 100, 34.7},
       {472, 0, 14, 4.9},
   };
