@@ -66,6 +66,12 @@ bool IsWin1251Char(char16_t Ch) {
   return Ch > 0xFF && Win1251Byte(Ch, byte);
 }
 
+char16_t Win1251Character(std::uint8_t Byte) {
+  if (Byte < 0x80) return Byte;
+  if (Byte >= 0xC0) return static_cast<char16_t>(kFirstBasicCyrillic + (Byte - 0xC0));
+  return kHighBytes[Byte - 0x80];
+}
+
 void AppendWin1251(const std::u16string& Text, TByteArray& Bytes) {
   Bytes.reserve(Bytes.size() + Text.size());
   for (std::size_t i = 0; i < Text.size(); ++i) {

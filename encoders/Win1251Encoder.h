@@ -41,6 +41,10 @@ public:
 // (Cyrillic, typographic punctuation, the euro, numero and trade mark signs).
 bool IsWin1251Char(char16_t Ch);
 
+// The character a Windows-1251 byte stands for; 0 for 0x98, which the code
+// page leaves unassigned.
+char16_t Win1251Character(std::uint8_t Byte);
+
 // Appends the Windows-1251 form of Text, one byte a character. A character
 // the code page lacks becomes "?" (0x3F); a surrogate pair is one character
 // and gives one "?".

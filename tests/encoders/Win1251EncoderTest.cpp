@@ -122,7 +122,10 @@ TEST(Win1251EncoderTest, AgreesWithTheSystemCodePageTable) {
       ASSERT_EQ(ours[0], '?') << "U+" << std::hex << u;
     }
     ASSERT_EQ(IsWin1251Char(c), mapped && u > 0xFF) << "U+" << std::hex << u;
+    // And back: each byte stands for the character that gives it.
+    if (mapped) ASSERT_EQ(Win1251Character(static_cast<std::uint8_t>(out[0])), c) << "U+" << std::hex << u;
   }
+  EXPECT_EQ(Win1251Character(0x98), u'\0');
 }
 
 // The text result is what the symbol holds: Latin-1 that the code page
