@@ -573,7 +573,8 @@ int RunBatch(const TCliOptions& Options) {
   // A CSV batch is named whole before its first picture is written.
   std::optional<TNamedBatch> named;
   if (Options.Csv) {
-    auto plan = TNamedBatch::Plan(*source.Whole, Options.Picture->Path, Options.DataColumn, source.Name);
+    auto plan = TNamedBatch::Plan(*source.Whole, Options.Picture->Path, Options.DataColumn, source.Name, 0, nullptr,
+                                  DetectCsvDialect(*source.Whole, Options.CsvDelimiter, Options.CsvCharset));
     if (const auto* message = std::get_if<std::string>(&plan)) return UsageError(*message);
     named.emplace(std::move(std::get<TNamedBatch>(plan)));
   }

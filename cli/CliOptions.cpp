@@ -382,8 +382,10 @@ std::span<const TOptionRow> OptionTable() {
        "does not fit --size, 3 at the first file that cannot be written (the batch stops; files written stay)",
        TakeName<&TCliOptions::BatchPath, kInputName>},
       {0, "csv", "", None, "", Options,
-       "with --batch: FILE is CSV (fields in double quotes may hold commas, line breaks and doubled quotes; UTF-8; "
-       "line ends LF or CR LF) whose first line names the columns. Every line after it (a record) is a symbol of "
+       "with --batch: FILE is CSV (fields separated by commas, semicolons or tabs as the header line has them, "
+       "--csv-delimiter; in double quotes they may hold delimiters, line breaks and doubled quotes; UTF-8 or "
+       "Windows-1251, --csv-charset; line ends LF or CR LF) whose first line names the columns. Every line after it (a "
+       "record) is a symbol of "
        "the text in the first column, or in --data-column's, saved to -o PATTERN where {COLUMN} is the record's "
        "field in that column, made safe as a file name ('/' and control characters become '_', and so does a "
        "leading '-' or '.'; an empty field gives the line number), and {n} the number of the line the record "
@@ -396,6 +398,35 @@ std::span<const TOptionRow> OptionTable() {
        "the column of a --csv batch whose text is encoded (default: the first)",
        [](TCliOptions& o, std::string_view v, std::string_view) -> std::optional<std::string> {
          o.DataColumn = std::string(v);
+         return std::nullopt;
+       }},
+      {0, "csv-delimiter", "D", Words, "comma semicolon tab", Options,
+       "the delimiter between the fields of a --csv batch: comma, semicolon or tab (or the character itself; "
+       "default: of these, the one the header line has most of outside quotes, comma on a tie)",
+       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+         static constexpr std::pair<std::string_view, char> kDelimiters[] = {
+             {"comma", ','}, {",", ','}, {"semicolon", ';'}, {";", ';'}, {"tab", '\t'}, {"\t", '\t'}};
+         for (const auto& [name, delimiter] : kDelimiters) {
+           if (v == name) {
+             o.CsvDelimiter = delimiter;
+             return std::nullopt;
+           }
+         }
+         return InvalidValue(v, opt, "comma, semicolon or tab");
+       }},
+      {0, "csv-charset", "CHARSET", Words, "utf-8 cp1251", Options,
+       "the character set of a --csv batch: utf-8 or cp1251 (Windows-1251, as Russian spreadsheets export; "
+       "default: utf-8 when the file starts with its byte-order mark or is UTF-8 throughout, else cp1251). Every "
+       "field is taken as text in it: a line with a field that is not (invalid UTF-8, or the byte 0x98 that "
+       "Windows-1251 lacks) is refused, exit 2, before any picture is written",
+       [](TCliOptions& o, std::string_view v, std::string_view opt) -> std::optional<std::string> {
+         if (v == "utf-8" || v == "utf8" || v == "UTF-8") {
+           o.CsvCharset = TCsvCharset::Utf8;
+         } else if (v == "cp1251" || v == "windows-1251" || v == "CP1251") {
+           o.CsvCharset = TCsvCharset::Windows1251;
+         } else {
+           return InvalidValue(v, opt, "utf-8 or cp1251");
+         }
          return std::nullopt;
        }},
       {'j', "jobs", "N", Number, "", Options, "workers of a batch, 1 to 256 (default: the number of processors)",
@@ -619,6 +650,10 @@ std::optional<std::string> SettleSymbol(TCliOptions& Options) {
 std::optional<std::string> SettlePicture(TCliOptions& Options) {
   if (Options.Csv && !Options.BatchPath) return "--csv reads a batch as CSV: add --batch FILE";
   if (Options.DataColumn && !Options.Csv) return "--data-column names a column of a CSV batch: add --csv";
+  if ((Options.CsvDelimiter || Options.CsvCharset) && !Options.Csv) {
+    return std::string(Options.CsvDelimiter ? "--csv-delimiter" : "--csv-charset") +
+           " says how a CSV batch is written: add --csv";
+  }
   if (Options.CaptionColumn && !Options.Csv) {
     return "--caption-column names a column of a CSV batch: add --csv (a batch of lines has its line as the "
            "caption: --caption)";

@@ -17,6 +17,7 @@
 // says how to put the command right.
 
 #include "CliPayloads.h"
+#include "Csv.h"
 #include "Sheet.h"
 
 #include "qrcode/QuillexQRCode.h"
@@ -103,6 +104,8 @@ struct TCliOptions {
   std::optional<std::string> BatchPath;          // --batch: one text a line ("-": standard input)
   bool Csv = false;                              // --csv: the batch is CSV with a header line
   std::optional<std::string> DataColumn;         // --data-column: the CSV column encoded
+  std::optional<char> CsvDelimiter;              // --csv-delimiter; none: the header line's
+  std::optional<TCsvCharset> CsvCharset;         // --csv-charset; none: UTF-8 if it is, else Windows-1251
   std::int32_t Jobs = 0;                         // -j: 0 the number of processors
   // --sheet: the batch's symbols on label sheets of this paper (Sheet.h),
   // laid out by --grid, --margins and --caption.

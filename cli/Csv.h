@@ -5,6 +5,14 @@
 // commas, line ends and doubled quotes (each one quote). A UTF-8 byte-order
 // mark at the start is skipped. Outside quotes a quote is taken as it is.
 //
+// Spreadsheets export other dialects too (TCsvDialect): a Russian one
+// separates fields by ";" and writes Windows-1251. The reader takes the
+// delimiter and the character set it is given, which DetectCsvDialect finds
+// when they are not said; every field is handed on as UTF-8, and a field
+// that is not text in the character set (invalid UTF-8, or 0x98 in
+// Windows-1251) is a fault of its line, so that a wrong guess never makes
+// names of the wrong characters.
+//
 // The reader goes through bytes held in memory a record at a time and hands
 // each field to its caller as it reads it, so that what it keeps is one
 // field at most (a quoted one with doubled quotes, undoubled): a header of
@@ -14,6 +22,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -25,6 +34,22 @@ struct TCsvError {
   std::size_t Line = 0;  // where the fault is
   std::string Message;
 };
+
+enum class TCsvCharset { Utf8, Windows1251 };
+
+// The delimiter between fields and the character set of a CSV file.
+struct TCsvDialect {
+  char Delimiter = ',';
+  TCsvCharset Charset = TCsvCharset::Utf8;
+};
+
+// The dialect of Bytes, with what is given taken as it is: the delimiter of
+// the header line, of ",", ";" and tab the one it has most of outside quotes
+// ("," on a tie or when it has none); the character set UTF-8 when Bytes
+// start with its byte-order mark or are UTF-8 throughout, else
+// Windows-1251.
+TCsvDialect DetectCsvDialect(std::string_view Bytes, std::optional<char> Delimiter = std::nullopt,
+                             std::optional<TCsvCharset> Charset = std::nullopt);
 
 // Where a record starts: its byte and its line (from 1).
 struct TCsvPlace {
@@ -38,7 +63,7 @@ public:
   using TFieldVisitor = std::function<void(std::size_t Column, std::string_view Text)>;
 
   // Bytes must outlive the reader.
-  explicit TCsvReader(std::string_view Bytes);
+  explicit TCsvReader(std::string_view Bytes, TCsvDialect Dialect = {});
 
   enum class TResult { Record, End, Failed };
   // Reads the next record, its fields one by one to Field; Failed leaves the
@@ -53,17 +78,23 @@ public:
   void Seek(TCsvPlace Place);
 
   const TCsvError& Error() const { return FError; }
-  // The bytes the reader holds for undoubled fields (its largest so far).
-  std::size_t HeldBytes() const { return FUndoubled.capacity(); }
+  // The bytes the reader holds for undoubled and converted fields (their
+  // largest so far).
+  std::size_t HeldBytes() const { return FUndoubled.capacity() + FConverted.capacity(); }
 
 private:
   std::size_t LineEnd(std::size_t At) const;
+  // Hands Text on to Field as UTF-8; false, with the fault in FError, when
+  // it is not text in the dialect's character set.
+  bool Hand(const TFieldVisitor& Field, std::size_t Column, std::string_view Text);
 
   std::string_view FBytes;
+  TCsvDialect FDialect;
   std::size_t FAt = 0;
   std::size_t FLine = 1;
   TCsvPlace FRecord;
   std::string FUndoubled;
+  std::string FConverted;
   TCsvError FError;
 };
 
@@ -75,6 +106,6 @@ struct TCsvRecord {
 
 // Every record of Bytes, in order, all in memory: for small files and for
 // checking the reader. Batches read with TCsvReader.
-std::variant<std::vector<TCsvRecord>, TCsvError> ParseCsv(std::string_view Bytes);
+std::variant<std::vector<TCsvRecord>, TCsvError> ParseCsv(std::string_view Bytes, TCsvDialect Dialect = {});
 
 }  // namespace korvane::cli

@@ -88,8 +88,9 @@ std::uint64_t RandomSeed() {
 class TCsvColumns final {
 public:
   // The CSV in Bytes with its header read, or the message why it has none.
-  static std::variant<std::unique_ptr<TCsvColumns>, std::string> Open(std::string_view Bytes, std::string_view Source) {
-    auto csv = std::unique_ptr<TCsvColumns>(new TCsvColumns(Bytes, Source));
+  static std::variant<std::unique_ptr<TCsvColumns>, std::string> Open(std::string_view Bytes, std::string_view Source,
+                                                                      TCsvDialect Dialect) {
+    auto csv = std::unique_ptr<TCsvColumns>(new TCsvColumns(Bytes, Source, Dialect));
     const TCsvReader::TResult header = csv->FReader.Next([](std::size_t, std::string_view) {});
     if (header == TCsvReader::TResult::End) return std::string(Source) + " has no header line naming its columns";
     if (header == TCsvReader::TResult::Failed) return csv->Fault();
@@ -192,14 +193,15 @@ public:
   std::string_view Bytes() const { return FBytes; }
 
 private:
-  TCsvColumns(std::string_view Bytes, std::string_view Source) : FBytes(Bytes), FSource(Source), FReader(Bytes) {}
+  TCsvColumns(std::string_view Bytes, std::string_view Source, TCsvDialect Dialect)
+      : FBytes(Bytes), FSource(Source), FDialect(Dialect), FReader(Bytes, Dialect) {}
 
   std::string Fault() const {
     return "line " + std::to_string(FReader.Error().Line) + " of " + FSource + ": " + FReader.Error().Message;
   }
 
   void ReadHeader(const TCsvReader::TFieldVisitor& Field) {
-    FReader.Seek(TCsvReader(FBytes).Place());
+    FReader.Seek(TCsvReader(FBytes, FDialect).Place());
     FReader.Next(Field);
     Rewind();
   }
@@ -236,6 +238,7 @@ private:
 
   std::string_view FBytes;
   std::string FSource;
+  TCsvDialect FDialect;
   TCsvReader FReader;
   TCsvPlace FFirst;  // of the first record after the header
   std::vector<TWanted> FWanted;
@@ -307,17 +310,19 @@ bool TNamedBatch::Next(TNamedRecord& Record) {
 
 std::variant<TNamedBatch, std::string> TNamedBatch::Plan(std::string_view Bytes, std::string_view Pattern,
                                                          const std::optional<std::string>& DataColumn,
-                                                         std::string_view Source, std::size_t Budget, TPlanCost* Cost) {
+                                                         std::string_view Source, std::size_t Budget, TPlanCost* Cost,
+                                                         TCsvDialect Dialect) {
   TPlanCost cost;
-  auto planned = Plan(Bytes, Pattern, DataColumn, Source, Budget, cost);
+  auto planned = Plan(Bytes, Pattern, DataColumn, Source, Budget, cost, Dialect);
   if (Cost != nullptr) *Cost = cost;
   return planned;
 }
 
 std::variant<TNamedBatch, std::string> TNamedBatch::Plan(std::string_view Bytes, std::string_view Pattern,
                                                          const std::optional<std::string>& DataColumn,
-                                                         std::string_view Source, std::size_t Budget, TPlanCost& Cost) {
-  auto opened = TCsvColumns::Open(Bytes, Source);
+                                                         std::string_view Source, std::size_t Budget, TPlanCost& Cost,
+                                                         TCsvDialect Dialect) {
+  auto opened = TCsvColumns::Open(Bytes, Source, Dialect);
   if (const auto* message = std::get_if<std::string>(&opened)) return *message;
   TNamedBatch batch(std::move(std::get<std::unique_ptr<TCsvColumns>>(opened)));
   TCsvColumns& csv = *batch.FCsv;
@@ -449,8 +454,8 @@ TCsvLabels::~TCsvLabels() = default;
 std::variant<TCsvLabels, std::string> TCsvLabels::Plan(std::string_view Bytes,
                                                        const std::optional<std::string>& DataColumn,
                                                        const std::optional<std::string>& CaptionColumn,
-                                                       std::string_view Source) {
-  auto opened = TCsvColumns::Open(Bytes, Source);
+                                                       std::string_view Source, TCsvDialect Dialect) {
+  auto opened = TCsvColumns::Open(Bytes, Source, Dialect);
   if (const auto* message = std::get_if<std::string>(&opened)) return *message;
   auto csv = std::move(std::get<std::unique_ptr<TCsvColumns>>(opened));
   // The data column is slot 0.

@@ -31,6 +31,8 @@
 // names differ). Messages name a column or a file name shortened to a line
 // (ShortText), and list a header's first columns only.
 
+#include "Csv.h"
+
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -74,14 +76,14 @@ struct TPlanCost {
 // The records of a CSV batch with their file names, read one at a time.
 class TNamedBatch final {
 public:
-  // The batch of the CSV in Bytes, or the message why it cannot be made.
-  // Source names the file in messages. Bytes must outlive the batch. Budget
+  // The batch of the CSV in Bytes, of Dialect, or the message why it cannot
+  // be made. Source names the file in messages. Bytes must outlive the batch. Budget
   // bounds the check for names made twice (0: the size of Bytes, at least
   // kMinNameCheckBudget); Cost, when given, receives what planning took.
   static std::variant<TNamedBatch, std::string> Plan(std::string_view Bytes, std::string_view Pattern,
                                                      const std::optional<std::string>& DataColumn,
                                                      std::string_view Source, std::size_t Budget = 0,
-                                                     TPlanCost* Cost = nullptr);
+                                                     TPlanCost* Cost = nullptr, TCsvDialect Dialect = {});
   TNamedBatch(TNamedBatch&&) noexcept;
   TNamedBatch& operator=(TNamedBatch&&) noexcept;
   ~TNamedBatch();
@@ -96,7 +98,8 @@ private:
   explicit TNamedBatch(std::unique_ptr<TCsvColumns> Csv);
   static std::variant<TNamedBatch, std::string> Plan(std::string_view Bytes, std::string_view Pattern,
                                                      const std::optional<std::string>& DataColumn,
-                                                     std::string_view Source, std::size_t Budget, TPlanCost& Cost);
+                                                     std::string_view Source, std::size_t Budget, TPlanCost& Cost,
+                                                     TCsvDialect Dialect);
   // The name of the record read last, which starts on Line.
   const std::string& NameOf(std::size_t Line);
 
@@ -127,7 +130,7 @@ public:
   static std::variant<TCsvLabels, std::string> Plan(std::string_view Bytes,
                                                     const std::optional<std::string>& DataColumn,
                                                     const std::optional<std::string>& CaptionColumn,
-                                                    std::string_view Source);
+                                                    std::string_view Source, TCsvDialect Dialect = {});
   TCsvLabels(TCsvLabels&&) noexcept;
   TCsvLabels& operator=(TCsvLabels&&) noexcept;
   ~TCsvLabels();

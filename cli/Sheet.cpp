@@ -253,7 +253,8 @@ int RunSheet(const TCliOptions& Options) {
   // The labels: a line each, or with --csv a record each.
   std::optional<TCsvLabels> records;
   if (Options.Csv) {
-    auto plan = TCsvLabels::Plan(bytes, Options.DataColumn, Options.CaptionColumn, BatchName(*Options.BatchPath));
+    auto plan = TCsvLabels::Plan(bytes, Options.DataColumn, Options.CaptionColumn, BatchName(*Options.BatchPath),
+                                 DetectCsvDialect(bytes, Options.CsvDelimiter, Options.CsvCharset));
     if (const auto* message = std::get_if<std::string>(&plan)) return UsageError(*message);
     records.emplace(std::move(std::get<TCsvLabels>(plan)));
   }

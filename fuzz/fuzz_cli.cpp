@@ -244,10 +244,15 @@ void CheckPattern(const std::string& Pattern) {
 }
 
 // Budget: of the check for names made twice, small enough to take turns.
+// The input in the dialect detected in it: every field handed on is UTF-8.
 void CheckCsv(std::string_view Input, std::size_t Budget) {
-  const auto parsed = cli::ParseCsv(Input);
+  const cli::TCsvDialect dialect = cli::DetectCsvDialect(Input);
+  const auto parsed = cli::ParseCsv(Input, dialect);
   const auto* records = std::get_if<std::vector<cli::TCsvRecord>>(&parsed);
   if (records == nullptr) return;
+  for (const cli::TCsvRecord& record : *records) {
+    for (const std::string& field : record.Fields) Check(IsValidUtf8(field), "every field is UTF-8 text");
+  }
   std::string written;
   for (const cli::TCsvRecord& record : *records) {
     for (std::size_t i = 0; i < record.Fields.size(); ++i) {
@@ -282,7 +287,7 @@ void CheckCsv(std::string_view Input, std::size_t Budget) {
       twice = "lines " + std::to_string(first->second) + " and " + std::to_string(record.Line) + " of f both";
     }
   }
-  auto plan = cli::TNamedBatch::Plan(Input, "{" + column + "}", std::nullopt, "f", Budget);
+  auto plan = cli::TNamedBatch::Plan(Input, "{" + column + "}", std::nullopt, "f", Budget, nullptr, dialect);
   auto* named = std::get_if<cli::TNamedBatch>(&plan);
   Check((named == nullptr) == !twice.empty(), "the check finds a name made twice when there is one");
   if (named == nullptr) {

@@ -64,15 +64,17 @@ std::string ToUtf8(const std::u16string& Text) {
   return s;
 }
 
-bool FromUtf8(std::string_view Text, std::u16string& Result, std::size_t* ErrorOffset) {
-  Result.clear();
-  Result.reserve(Text.size());
+namespace {
+
+// Decodes UTF-8 as FromUtf8 describes, giving each character to Character.
+template <class F>
+bool DecodeUtf8(std::string_view Text, F&& Character, std::size_t* ErrorOffset) {
   const auto byteAt = [&](std::size_t i) { return static_cast<std::uint8_t>(Text[i]); };
   std::size_t i = 0;
   while (i < Text.size()) {
     const std::uint8_t lead = byteAt(i);
     if (lead < 0x80) {
-      Result.push_back(lead);
+      Character(lead);
       ++i;
       continue;
     }
@@ -107,16 +109,34 @@ bool FromUtf8(std::string_view Text, std::u16string& Result, std::size_t* ErrorO
       if (ErrorOffset != nullptr) *ErrorOffset = i;
       return false;
     }
-    if (cp < 0x10000) {
-      Result.push_back(static_cast<char16_t>(cp));
-    } else {
-      cp -= 0x10000;
-      Result.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
-      Result.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
-    }
+    Character(cp);
     i += length;
   }
   return true;
+}
+
+}  // namespace
+
+bool FromUtf8(std::string_view Text, std::u16string& Result, std::size_t* ErrorOffset) {
+  Result.clear();
+  Result.reserve(Text.size());
+  return DecodeUtf8(
+      Text,
+      [&](char32_t cp) {
+        if (cp < 0x10000) {
+          Result.push_back(static_cast<char16_t>(cp));
+        } else {
+          cp -= 0x10000;
+          Result.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+          Result.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+        }
+      },
+      ErrorOffset);
+}
+
+bool IsValidUtf8(std::string_view Text, std::size_t* ErrorOffset) {
+  return DecodeUtf8(
+      Text, [](char32_t) {}, ErrorOffset);
 }
 
 }  // namespace korvane

@@ -37,5 +37,8 @@ std::string ToUtf8(const std::u16string& Text);
 // decoded before it and, when ErrorOffset is given, it receives the byte
 // offset at which that sequence starts.
 bool FromUtf8(std::string_view Text, std::u16string& Result, std::size_t* ErrorOffset = nullptr);
+// Whether Text is valid UTF-8 as FromUtf8 takes it, without decoding it;
+// ErrorOffset as there.
+bool IsValidUtf8(std::string_view Text, std::size_t* ErrorOffset = nullptr);
 
 }  // namespace korvane

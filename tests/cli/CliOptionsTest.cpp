@@ -54,7 +54,12 @@ TEST(CliOptionsTest, TakesTheOptionsAsGiven) {
        [](const TCliOptions& o) { return o.BatchPath == "-" && o.Jobs == 2 && o.Picture; }},
       {{"--batch", "f.csv", "--csv", "--data-column", "text", "-o", "{name}.png"},
        [](const TCliOptions& o) { return o.Csv && o.DataColumn == "text" && o.Picture; }},
-      {{"--batch", "f.csv", "--csv", "-o", "{n}.png"}, [](const TCliOptions& o) { return o.Csv && !o.DataColumn; }},
+      {{"--batch", "f.csv", "--csv", "-o", "{n}.png"},
+       [](const TCliOptions& o) { return o.Csv && !o.DataColumn && !o.CsvDelimiter && !o.CsvCharset; }},
+      {{"--batch", "f.csv", "--csv", "--csv-delimiter", "tab", "--csv-charset", "cp1251", "-o", "{n}.png"},
+       [](const TCliOptions& o) { return o.CsvDelimiter == '\t' && o.CsvCharset == TCsvCharset::Windows1251; }},
+      {{"--batch", "f.csv", "--csv", "--csv-d", ";", "--csv-c=utf-8", "-o", "{n}.png"},
+       [](const TCliOptions& o) { return o.CsvDelimiter == ';' && o.CsvCharset == TCsvCharset::Utf8; }},
       {{"--batch", "f.csv", "--csv", "--sheet", "A4", "--grid", "3x8", "--caption-column", "name", "-o", "s.pdf"},
        [](const TCliOptions& o) { return o.Csv && o.Caption && o.CaptionColumn == "name" && o.Picture; }},
       {{"--decode", "a.png", "b.png"},
@@ -74,7 +79,7 @@ TEST(CliOptionsTest, TakesTheOptionsAsGiven) {
        [](const TCliOptions& o) {
          return o.Text && o.Text->starts_with("WIFI:") && o.Text->find("P:p;") != std::string::npos;
        }},
-      {{"--bat", "f.csv", "--cs", "--she", "A4", "--gr", "3x8", "--caption", "-o", "s.pdf"},
+      {{"--bat", "f.csv", "--csv", "--she", "A4", "--gr", "3x8", "--caption", "-o", "s.pdf"},
        [](const TCliOptions& o) { return o.Csv && o.Caption && !o.CaptionColumn && o.Sheet; }},
   };
   for (const auto& c : cases) {
@@ -126,6 +131,13 @@ TEST(CliOptionsTest, RefusesWithAMessageNamingTheProblem) {
       {{"--batch", "f", "--data-column", "t", "-o", "{n}.png"},
        "--data-column names a column of a CSV batch: add --csv"},
       {{"--decode", "a.png", "--csv"}, "--decode reads pictures and makes none: leave out --csv"},
+      {{"--batch", "f", "--csv-delimiter", ";", "-o", "{n}.png"},
+       "--csv-delimiter says how a CSV batch is written: add --csv"},
+      {{"--batch", "f", "--csv", "--csv-delimiter", "|", "-o", "{n}.png"},
+       "invalid value '|' for --csv-delimiter: expected comma, semicolon or tab"},
+      {{"--batch", "f", "--csv", "--csv-charset", "koi8-r", "-o", "{n}.png"},
+       "invalid value 'koi8-r' for --csv-charset: expected utf-8 or cp1251"},
+      {{"--csv-"}, "option '--csv-' is ambiguous: --csv-delimiter or --csv-charset"},
       {{"--decode", "a.png", "-s", "2"}, "--decode reads pictures and makes none: leave out -s"},
       {{"-0", "x"}, "-0 goes with --decode: add --decode FILE..."},
       {{"--escape", "-o", "a.png", "x"}, "--escape goes with --decode: add --decode FILE..."},
@@ -152,7 +164,8 @@ TEST(CliOptionsTest, RefusesWithAMessageNamingTheProblem) {
       {{"--ca", "x"}, "option '--ca' is ambiguous: --caption or --caption-column"},
       {{"--lev=X", "x"}, "invalid value 'X' for --level: expected L, M, Q or H"},
       {{"--inf=1"}, "option '--info' takes no value"},
-      {{"--dec", "a.png", "--cs"}, "--decode reads pictures and makes none: leave out --csv"},
+      {{"--dec", "a.png", "--micr"}, "--decode reads pictures and makes none: leave out --micro"},
+      {{"--cs"}, "option '--cs' is ambiguous: --csv, --csv-delimiter or --csv-charset"},
       {{"--nul", "x"}, "--null goes with --decode: add --decode FILE..."},
   };
   for (const auto& c : cases) {

@@ -1161,6 +1161,55 @@ TEST(CliTest, CsvBatchWritesNamedPicturesThatReadBack) {
   }
 }
 
+// A sheet as a Russian spreadsheet exports it (";" between fields,
+// Windows-1251) and as others do: names and texts in their characters, read
+// back by zbar, with nothing said about how the file is written.
+TEST(CliTest, CsvBatchTakesSpreadsheetsAsTheyExportThem) {
+  const struct {
+    std::string Name;
+    std::string Csv;
+    std::vector<std::string> Options;
+  } cases[] = {
+      // "имя;текст", "Анна;Привет; мир", "Борис;№ 5" in Windows-1251.
+      {"cp1251, semicolons",
+       "\xE8\xEC\xFF;\xF2\xE5\xEA\xF1\xF2\r\n\xC0\xED\xED\xE0;\"\xCF\xF0\xE8\xE2\xE5\xF2; \xEC\xE8\xF0\"\r\n"
+       "\xC1\xEE\xF0\xE8\xF1;\xB9 5\r\n",
+       {}},
+      {"UTF-8 with a byte-order mark, tabs",
+       "\xEF\xBB\xBF"
+       "имя\tтекст\nАнна\t\"Привет; мир\"\nБорис\t№ 5\n",
+       {}},
+      {"said",
+       "имя;текст\nАнна;\"Привет; мир\"\nБорис;№ 5\n",
+       {"--csv-delimiter", "semicolon", "--csv-charset", "utf-8"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Name);
+    const test::TScratchFolder folder;
+    std::ofstream(folder / "list.csv", std::ios::binary) << c.Csv;
+    std::vector<std::string> args = {"--batch",
+                                     (folder / "list.csv").string(),
+                                     "--csv",
+                                     "--data-column",
+                                     "текст",
+                                     "-o",
+                                     (folder / "{имя}.png").string(),
+                                     "-e",
+                                     "5"};
+    args.insert(args.end(), c.Options.begin(), c.Options.end());
+    const TRun run = RunCli(args);
+    ASSERT_EQ(run.ExitCode, 0) << run.Err;
+    EXPECT_EQ(run.Err, "");
+    for (const auto& [name, text] :
+         {std::pair<std::string, std::string>{"Анна.png", "Привет; мир"}, {"Борис.png", "№ 5"}}) {
+      SCOPED_TRACE(name);
+      ASSERT_TRUE(fs::exists(folder / name));
+      EXPECT_EQ(test::DecodeWithZbar(test::ReadPng(test::ReadFileBytes(folder / name))),
+                std::vector<std::string>{text});
+    }
+  }
+}
+
 // What cannot be named is refused before a picture is written; %F in a
 // message stands for the file's name.
 TEST(CliTest, CsvBatchRefusesBeforeWritingAnything) {
@@ -1175,6 +1224,14 @@ TEST(CliTest, CsvBatchRefusesBeforeWritingAnything) {
        {"-o", "{name}.png", "--data-column", "txt"},
        "--data-column names the column \"txt\", which the header of %F does not have"},
       {"text\n\"a\n", {"-o", "{n}.png"}, "line 2 of %F: a quoted field has no closing quote"},
+      // A Windows-1251 file said to be UTF-8: never names of the wrong
+      // characters ("имя" and "Анна" in Windows-1251).
+      {"\xE8\xEC\xFF\n\xC0\xED\xED\xE0\n",
+       {"-o", "{имя}.png", "--csv-charset", "utf-8"},
+       "line 1 of %F: a field is not UTF-8 text (a file in Windows-1251 takes --csv-charset cp1251)"},
+      {"name\n\xE8\x98\n",
+       {"-o", "{name}.png"},
+       "line 2 of %F: a field holds the byte 0x98, which is no character in Windows-1251"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Message);

@@ -32,12 +32,24 @@ std::variant<std::vector<TLabelRecord>, std::string> Labels(std::variant<TCsvLab
   return labels;
 }
 
+// The dialect of a case: what it gives, the rest detected.
+struct TGiven {
+  std::optional<char> Delimiter;
+  std::optional<TCsvCharset> Charset;
+};
+
+// "имя;текст\nЖ;ё №1\n" in Windows-1251.
+const std::string kRussian1251 =
+    "\xE8\xEC\xFF;\xF2\xE5\xEA\xF1\xF2\n\xC6;\xB8 \xB9"
+    "1\n";
+
 TEST(CsvBatchTest, ReadsCsvAsRfc4180HasIt) {
   const struct {
     std::string Name;
     std::string Csv;
     TFields Records;
     std::vector<std::size_t> Lines;  // where each record starts
+    TGiven Given = {};
   } cases[] = {
       {"plain, LF", "a,b\n1,2\n", {{"a", "b"}, {"1", "2"}}, {1, 2}},
       {"CR LF, no final line end", "a,b\r\n1,2", {{"a", "b"}, {"1", "2"}}, {1, 2}},
@@ -53,10 +65,32 @@ TEST(CsvBatchTest, ReadsCsvAsRfc4180HasIt) {
       {"UTF-8 with a byte-order mark", "\xEF\xBB\xBFимя,текст\nЖ,ё\n", {{"имя", "текст"}, {"Ж", "ё"}}, {1, 2}},
       {"a quote inside a bare field is kept", "5\" disk,x\n", {{"5\" disk", "x"}}, {1}},
       {"nothing", "", {}, {}},
+      // Spreadsheets' other dialects: the delimiter the header line has
+      // most of outside quotes, the character set UTF-8 if it is that.
+      {"semicolons", "имя;текст\nАнна;\"a; b\"\n", {{"имя", "текст"}, {"Анна", "a; b"}}, {1, 2}},
+      {"tabs", "a\tb\n1\t\"x\ty\"\n", {{"a", "b"}, {"1", "x\ty"}}, {1, 2}},
+      {"a tie is commas", "a;b,c\n1;2,3\n", {{"a;b", "c"}, {"1;2", "3"}}, {1, 2}},
+      {"quoted delimiters of the header do not count", "\"a;b;c\",d\n1,2\n", {{"a;b;c", "d"}, {"1", "2"}}, {1, 2}},
+      {"semicolons after a byte-order mark",
+       "\xEF\xBB\xBF"
+       "a;b\n1;2\n",
+       {{"a", "b"}, {"1", "2"}},
+       {1, 2}},
+      {"Windows-1251", kRussian1251, {{"имя", "текст"}, {"Ж", "ё №1"}}, {1, 2}},
+      {"Windows-1251 given", kRussian1251, {{"имя", "текст"}, {"Ж", "ё №1"}}, {1, 2}, {{}, TCsvCharset::Windows1251}},
+      {"Windows-1251 in quotes, doubled quotes",
+       "a;b\n\"\xC6;\"\"\x88\"\"\";x\n",
+       {{"a", "b"}, {"Ж;\"€\"", "x"}},
+       {1, 2}},
+      // What is UTF-8 is taken as UTF-8; said otherwise, as said.
+      {"UTF-8 is UTF-8", "\xD0\xB0\n", {{"а"}}, {1}},
+      {"cp1251 said", "\xD0\xB0\n", {{"Р°"}}, {1}, {{}, TCsvCharset::Windows1251}},
+      {"the delimiter said", "a,b;c\n", {{"a,b", "c"}}, {1}, {';', {}}},
+      {"tab said", "a;b\tc\n", {{"a;b", "c"}}, {1}, {'\t', {}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Name);
-    const auto parsed = ParseCsv(c.Csv);
+    const auto parsed = ParseCsv(c.Csv, DetectCsvDialect(c.Csv, c.Given.Delimiter, c.Given.Charset));
     ASSERT_TRUE(std::holds_alternative<std::vector<TCsvRecord>>(parsed)) << std::get<TCsvError>(parsed).Message;
     TFields fields;
     std::vector<std::size_t> lines;
@@ -70,17 +104,33 @@ TEST(CsvBatchTest, ReadsCsvAsRfc4180HasIt) {
 }
 
 TEST(CsvBatchTest, RefusesCsvThatIsNotWellFormed) {
+  const std::string notUtf8 = "a field is not UTF-8 text (a file in Windows-1251 takes --csv-charset cp1251)";
   const struct {
     std::string Csv;
     std::size_t Line;
     std::string Message;
+    TGiven Given = {};
   } cases[] = {
       {"a\nb\n\"open\nstill open\n", 3, "a quoted field has no closing quote"},
       {"a\n\"x\"y\n", 2, "a quoted field goes on after its closing quote (a quote inside it is written \"\")"},
+      {"a;b\n\"x;\"y\n", 2, "a quoted field goes on after its closing quote (a quote inside it is written \"\")"},
+      // Never text of the wrong characters: a field that is not text in
+      // the character set is refused with its line.
+      {kRussian1251, 1, notUtf8, {{}, TCsvCharset::Utf8}},
+      {"name\nok\n\"two\nlines \xFF\"\n", 4, notUtf8, {{}, TCsvCharset::Utf8}},
+      {"\xEF\xBB\xBFname\n\xFF\n", 2, notUtf8},  // a byte-order mark says UTF-8
+      {"a\n\xE8\x98\n", 2,
+       "a field holds the byte 0x98, which is no character in Windows-1251 (a file in UTF-8 takes --csv-charset "
+       "utf-8)"},
+      {"\xEF\xBB\xBF"
+       "a\n",
+       1,
+       "the file starts with the byte-order mark of UTF-8, not Windows-1251 (leave out --csv-charset)",
+       {{}, TCsvCharset::Windows1251}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.Csv);
-    const auto parsed = ParseCsv(c.Csv);
+    const auto parsed = ParseCsv(c.Csv, DetectCsvDialect(c.Csv, c.Given.Delimiter, c.Given.Charset));
     ASSERT_TRUE(std::holds_alternative<TCsvError>(parsed));
     EXPECT_EQ(std::get<TCsvError>(parsed).Line, c.Line);
     EXPECT_EQ(std::get<TCsvError>(parsed).Message, c.Message);

@@ -123,7 +123,9 @@ TEST(Win1251EncoderTest, AgreesWithTheSystemCodePageTable) {
     }
     ASSERT_EQ(IsWin1251Char(c), mapped && u > 0xFF) << "U+" << std::hex << u;
     // And back: each byte stands for the character that gives it.
-    if (mapped) ASSERT_EQ(Win1251Character(static_cast<std::uint8_t>(out[0])), c) << "U+" << std::hex << u;
+    if (mapped) {
+      ASSERT_EQ(Win1251Character(static_cast<std::uint8_t>(out[0])), c) << "U+" << std::hex << u;
+    }
   }
   EXPECT_EQ(Win1251Character(0x98), u'\0');
 }
