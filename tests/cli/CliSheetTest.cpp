@@ -325,13 +325,14 @@ TEST(CliSheetTest, ALineThatCannotBeEncodedWritesNoSheet) {
   EXPECT_NE(run.Err.find("line 3: not valid UTF-8 (invalid byte sequence at byte offset 0)."), std::string::npos)
       << run.Err;
   EXPECT_FALSE(fs::exists(pdf));
-  // A caption is drawn as text: one that is not UTF-8 is refused the same way.
+  // A caption is drawn as text: in a CSV said to be UTF-8 (one that is not
+  // UTF-8 is read as Windows-1251) a field that is not is refused with its
+  // line before the sheet is laid out.
   const std::string csv = WriteLines(folder / "list.csv", {"text,name", "a,ok", "b,x\xff"});
-  const TRun captions = RunCli(
-      {"--batch", csv, "--csv", "--caption-column", "name", "--sheet", "Letter", "--grid", "2x5", "-o", pdf.string()});
-  EXPECT_EQ(captions.ExitCode, 1);
-  EXPECT_NE(captions.Err.find("line 3: the caption is not valid UTF-8 (invalid byte sequence at byte offset 1)."),
-            std::string::npos)
+  const TRun captions = RunCli({"--batch", csv, "--csv", "--csv-charset", "utf-8", "--caption-column", "name",
+                                "--sheet", "Letter", "--grid", "2x5", "-o", pdf.string()});
+  EXPECT_EQ(captions.ExitCode, 2);
+  EXPECT_NE(captions.Err.find("line 3 of \"" + csv + "\": a field is not UTF-8 text"), std::string::npos)
       << captions.Err;
   EXPECT_FALSE(fs::exists(pdf));
 }
