@@ -116,6 +116,8 @@ def make_inputs(folder, tool, env):
     # 1,000 lines: the examples' badge-0001.png.
     write("names.txt", "".join(f"Guest {i}\n" for i in range(1, 1001)))
     write("guests.csv", "text,table,name\nWelcome Anna,7,Anna\nWelcome Boris,7,Boris\nWelcome Vera,8,Vera\n")
+    # As a Russian spreadsheet exports it: ";" between fields, Windows-1251.
+    write("гости.csv", "имя;текст\r\nАнна;\"Привет; Анна\"\r\nБорис;Привет, Борис\r\n".encode("cp1251"))
     write("items.txt", "".join(f"Item {i}\n" for i in range(1, 31)))
     write("rooms.csv", "name,wifi\n" + "".join(f"Room {i},WIFI:T:WPA;S:Room{i};P:pass{i};;\n" for i in range(1, 5)))
     subprocess.run([tool, "-o", "photo.jpg", "-s", "8", "A photo of a symbol"], cwd=folder, env=env, check=True)
