@@ -15,7 +15,8 @@
 //
 // The reader goes through bytes held in memory a record at a time and hands
 // each field to its caller as it reads it, so that what it keeps is one
-// field at most (a quoted one with doubled quotes, undoubled): a header of
+// field at most (a quoted one with doubled quotes, undoubled, and one of
+// Windows-1251 in UTF-8, 3 bytes a byte at most): a header of
 // a million columns or a file of sixteen million empty lines costs no more
 // than a small one. A record starts where the one before it ended, and can
 // be read again from there (TCsvPlace).
