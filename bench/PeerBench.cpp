@@ -10,6 +10,13 @@
 //   Digits7089   7089 digits, numeric mode            version 40
 //   Alnum4296    4296 characters, alphanumeric mode   version 40
 //
+// and Micro QR against libqrencode alone (qrcodegen makes none), level L:
+//
+//   MicroM2      10 digits                            M2
+//   MicroM3      9 bytes                              M3
+//   MicroM4      15 bytes                             M4
+//   MicroM4Digits  35 digits                          M4
+//
 // Ours goes through the symbol object exactly as the window calls it, so
 // its time includes the copy into the module grid. Each library's time
 // includes turning the text into its input (segment) as well.
@@ -154,6 +161,72 @@ bool CheckAgreement(benchmark::State& State, const TPayload& Payload) {
   return true;
 }
 
+// ---- Micro QR: ours against libqrencode ----
+
+void EncodeOursMicro(korvane::TQuillexQRCode& Symbol, const std::u16string& Text) {
+  Symbol.Apply({.Data = Text, .Encoding = 0, .ErrorCorrectionLevel = 0, .QuietZone = 2, .Micro = true});
+}
+
+// Version 0: the smallest Micro version that holds the data, the modes
+// split as libqrencode splits them.
+TQRcodePtr EncodeLibqrencodeMicro(const std::string& Text) {
+  return TQRcodePtr(QRcode_encodeStringMQR(Text.c_str(), 0, QR_ECLEVEL_L, QR_MODE_8, 1));
+}
+
+// As CheckAgreement, for the two Micro encoders.
+bool CheckMicroAgreement(benchmark::State& State, const std::string& Text) {
+  korvane::TQuillexQRCode ours;
+  EncodeOursMicro(ours, Widened(Text));
+  const TQRcodePtr theirs = EncodeLibqrencodeMicro(Text);
+  if (!theirs) {
+    State.SkipWithError("libqrencode failed");
+    return false;
+  }
+  const std::int32_t version = ours.SymbolInfo().Version;
+  if (version != theirs->version) {
+    const std::string message =
+        "Micro versions differ: ours M" + std::to_string(version) + ", libqrencode M" + std::to_string(theirs->version);
+    State.SkipWithError(message.c_str());
+    return false;
+  }
+  const std::int32_t side = theirs->width;
+  const std::int32_t quiet = ours.QuietZone();
+  bool same = ours.Rows() == side + 2 * quiet;
+  for (std::int32_t y = 0; same && y < side; ++y) {
+    for (std::int32_t x = 0; x < side; ++x) {
+      same = same &&
+             ((theirs->data[static_cast<std::size_t>(y) * side + x] & 1) != 0) == ours.IsBlack(y + quiet, x + quiet);
+    }
+  }
+  State.counters["version"] = version;
+  State.counters["mask"] = ours.SymbolInfo().Mask;
+  State.counters["same_as_libqrencode"] = same ? 1 : 0;
+  return true;
+}
+
+void OursMicro(benchmark::State& State, const std::string& Text) {
+  if (!CheckMicroAgreement(State, Text)) return;
+  const std::u16string text = Widened(Text);
+  korvane::TQuillexQRCode symbol;
+  for (auto _ : State) {
+    EncodeOursMicro(symbol, text);
+    benchmark::DoNotOptimize(symbol.Rows());
+  }
+}
+
+void LibqrencodeMicro(benchmark::State& State, const std::string& Text) {
+  if (!CheckMicroAgreement(State, Text)) return;
+  for (auto _ : State) {
+    const TQRcodePtr code = EncodeLibqrencodeMicro(Text);
+    benchmark::DoNotOptimize(code.get());
+  }
+}
+
+const std::string kMicroM2 = "0123456789";
+const std::string kMicroM3 = "hello wor";
+const std::string kMicroM4 = "hello world, qr";
+const std::string kMicroM4Digits = "31415926535897932384626433832795028";
+
 // ---- Benchmarks ----
 
 void Ours(benchmark::State& State, const TPayload& Payload) {
@@ -194,5 +267,14 @@ KORVANE_PEER_BENCHMARKS(Bytes1500, kBytes1500);
 KORVANE_PEER_BENCHMARKS(Bytes2953, kBytes2953);
 KORVANE_PEER_BENCHMARKS(Digits7089, kDigits7089);
 KORVANE_PEER_BENCHMARKS(Alnum4296, kAlnum4296);
+
+#define KORVANE_MICRO_BENCHMARKS(Name, Text)                               \
+  BENCHMARK_CAPTURE(OursMicro, Name, Text)->Unit(benchmark::kMicrosecond); \
+  BENCHMARK_CAPTURE(LibqrencodeMicro, Name, Text)->Unit(benchmark::kMicrosecond)
+
+KORVANE_MICRO_BENCHMARKS(MicroM2, kMicroM2);
+KORVANE_MICRO_BENCHMARKS(MicroM3, kMicroM3);
+KORVANE_MICRO_BENCHMARKS(MicroM4, kMicroM4);
+KORVANE_MICRO_BENCHMARKS(MicroM4Digits, kMicroM4Digits);
 
 }  // namespace

@@ -19,7 +19,9 @@ Given a build folder, runs in turn (each with its contenders interleaved):
   encoder    the encoder in process against libqrencode and qrcodegen
              (bench/korvane_bench, Google Benchmark, repetitions randomly
              interleaved): ours / libqrencode <= 0.07 at version 40 and
-             <= 0.2 at versions 1 to 8
+             <= 0.2 at versions 1 to 8; Micro QR M2 to M4 against
+             libqrencode's QRcode_encodeStringMQR (the same version
+             checked): <= 1.0
   keystroke  the real window offscreen (bench/korvane_window_bench): one
              keystroke into a memo of 1500 ASCII or 1475 Cyrillic letters,
              the event loop run until idle, against one libqrencode encode
@@ -79,6 +81,7 @@ PNG4_TIME_TARGET = 1.0  # PNG at the default 4 px a module, the 20-byte URL and 
 PROCESS_MEMORY_TARGET = 1.2
 VERSION40_TARGET = 0.07
 SMALL_VERSION_TARGET = 0.2  # versions 1 to 8
+MICRO_TARGET = 1.0  # Micro QR M2 to M4 against libqrencode
 KEYSTROKE_TARGET = 0.5
 BATCH_TARGET = 50.0
 BATCH_SCALING_TARGET = 1.7
@@ -285,6 +288,20 @@ def encoder_section(binary, repetitions, time_key):
         same = flag(entries[0], "same_as_libqrencode") + "/" + flag(entries[0], "same_as_qrcodegen")
         rows.append((payload, str(version), "%.1f" % ours, "%.1f" % lqr, "%.1f" % qcg, "%.3f" % (ours / lqr),
                      "%.3f" % (ours / qcg), same, target))
+    print_table(rows)
+
+    found, errors = medians(run_benchmarks(binary, "^(OursMicro|LibqrencodeMicro)/", repetitions), time_key)
+    print("Micro QR in process: median CPU time, us a symbol\n")
+    rows = [("payload", "version", "ours", "libqrencode", "ours/libqrencode", "same symbol", "target")]
+    for payload in sorted({name.partition("/")[2] for name in list(found) + list(errors)}):
+        ours, lqr = found.get("OursMicro/" + payload), found.get("LibqrencodeMicro/" + payload)
+        if ours is None or lqr is None:
+            rows.append((payload, "-", "-", "-", "-", "-", "ERROR"))
+            continue
+        ratio = ours["us"] / lqr["us"]
+        rows.append((payload, "M%d" % int(ours.get("version", 0)), "%.2f" % ours["us"], "%.2f" % lqr["us"],
+                     "%.3f" % ratio, flag(ours, "same_as_libqrencode"),
+                     verdict(ratio, MICRO_TARGET, what="Micro QR / libqrencode, " + payload)))
     print_table(rows)
 
 

@@ -28,13 +28,14 @@ Symbol SymbolAccess::From(const TQuillexQRCode& Object) {
   symbol.FMicro = Object.SymbolInfo().Micro;
   symbol.FMask = Object.SymbolInfo().Mask;
   symbol.FLostCharacters = Object.SymbolInfo().LostCharacters;
+  // The quiet zone stays light; the symbol's rows are copied whole.
   const auto side = static_cast<std::size_t>(symbol.FSize);
-  symbol.FModules.resize(side * side);
-  for (int row = 0; row < symbol.FSize; ++row) {
-    for (int column = 0; column < symbol.FSize; ++column) {
-      symbol.FModules[static_cast<std::size_t>(row) * side + static_cast<std::size_t>(column)] =
-          Object.IsBlack(row, column) ? 1 : 0;
-    }
+  const auto quiet = static_cast<std::size_t>(Object.QuietZone());
+  symbol.FModules.assign(side * side, 0);
+  const std::size_t inner = side > 2 * quiet ? side - 2 * quiet : 0;
+  for (std::size_t row = 0; row < inner; ++row) {
+    const std::uint8_t* const from = Object.SymbolRow(static_cast<std::int32_t>(row));
+    std::copy(from, from + inner, symbol.FModules.begin() + static_cast<std::ptrdiff_t>((row + quiet) * side + quiet));
   }
   return symbol;
 }

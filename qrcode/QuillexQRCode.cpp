@@ -151,30 +151,22 @@ void TQuillexQRCode::Update() {
     FFilteredText = std::move(filtered);
     if (record.FModules) {
       const TByteMatrix& m = *record.FModules;
-      // RowCount entries of ColumnCount modules each (the matrix is square),
-      // element [x][y] dark where cell (x, y) is 1; the matrix is stored by
-      // rows, the grid by columns.
-      const auto outer = static_cast<std::size_t>(m.RowCount());
-      const auto inner = static_cast<std::size_t>(m.ColumnCount());
-      FElements.resize(outer);
-      for (auto& column : FElements) column.resize(inner);
+      // The grid is square, of the matrix's rows; a cell beyond the
+      // matrix's shorter extent (never in a whole symbol) is light.
+      const auto side = static_cast<std::size_t>(m.RowCount());
+      const auto used = std::min(side, static_cast<std::size_t>(m.ColumnCount()));
+      FCells.assign(side * side, 0);
       const T2DByteArray& rows = m.CellRows();
-      if (outer == inner) {
-        // Every cell, one column at a time (the usual case: a whole symbol).
-        for (std::size_t x = 0; x < outer; ++x) {
-          std::uint8_t* const column = FElements[x].data();
-          for (std::size_t y = 0; y < inner; ++y) column[y] = rows[y][x] == 1;
-        }
-      } else {
-        for (auto& column : FElements) std::fill(column.begin(), column.end(), 0);
-        for (std::size_t y = 0; y < rows.size() && y < inner; ++y) {
-          for (std::size_t x = 0; x < rows[y].size() && x < outer; ++x) FElements[x][y] = rows[y][x] == 1;
-        }
+      for (std::size_t y = 0; y < used; ++y) {
+        const std::uint8_t* const from = rows[y].data();
+        std::uint8_t* const to = FCells.data() + y * side;
+        for (std::size_t x = 0; x < used; ++x) to[x] = from[x] == 1 ? 1 : 0;
       }
+      FSide = static_cast<std::int32_t>(side);
       FSymbolInfo = measured();
     }
   }
-  FTotalRows = static_cast<std::int32_t>(FElements.size()) + 2 * FQuietZone;
+  FTotalRows = FSide + 2 * FQuietZone;
   FTotalColumns = FTotalRows;
   if (FOnAfterUpdate) {
     BeginUpdate();

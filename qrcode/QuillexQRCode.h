@@ -147,6 +147,12 @@ public:
   // Whether the module at Row (from the top) and Column (from the left) of
   // the grid with quiet zone is dark; false anywhere outside the symbol.
   bool IsBlack(std::int32_t Row, std::int32_t Column) const;
+  // The modules of row Y (0 at the top) of the symbol without its quiet
+  // zone: Rows() - 2 * QuietZone() cells, 1 dark and 0 light, for a copy of
+  // whole rows. Y must lie within the symbol.
+  const std::uint8_t* SymbolRow(std::int32_t Y) const {
+    return FCells.data() + static_cast<std::size_t>(Y) * static_cast<std::size_t>(FSide);
+  }
 
   // Index must be 0 or more; registering past the end fills the gap with
   // empty entries. Never triggers an update.
@@ -168,7 +174,8 @@ private:
   std::int32_t FMask = -1;
   std::optional<TStructuredAppend> FStructuredAppend;
   TKanjiSegments FKanjiSegments = TKanjiSegments::Japanese;
-  T2DBooleanArray FElements;                   // the matrix without quiet zone, [x][y], true = dark
+  std::vector<std::uint8_t> FCells;            // the matrix without quiet zone, row by row, 1 = dark
+  std::int32_t FSide = 0;                      // its modules a side
   std::vector<TEncoderClass> FEncoderClasses;  // entry i serves index i; null = none
   std::uint8_t FErrorCorrectionLevel = 0;
   TNotifyEvent FOnAfterUpdate;
@@ -182,11 +189,8 @@ private:
 inline bool TQuillexQRCode::IsBlack(std::int32_t Row, std::int32_t Column) const {
   const std::int64_t x = std::int64_t{Column} - FQuietZone;
   const std::int64_t y = std::int64_t{Row} - FQuietZone;
-  if (x < 0 || y < 0 || y >= FTotalRows - 2 * FQuietZone || x >= FTotalColumns - 2 * FQuietZone) return false;
-  const auto ux = static_cast<std::size_t>(x);
-  const auto uy = static_cast<std::size_t>(y);
-  if (ux >= FElements.size() || uy >= FElements[ux].size()) return false;
-  return FElements[ux][uy] != 0;
+  if (x < 0 || y < 0 || y >= FSide || x >= FSide) return false;
+  return FCells[static_cast<std::size_t>(y) * static_cast<std::size_t>(FSide) + static_cast<std::size_t>(x)] != 0;
 }
 
 // The base encoder's kind, for the registry.
