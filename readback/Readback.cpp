@@ -55,11 +55,14 @@ std::optional<std::string> SegmentTextUtf8(const TSegmentData& Segment) {
   return ToUtf8(text);
 }
 
-// The reader's grey picture of a raster file: read, and reduced when large.
-TGreyImage ReadForChecking(const std::vector<std::uint8_t>& File, const TQuillexQRCode& Symbol,
+// The reader's grey picture of a raster file: read, and reduced when large;
+// a lossless one (BMP, PNG) also to kCheckedModulePixels a module.
+TGreyImage ReadForChecking(const std::vector<std::uint8_t>& File, TPictureFormat Format, const TQuillexQRCode& Symbol,
                            const TPictureSettings& Settings) {
   const TPictureSettings written = FittedPictureSettings(Symbol, Settings);
-  return ReducedForReading(ReadPicture(File), written.Scale, written.CornerThickness);
+  const bool lossless = Format == TPictureFormat::pfBmp || Format == TPictureFormat::pfPng;
+  return ReducedForReading(ReadPicture(File), written.Scale, written.CornerThickness,
+                           lossless ? kCheckedModulePixels : kMaxDotSize);
 }
 
 }  // namespace
@@ -125,12 +128,18 @@ TPictureSettings CheckedPictureSettings(const TQuillexQRCode& Symbol, const TPic
   return picture;
 }
 
-TGreyImage ReducedForReading(const TGreyImage& Image, std::int32_t Scale, std::int32_t Corner) {
-  if (Image.Width <= kMaxCheckedSide && Image.Height <= kMaxCheckedSide) return Image;
+TGreyImage ReducedForReading(const TGreyImage& Image, std::int32_t Scale, std::int32_t Corner,
+                             std::int32_t MostModulePixels) {
+  // Whether squares of F x F pixels leave a picture within both bounds.
+  const auto fits = [&](std::int32_t F) {
+    const std::int32_t skip = Corner % F;
+    return (Image.Width - skip) / F <= kMaxCheckedSide && (Image.Height - skip) / F <= kMaxCheckedSide &&
+           Scale / F <= MostModulePixels;
+  };
+  if (fits(1)) return Image;
   std::int32_t k = std::max(Scale, 1);
   for (std::int32_t f = 2; f < Scale; ++f) {
-    const std::int32_t skip = Corner % f;
-    if (Scale % f == 0 && (Image.Width - skip) / f <= kMaxCheckedSide && (Image.Height - skip) / f <= kMaxCheckedSide) {
+    if (Scale % f == 0 && fits(f)) {
       k = f;
       break;
     }
@@ -149,9 +158,18 @@ TGreyImage ReducedForReading(const TGreyImage& Image, std::int32_t Scale, std::i
     for (std::int32_t dy = 0; dy < k && skip + y * k + dy < Image.Height; ++dy) {
       const std::uint8_t* row =
           Image.Pixels.data() + static_cast<std::size_t>(skip + y * k + dy) * static_cast<std::size_t>(Image.Width);
-      for (std::int32_t x = 0; x < reduced.Width; ++x) {
-        const std::uint8_t* square = row + skip + static_cast<std::ptrdiff_t>(x) * k;
-        const std::int32_t width = std::min(k, Image.Width - skip - x * k);
+      // Whole squares, then a last one cut by the picture's edge (only
+      // where the picture is narrower than a square).
+      const std::int32_t whole = std::min(reduced.Width, (Image.Width - skip) / k);
+      const std::uint8_t* square = row + skip;
+      for (std::int32_t x = 0; x < whole; ++x, square += k) {
+        std::uint32_t sum = 0;
+        for (std::int32_t dx = 0; dx < k; ++dx) sum += square[dx];
+        sums[static_cast<std::size_t>(x)] += sum;
+      }
+      for (std::int32_t x = whole; x < reduced.Width; ++x) {
+        square = row + skip + static_cast<std::ptrdiff_t>(x) * k;
+        const std::int32_t width = std::max(0, std::min(k, Image.Width - skip - x * k));
         for (std::int32_t dx = 0; dx < width; ++dx) sums[static_cast<std::size_t>(x)] += square[dx];
       }
     }
@@ -200,14 +218,14 @@ TReadback CheckPictureFile(const std::filesystem::path& Path, TPictureFormat For
                            const TPictureSettings& Settings) {
   if (auto reason = NotCheckedReason(Symbol, Format, Settings)) return NotChecked(std::move(*reason));
   if (!ReadsBackFromFile(Format)) return CheckSymbolPicture(Symbol, Settings);
-  return CheckReadback(ReadForChecking(ReadFileBytes(Path), Symbol, Settings), Symbol);
+  return CheckReadback(ReadForChecking(ReadFileBytes(Path), Format, Symbol, Settings), Symbol);
 }
 
 TReadback CheckPictureBytes(const std::vector<std::uint8_t>& File, TPictureFormat Format, const TQuillexQRCode& Symbol,
                             const TPictureSettings& Settings) {
   if (auto reason = NotCheckedReason(Symbol, Format, Settings)) return NotChecked(std::move(*reason));
   if (!ReadsBackFromFile(Format)) return CheckSymbolPicture(Symbol, Settings);
-  return CheckReadback(ReadForChecking(File, Symbol, Settings), Symbol);
+  return CheckReadback(ReadForChecking(File, Format, Symbol, Settings), Symbol);
 }
 
 }  // namespace korvane

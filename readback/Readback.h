@@ -13,7 +13,8 @@
 // (readers give up on pictures of some thousands of pixels a side, and the
 // check's memory stays small): a vector picture drawn so
 // (CheckedPictureSettings), a raster file read and then reduced by a whole
-// factor of its dot size (ReducedForReading).
+// factor of its dot size (ReducedForReading); a lossless raster file (BMP,
+// PNG) is read at 2 pixels a module at most (kCheckedModulePixels).
 //
 // Some symbols are not checked at all (NotCheckedReason): a Micro QR symbol
 // when the reader reads none, a raster file of more pixels than the picture
@@ -61,14 +62,22 @@ TGreyImage SymbolGreyImage(const TQuillexQRCode& Symbol, const TPictureSettings&
 // proportion.
 TPictureSettings CheckedPictureSettings(const TQuillexQRCode& Symbol, const TPictureSettings& Settings);
 
+// The most pixels a module of a lossless raster file (BMP, PNG) is read at:
+// its squares are uniform, so the reduced picture is the one drawn at that
+// dot size, and the reader's search, which takes the time of a check, goes
+// over a quarter of the pixels of the default 4.
+inline constexpr std::int32_t kCheckedModulePixels = 2;
+
 // Image, a picture drawn at Scale pixels a module with a margin of Corner
 // pixels, reduced for reading when it is wider or higher than
-// kMaxCheckedSide: each square of k x k pixels (k the smallest factor of
-// Scale that brings the picture within, else Scale) made one pixel of
-// their mean grey, the squares laid on the modules (the first Corner % k
-// pixels of each side left out), so that a module stays a whole number of
-// pixels. A picture within kMaxCheckedSide is given back as it is.
-TGreyImage ReducedForReading(const TGreyImage& Image, std::int32_t Scale, std::int32_t Corner);
+// kMaxCheckedSide or has more than MostModulePixels pixels a module: each
+// square of k x k pixels (k the smallest factor of Scale that brings the
+// picture within both, else Scale) made one pixel of their mean grey, the
+// squares laid on the modules (the first Corner % k pixels of each side
+// left out), so that a module stays a whole number of pixels. A picture
+// within both is given back as it is.
+TGreyImage ReducedForReading(const TGreyImage& Image, std::int32_t Scale, std::int32_t Corner,
+                             std::int32_t MostModulePixels = kMaxDotSize);
 
 enum class TReadbackVerdict : std::uint8_t {
   Readable,    // the reader found the symbol, and only it

@@ -256,6 +256,27 @@ TEST(ReducedForReading, KeepsWholePixelsAModule) {
   EXPECT_EQ(CheckedPictureSettings(symbol, TPictureSettings{100, 50}).CornerThickness, 5);
 }
 
+// A lossless file is read at kCheckedModulePixels a module at most: the
+// picture drawn at that dot size (an odd one at 1), corner line included.
+TEST(ReducedForReading, ToTheCheckedModulePixels) {
+  TQuillexQRCode symbol;
+  symbol.Apply({.Data = u"https://korvane.org/"});
+  struct TCase {
+    TPictureSettings Written;
+    TPictureSettings Read;
+  };
+  for (const auto& [written, read] : {TCase{{4, 0}, {2, 0}}, TCase{{4, 2}, {2, 1}}, TCase{{6, 4}, {2, 1}},
+                                      TCase{{3, 0}, {1, 0}}, TCase{{2, 1}, {2, 1}}, TCase{{1, 0}, {1, 0}}}) {
+    SCOPED_TRACE(std::to_string(written.Scale) + " px, corner " + std::to_string(written.CornerThickness));
+    const TGreyImage reduced = ReducedForReading(SymbolGreyImage(symbol, written), written.Scale,
+                                                 written.CornerThickness, kCheckedModulePixels);
+    const TGreyImage expected = SymbolGreyImage(symbol, read);
+    EXPECT_EQ(reduced.Width, expected.Width);
+    EXPECT_TRUE(reduced.Pixels == expected.Pixels);
+    EXPECT_TRUE(CheckReadback(reduced, symbol).Readable());
+  }
+}
+
 // Grey pictures of symbols laid out on one white picture: each at its
 // place (left, top).
 struct TPlaced {
