@@ -41,8 +41,14 @@ Given a build folder, runs in turn (each with its contenders interleaved):
              server (no Xvfb and no DISPLAY).
   batch      `korvane-cli --batch` of 10,000 lines of 20 to 100 bytes to PNG
              files with one and with two workers, against `qrencode` run
-             once per line: >= 50 x the throughput, and >= 1.7 x from one
-             worker to two. Skipped when korvane-cli has no --batch.
+             once per line: >= 50 x the throughput, and >= 1.8 x from one
+             worker to two; one worker against `zint --batch` at the same
+             scale and quiet zone (4 pixels a module, quiet zone 4, level
+             L; zint's --scale=2), CPU a line, interleaved runs: <= 0.5;
+             peak memory of the two at 10^3 to 10^6 lines (--batch-memory-
+             lines): <= 1.2 x zint's; --verify's CPU a line against a line
+             without it (PNG at 4 and at 1 pixel a module): <= 1.5.
+             Skipped when korvane-cli has no --batch.
 
 Usage:
   bench/ratios.py BUILD_DIR [--repetitions 9] [--runs 21] [--large-runs 3]
@@ -84,8 +90,12 @@ SMALL_VERSION_TARGET = 0.2  # versions 1 to 8
 MICRO_TARGET = 1.0  # Micro QR M2 to M4 against libqrencode
 KEYSTROKE_TARGET = 0.5
 BATCH_TARGET = 50.0
-BATCH_SCALING_TARGET = 1.7
+BATCH_SCALING_TARGET = 1.8
 BATCH_LINES = 10000
+BATCH_ZINT_TARGET = 0.5       # CPU a line, one worker, against zint --batch
+BATCH_MEMORY_TARGET = 1.2     # peak memory against zint --batch's
+VERIFY_TARGET = 1.5           # CPU a line with --verify against without it
+BATCH_RUNS = 3                # interleaved runs of each batch against zint
 
 failures = []
 summary = []  # (what, ratio, verdict) of every ratio with a target, in the order measured
@@ -430,26 +440,33 @@ def window_section(build, runs):
 
 # Batches ---------------------------------------------------------------------
 
-def batch_section(cli, qrencode, folder, peer_lines):
+def batch_lines(count, seed=17):
+    """count lines of 20 to 100 printable bytes (no "-": qrencode takes a
+    text starting with it as an option), the same for a seed."""
+    generator = random.Random(seed)
+    alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:/"
+    return ["".join(generator.choice(alphabet) for _ in range(generator.randint(20, 100))) for _ in range(count)]
+
+
+def batch_section(cli, qrencode, folder, peer_lines, memory_lines):
     help_text = subprocess.run([cli, "--help"], stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
                                check=False).stdout.decode(errors="replace")
     if "--batch" not in help_text:
         print("Batches: skipped, this korvane-cli has no --batch\n")
         return
-    generator = random.Random(17)
-    alphabet = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789 .,:/"  # no "-": qrencode takes a text starting with it as an option
-    lines = ["".join(generator.choice(alphabet) for _ in range(generator.randint(20, 100)))
-             for _ in range(BATCH_LINES)]
+    lines = batch_lines(BATCH_LINES)
     source = os.path.join(folder, "lines.txt")
     with open(source, "w", encoding="utf-8") as file:
         file.write("\n".join(lines) + "\n")
 
-    def ours(workers, verify=False):
+    def ours_command(workers, out, options=(), path=source, name="label-{n}.png"):
+        return [cli, "--batch", path, "-j", str(workers), "-o", os.path.join(out, name)] + list(options)
+
+    def ours(workers, verify=False, options=()):
         out = os.path.join(folder, "ours-%d" % workers)
         shutil.rmtree(out, ignore_errors=True)
         os.makedirs(out)
-        cpu, wall, _ = run_measured([cli, "--batch", source, "-j", str(workers),
-                                       "-o", os.path.join(out, "label-{n}.png")] + (["--verify"] if verify else []))
+        cpu, wall, _ = run_measured(ours_command(workers, out, list(options) + (["--verify"] if verify else [])))
         shutil.rmtree(out, ignore_errors=True)
         # Lines a second (throughput is wall time), and the CPU time the
         # workers took: two workers that take no more CPU than one scale to
@@ -467,7 +484,19 @@ def batch_section(cli, qrencode, folder, peer_lines):
         return peer_lines / elapsed
 
     (one, one_cpu), peer_rate, (two, two_cpu) = ours(1), peer(), ours(2)
-    verify_one, verify_one_cpu = ours(1, verify=True)
+    # --verify against the same batch without it, interleaved, at the
+    # default 4 pixels a module and at 1.
+    verify_rows = []
+    for scale in ("4", "1"):
+        plain, checked = [], []
+        for _ in range(1 if SMOKE else BATCH_RUNS):
+            plain.append(ours(1, options=["-s", scale])[1])
+            checked.append(ours(1, verify=True, options=["-s", scale])[1])
+        plain_cpu, checked_cpu = statistics.median(plain), statistics.median(checked)
+        verify_rows.append(("korvane-cli --batch -j 1 -s %s --verify / without" % scale, "",
+                            "%.2f / %.2f" % (checked_cpu, plain_cpu), "%.2f" % (checked_cpu / plain_cpu),
+                            verdict(checked_cpu / plain_cpu, VERIFY_TARGET,
+                                    what="--verify / without, CPU a line, %s px" % scale)))
     print("Batches of %d lines to PNG files: lines a second (wall time); CPU seconds (user + system)\n"
           % BATCH_LINES)
     rows = [("contender", "lines/s", "CPU s", "ratio", "target"),
@@ -476,10 +505,63 @@ def batch_section(cli, qrencode, folder, peer_lines):
             ("korvane-cli --batch -j 2", "%.0f" % two, "%.2f" % two_cpu, "%.1f" % (two / peer_rate),
              verdict(two / peer_rate, BATCH_TARGET, at_most=False, what="batch -j 2 / qrencode once a line")),
             ("two workers / one", "", "%.2f" % (two_cpu / one_cpu), "%.2f" % (two / one),
-             verdict(two / one, BATCH_SCALING_TARGET, at_most=False, what="batch two workers / one")),
-            ("korvane-cli --batch -j 1 --verify", "%.0f" % verify_one, "%.2f" % verify_one_cpu,
-             "%.1f" % (verify_one / peer_rate), ""),
-            ("--verify / without, CPU a picture", "", "%.2f" % (verify_one_cpu / one_cpu), "", "")]
+             verdict(two / one, BATCH_SCALING_TARGET, at_most=False, what="batch two workers / one"))] + verify_rows
+    print_table(rows)
+    zint_section(cli, folder, source, ours_command, memory_lines)
+
+
+def zint_command(zint, path, out, name="~~~~~~~.png"):
+    """zint's batch of the lines at path: level L, 4 pixels a module (its
+    --scale counts half modules in PNG), the quiet zone of 4 modules."""
+    return [zint, "-b", "58", "--secure=1", "--batch", "--scale=2", "--quietzones", "-o", os.path.join(out, name),
+            "-i", path]
+
+
+def zint_section(cli, folder, source, ours_command, memory_lines):
+    zint = shutil.which("zint")
+    if zint is None:
+        print("Batches against zint: skipped, no zint (scripts/install-deps.sh installs it)\n")
+        return
+    options = ["-l", "L", "-s", "4", "-q", "4", "-c", "0"]  # zint draws no corner line
+    cpu = {"ours": [], "zint": []}
+    for _ in range(1 if SMOKE else BATCH_RUNS):
+        for who in ("ours", "zint"):
+            out = os.path.join(folder, who)
+            shutil.rmtree(out, ignore_errors=True)
+            os.makedirs(out)
+            command = ours_command(1, out, options) if who == "ours" else zint_command(zint, source, out)
+            cpu[who].append(run_measured(command)[0] / BATCH_LINES)
+            shutil.rmtree(out, ignore_errors=True)
+    ours_line, zint_line = statistics.median(cpu["ours"]), statistics.median(cpu["zint"])
+    print("One worker against zint --batch, %d lines to PNG at 4 px a module, quiet zone 4: CPU a line, ms "
+          "(median of %d interleaved runs)\n" % (BATCH_LINES, len(cpu["ours"])))
+    print_table([("contender", "CPU ms a line", "ratio", "target"),
+                 ("zint --batch --scale=2 --quietzones", "%.3f" % (zint_line * 1e3), "", ""),
+                 ("korvane-cli --batch -j 1 -s 4 -q 4", "%.3f" % (ours_line * 1e3), "%.2f" % (ours_line / zint_line),
+                  verdict(ours_line / zint_line, BATCH_ZINT_TARGET, what="batch -j 1 / zint --batch, CPU a line"))])
+
+    # Peak memory: each run of its own lines file, both writing every
+    # picture to a file of its own.
+    rows = [("lines", "ours MiB", "zint MiB", "ratio", "target")]
+    for count in memory_lines:
+        path = os.path.join(folder, "lines-%d.txt" % count)
+        with open(path, "w", encoding="utf-8") as file:
+            for line in batch_lines(count):
+                file.write(line + "\n")
+        peaks = {}
+        for who in ("ours", "zint"):
+            out = os.path.join(folder, who)
+            shutil.rmtree(out, ignore_errors=True)
+            os.makedirs(out)
+            command = (ours_command(1, out, options, path=path) if who == "ours"
+                       else zint_command(zint, path, out, "~" * len(str(count)) + ".png"))
+            peaks[who] = peak_memory(command)
+            shutil.rmtree(out, ignore_errors=True)
+        os.remove(path)
+        ratio = peaks["ours"] / peaks["zint"]
+        rows.append(("%d" % count, "%.1f" % (peaks["ours"] / 2**20), "%.1f" % (peaks["zint"] / 2**20), "%.2f" % ratio,
+                     verdict(ratio, BATCH_MEMORY_TARGET, what="batch peak memory / zint's, %d lines" % count)))
+    print("Peak memory of a batch from a regular file, one worker, against zint --batch\n")
     print_table(rows)
 
 
@@ -492,6 +574,8 @@ def main():
     parser.add_argument("--batch-peer-lines", type=int, default=1000,
                         help="lines qrencode is run on, one process each (its throughput is per line)")
     parser.add_argument("--window-runs", type=int, default=21, help="runs of each window, its start")
+    parser.add_argument("--batch-memory-lines", default="1000,10000,100000,1000000",
+                        help="line counts of the batches whose peak memory is measured (each a file of its own)")
     parser.add_argument("--only", default="process,encoder,keystroke,sizes,window,batch", help="sections to run")
     parser.add_argument("--real", action="store_true", help="wall time instead of CPU time")
     parser.add_argument("--smoke", action="store_true", help="only see that every section runs: no verdicts")
@@ -527,7 +611,8 @@ def main():
             if "window" in sections:
                 window_section(os.path.abspath(args.build), 3 if SMOKE else args.window_runs)
             if "batch" in sections:
-                batch_section(cli, qrencode, folder, args.batch_peer_lines)
+                batch_section(cli, qrencode, folder, args.batch_peer_lines,
+                              [int(count) for count in args.batch_memory_lines.split(",") if count])
         except RuntimeError as error:
             failures.append(str(error))
     finally:
