@@ -47,7 +47,8 @@ Given a build folder, runs in turn (each with its contenders interleaved):
              L; zint's --scale=2), CPU a line, interleaved runs: <= 0.5;
              peak memory of the two at 10^3 to 10^6 lines (--batch-memory-
              lines): <= 1.2 x zint's; --verify's CPU a line against a line
-             without it (PNG at 4 and at 1 pixel a module): <= 1.5.
+             without it (PNG at 4 and at 2 pixels a module; at 1 zbar
+             misses some of the lines, exit 4): <= 1.5.
              Skipped when korvane-cli has no --batch.
 
 Usage:
@@ -485,9 +486,9 @@ def batch_section(cli, qrencode, folder, peer_lines, memory_lines):
 
     (one, one_cpu), peer_rate, (two, two_cpu) = ours(1), peer(), ours(2)
     # --verify against the same batch without it, interleaved, at the
-    # default 4 pixels a module and at 1.
+    # default 4 pixels a module and at 2.
     verify_rows = []
-    for scale in ("4", "1"):
+    for scale in ("4", "2"):
         plain, checked = [], []
         for _ in range(1 if SMOKE else BATCH_RUNS):
             plain.append(ours(1, options=["-s", scale])[1])

@@ -56,13 +56,16 @@ std::optional<std::string> SegmentTextUtf8(const TSegmentData& Segment) {
 }
 
 // The reader's grey picture of a raster file: read, and reduced when large;
-// a lossless one (BMP, PNG) also to kCheckedModulePixels a module.
+// a lossless one (BMP, PNG) of an even dot size also to
+// kCheckedModulePixels a module (an odd one would come to 1, where zbar
+// misses some symbols that it reads at 3).
 TGreyImage ReadForChecking(const std::vector<std::uint8_t>& File, TPictureFormat Format, const TQuillexQRCode& Symbol,
                            const TPictureSettings& Settings) {
   const TPictureSettings written = FittedPictureSettings(Symbol, Settings);
   const bool lossless = Format == TPictureFormat::pfBmp || Format == TPictureFormat::pfPng;
+  const bool even = written.Scale % kCheckedModulePixels == 0;
   return ReducedForReading(ReadPicture(File), written.Scale, written.CornerThickness,
-                           lossless ? kCheckedModulePixels : kMaxDotSize);
+                           lossless && even ? kCheckedModulePixels : kMaxDotSize);
 }
 
 }  // namespace

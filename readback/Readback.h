@@ -14,7 +14,8 @@
 // check's memory stays small): a vector picture drawn so
 // (CheckedPictureSettings), a raster file read and then reduced by a whole
 // factor of its dot size (ReducedForReading); a lossless raster file (BMP,
-// PNG) is read at 2 pixels a module at most (kCheckedModulePixels).
+// PNG) of an even dot size is read at 2 pixels a module
+// (kCheckedModulePixels).
 //
 // Some symbols are not checked at all (NotCheckedReason): a Micro QR symbol
 // when the reader reads none, a raster file of more pixels than the picture
@@ -62,10 +63,12 @@ TGreyImage SymbolGreyImage(const TQuillexQRCode& Symbol, const TPictureSettings&
 // proportion.
 TPictureSettings CheckedPictureSettings(const TQuillexQRCode& Symbol, const TPictureSettings& Settings);
 
-// The most pixels a module of a lossless raster file (BMP, PNG) is read at:
-// its squares are uniform, so the reduced picture is the one drawn at that
-// dot size, and the reader's search, which takes the time of a check, goes
-// over a quarter of the pixels of the default 4.
+// The most pixels a module of a lossless raster file (BMP, PNG) of an even
+// dot size is read at: its squares are uniform, so the reduced picture is
+// the one drawn at that dot size, and the reader's search, which takes the
+// time of a check, goes over a quarter of the pixels of the default 4. An
+// odd dot size is read as written: at 1 pixel a module zbar misses symbols
+// it reads at 3.
 inline constexpr std::int32_t kCheckedModulePixels = 2;
 
 // Image, a picture drawn at Scale pixels a module with a margin of Corner

@@ -256,8 +256,8 @@ TEST(ReducedForReading, KeepsWholePixelsAModule) {
   EXPECT_EQ(CheckedPictureSettings(symbol, TPictureSettings{100, 50}).CornerThickness, 5);
 }
 
-// A lossless file is read at kCheckedModulePixels a module at most: the
-// picture drawn at that dot size (an odd one at 1), corner line included.
+// A lossless file of an even dot size is read at kCheckedModulePixels a
+// module: the picture drawn at that dot size, corner line included.
 TEST(ReducedForReading, ToTheCheckedModulePixels) {
   TQuillexQRCode symbol;
   symbol.Apply({.Data = u"https://korvane.org/"});
@@ -266,7 +266,7 @@ TEST(ReducedForReading, ToTheCheckedModulePixels) {
     TPictureSettings Read;
   };
   for (const auto& [written, read] : {TCase{{4, 0}, {2, 0}}, TCase{{4, 2}, {2, 1}}, TCase{{6, 4}, {2, 1}},
-                                      TCase{{3, 0}, {1, 0}}, TCase{{2, 1}, {2, 1}}, TCase{{1, 0}, {1, 0}}}) {
+                                      TCase{{8, 4}, {2, 1}}, TCase{{2, 1}, {2, 1}}, TCase{{1, 0}, {1, 0}}}) {
     SCOPED_TRACE(std::to_string(written.Scale) + " px, corner " + std::to_string(written.CornerThickness));
     const TGreyImage reduced = ReducedForReading(SymbolGreyImage(symbol, written), written.Scale,
                                                  written.CornerThickness, kCheckedModulePixels);
