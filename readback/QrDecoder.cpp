@@ -71,54 +71,25 @@ struct TFoundSymbol {
   int Left = INT_MAX, Top = INT_MAX, Right = INT_MIN, Bottom = INT_MIN;
 };
 
-// zbar's scanner for QR Code only, made once a thread and kept for its
-// searches (a batch's --verify makes one a picture), with the binary flag
-// as Payload asks: set, zbar copies the segments' bytes as they are instead
-// of turning them into UTF-8. A scanner keeps no symbol from one search to
-// the next (its cache is off).
-zbar::zbar_image_scanner_t& Scanner(const TZbar& z, TQrPayload Payload) {
-  using namespace zbar;
-  struct TKept {
-    zbar_image_scanner_t* Scanner = nullptr;
-    decltype(z.ScannerDestroy) Destroy = nullptr;
-    int Binary = -1;  // as last set
-    ~TKept() {
-      if (Scanner != nullptr) Destroy(Scanner);
-    }
-  };
-  thread_local TKept kept;
-  if (kept.Scanner == nullptr) {
-    zbar_image_scanner_t* const made = z.ScannerCreate();
-    if (made == nullptr) throw std::bad_alloc();
-    if (z.ScannerSetConfig(made, ZBAR_NONE, ZBAR_CFG_ENABLE, 0) != 0 ||
-        z.ScannerSetConfig(made, ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1) != 0) {
-      z.ScannerDestroy(made);
-      throw std::runtime_error("zbar: cannot configure the scanner");
-    }
-    kept.Scanner = made;
-    kept.Destroy = z.ScannerDestroy;
-  }
-  const int binary = Payload == TQrPayload::Bytes ? 1 : 0;
-  if (kept.Binary != binary) {
-    if (z.ScannerSetConfig(kept.Scanner, ZBAR_QRCODE, ZBAR_CFG_BINARY, binary) != 0) {
-      throw std::runtime_error("zbar: cannot configure the scanner");
-    }
-    kept.Binary = binary;
-  }
-  return *kept.Scanner;
-}
-
 // One search of Image by zbar; Found gets what it finds.
 void ScanImage(const TZbar& z, const TGreyImage& Image, TQrPayload Payload, std::vector<TFoundSymbol>& Found) {
   using namespace zbar;
-  zbar_image_scanner_t* const scanner = &Scanner(z, Payload);
+  std::unique_ptr<zbar_image_scanner_t, decltype(z.ScannerDestroy)> scanner(z.ScannerCreate(), z.ScannerDestroy);
+  if (!scanner) throw std::bad_alloc();
+  // QR Code only; with the binary flag zbar copies the segments' bytes as they
+  // are instead of turning them into UTF-8.
+  if (z.ScannerSetConfig(scanner.get(), ZBAR_NONE, ZBAR_CFG_ENABLE, 0) != 0 ||
+      z.ScannerSetConfig(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_ENABLE, 1) != 0 ||
+      z.ScannerSetConfig(scanner.get(), ZBAR_QRCODE, ZBAR_CFG_BINARY, Payload == TQrPayload::Bytes ? 1 : 0) != 0) {
+    throw std::runtime_error("zbar: cannot configure the scanner");
+  }
   std::unique_ptr<zbar_image_t, decltype(z.ImageDestroy)> image(z.ImageCreate(), z.ImageDestroy);
   if (!image) throw std::bad_alloc();
   z.ImageSetFormat(image.get(), zbar_fourcc('Y', '8', '0', '0'));
   z.ImageSetSize(image.get(), static_cast<unsigned>(Image.Width), static_cast<unsigned>(Image.Height));
   // No cleanup handler: zbar only borrows the caller's pixels.
   z.ImageSetData(image.get(), Image.Pixels.data(), Image.Pixels.size(), nullptr);
-  if (z.ScanImage(scanner, image.get()) < 0) throw std::runtime_error("zbar: the scan failed");
+  if (z.ScanImage(scanner.get(), image.get()) < 0) throw std::runtime_error("zbar: the scan failed");
 
   for (const zbar_symbol_t* symbol = z.FirstSymbol(image.get()); symbol != nullptr; symbol = z.NextSymbol(symbol)) {
     if (z.SymbolType(symbol) != ZBAR_QRCODE) continue;
