@@ -56,16 +56,19 @@ std::optional<std::string> SegmentTextUtf8(const TSegmentData& Segment) {
 }
 
 // The reader's grey picture of a raster file: read, and reduced when large;
-// a lossless one (BMP, PNG) of an even dot size also to
+// a black-and-white lossless one (BMP, PNG) of an even dot size also to
 // kCheckedModulePixels a module (an odd one would come to 1, where zbar
-// misses some symbols that it reads at 3).
+// misses some symbols that it reads at 3; with other colours the reader's
+// thresholds decide, and they differ between sizes).
 TGreyImage ReadForChecking(const std::vector<std::uint8_t>& File, TPictureFormat Format, const TQuillexQRCode& Symbol,
                            const TPictureSettings& Settings) {
   const TPictureSettings written = FittedPictureSettings(Symbol, Settings);
   const bool lossless = Format == TPictureFormat::pfBmp || Format == TPictureFormat::pfPng;
   const bool even = written.Scale % kCheckedModulePixels == 0;
+  const auto grey = [](const TColor& C) { return GreyOverWhite(C.Red, C.Green, C.Blue, C.Alpha); };
+  const bool blackAndWhite = grey(written.Foreground) == 0 && grey(written.Background) == 255;
   return ReducedForReading(ReadPicture(File), written.Scale, written.CornerThickness,
-                           lossless && even ? kCheckedModulePixels : kMaxDotSize);
+                           lossless && even && blackAndWhite ? kCheckedModulePixels : kMaxDotSize);
 }
 
 }  // namespace

@@ -13,8 +13,8 @@
 // (readers give up on pictures of some thousands of pixels a side, and the
 // check's memory stays small): a vector picture drawn so
 // (CheckedPictureSettings), a raster file read and then reduced by a whole
-// factor of its dot size (ReducedForReading); a lossless raster file (BMP,
-// PNG) of an even dot size is read at 2 pixels a module
+// factor of its dot size (ReducedForReading); a black-and-white lossless
+// raster file (BMP, PNG) of an even dot size is read at 2 pixels a module
 // (kCheckedModulePixels).
 //
 // Some symbols are not checked at all (NotCheckedReason): a Micro QR symbol
@@ -63,12 +63,13 @@ TGreyImage SymbolGreyImage(const TQuillexQRCode& Symbol, const TPictureSettings&
 // proportion.
 TPictureSettings CheckedPictureSettings(const TQuillexQRCode& Symbol, const TPictureSettings& Settings);
 
-// The most pixels a module of a lossless raster file (BMP, PNG) of an even
-// dot size is read at: its squares are uniform, so the reduced picture is
-// the one drawn at that dot size, and the reader's search, which takes the
-// time of a check, goes over a quarter of the pixels of the default 4. An
-// odd dot size is read as written: at 1 pixel a module zbar misses symbols
-// it reads at 3.
+// The most pixels a module of a black-and-white lossless raster file (BMP,
+// PNG) of an even dot size is read at: its squares are uniform, so the
+// reduced picture is the one drawn at that dot size, and the reader's
+// search, which takes the time of a check, goes over a quarter of the
+// pixels of the default 4. An odd dot size is read as written (at 1 pixel
+// a module zbar misses symbols it reads at 3), and so are other colours:
+// zbar reads a pale symbol at 2 pixels a module that it gives up on at 4.
 inline constexpr std::int32_t kCheckedModulePixels = 2;
 
 // Image, a picture drawn at Scale pixels a module with a margin of Corner

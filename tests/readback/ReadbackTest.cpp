@@ -256,7 +256,7 @@ TEST(ReducedForReading, KeepsWholePixelsAModule) {
   EXPECT_EQ(CheckedPictureSettings(symbol, TPictureSettings{100, 50}).CornerThickness, 5);
 }
 
-// A lossless file of an even dot size is read at kCheckedModulePixels a
+// A black-and-white lossless file of an even dot size is read at kCheckedModulePixels a
 // module: the picture drawn at that dot size, corner line included.
 TEST(ReducedForReading, ToTheCheckedModulePixels) {
   TQuillexQRCode symbol;
