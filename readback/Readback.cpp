@@ -168,10 +168,16 @@ TGreyImage ReducedForReading(const TGreyImage& Image, std::int32_t Scale, std::i
       // where the picture is narrower than a square).
       const std::int32_t whole = std::min(reduced.Width, (Image.Width - skip) / k);
       const std::uint8_t* square = row + skip;
-      for (std::int32_t x = 0; x < whole; ++x, square += k) {
-        std::uint32_t sum = 0;
-        for (std::int32_t dx = 0; dx < k; ++dx) sum += square[dx];
-        sums[static_cast<std::size_t>(x)] += sum;
+      if (k == 2) {  // the usual case (4 pixels a module read at 2): a loop the compiler widens
+        for (std::int32_t x = 0; x < whole; ++x) {
+          sums[static_cast<std::size_t>(x)] += std::uint32_t{square[2 * x]} + square[2 * x + 1];
+        }
+      } else {
+        for (std::int32_t x = 0; x < whole; ++x, square += k) {
+          std::uint32_t sum = 0;
+          for (std::int32_t dx = 0; dx < k; ++dx) sum += square[dx];
+          sums[static_cast<std::size_t>(x)] += sum;
+        }
       }
       for (std::int32_t x = whole; x < reduced.Width; ++x) {
         square = row + skip + static_cast<std::ptrdiff_t>(x) * k;
