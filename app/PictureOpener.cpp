@@ -1,10 +1,11 @@
 #include "PictureOpener.h"
 
+#include "WorkProgress.h"
+
 #include "readback/PictureReader.h"
 
 #include <QEventLoop>
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -101,16 +102,8 @@ std::optional<TPictureText> TPictureOpener::Run(const QString& Caption, TWork Wo
   auto job = std::make_shared<TJob>();
   QEventLoop wait;
 
-  QProgressDialog progress(Caption, tr("Cancel"), 0, 0, FParent);
-  progress.setWindowTitle(QGuiApplication::applicationDisplayName());
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setAutoReset(false);
-  progress.setAutoClose(false);
-  progress.setMinimumDuration(static_cast<int>(FProgressDelay.count()));
-  QTimer showLater;
-  showLater.setSingleShot(true);
-  QObject::connect(&showLater, &QTimer::timeout, &progress, [&progress] { progress.show(); });
-  showLater.start(FProgressDelay);
+  TWorkProgress shown(Caption, tr("Cancel"), FParent, FProgressDelay);
+  QProgressDialog& progress = shown.Dialog();
   // Cancel ends the wait at once; the work stops where it next looks.
   QObject::connect(&progress, &QProgressDialog::canceled, &wait, [&job, &wait] {
     job->Stop.request_stop();
@@ -157,7 +150,7 @@ std::optional<TPictureText> TPictureOpener::Run(const QString& Caption, TWork Wo
   if (!job->Done && !job->Stop.stop_requested()) wait.exec();
   FRunning = false;
   FCurrent.reset();
-  showLater.stop();
+  shown.NeverShow();
   poll.stop();
   // The wait can end first when the application is quitting: the work is
   // then given up.

@@ -1,9 +1,10 @@
 #include "SaveRunner.h"
 
+#include "WorkProgress.h"
+
 #include "render/drawing/BandProgress.h"
 
 #include <QEventLoop>
-#include <QGuiApplication>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -28,23 +29,14 @@ bool TSaveRunner::Run(const QString& Caption, const std::function<void()>& Work)
   };
   TJob job;
 
-  QProgressDialog progress(Caption, tr("Cancel"), 0, 0, FParent);
-  progress.setWindowTitle(QGuiApplication::applicationDisplayName());
-  progress.setWindowModality(Qt::WindowModal);
-  progress.setAutoReset(false);
-  progress.setAutoClose(false);
-  progress.setMinimumDuration(static_cast<int>(FProgressDelay.count()));
-  // Shown after the delay whether or not bands are reported.
-  QTimer showLater;
-  showLater.setSingleShot(true);
-  QObject::connect(&showLater, &QTimer::timeout, &progress, [&progress] { progress.show(); });
-  showLater.start(FProgressDelay);
+  TWorkProgress shown(Caption, tr("Cancel"), FParent, FProgressDelay);
+  QProgressDialog& progress = shown.Dialog();
   QTimer poll;
   // Cancel hides the dialog at once; the thread stops at its next band.
-  QObject::connect(&progress, &QProgressDialog::canceled, &poll, [&job, &poll, &showLater] {
+  QObject::connect(&progress, &QProgressDialog::canceled, &poll, [&job, &poll, &shown] {
     job.Cancelled = true;
     poll.stop();
-    showLater.stop();
+    shown.NeverShow();
   });
   QObject::connect(&poll, &QTimer::timeout, &progress, [&job, &progress] {
     if (const std::int32_t rows = job.Rows; rows > 0) {
@@ -80,7 +72,7 @@ bool TSaveRunner::Run(const QString& Caption, const std::function<void()>& Work)
   }
   FRunning = false;
   FCancel = nullptr;
-  showLater.stop();
+  shown.NeverShow();
   poll.stop();
   progress.close();
 
