@@ -613,7 +613,9 @@ def main():
                 window_section(os.path.abspath(args.build), 3 if SMOKE else args.window_runs)
             if "batch" in sections:
                 batch_section(cli, qrencode, folder, args.batch_peer_lines,
-                              [int(count) for count in args.batch_memory_lines.split(",") if count])
+                              # A smoke run sees that the rows work, on a thousand lines.
+                              [min(int(count), 1000) if SMOKE else int(count)
+                               for count in args.batch_memory_lines.split(",") if count][:1 if SMOKE else None])
         except RuntimeError as error:
             failures.append(str(error))
     finally:
