@@ -399,7 +399,7 @@ namespace korvane::cli {
 
 std::string ZshCompletion() {
   const std::string pictures = "_files -g '*.(" + ExtensionPattern(PictureExtensions()) + ")(-.)'";
-  std::string specs;
+  std::string arguments;  // one line of _arguments an option
   for (const TOptionRow& option : OptionTable()) {
     const std::string longName = "--" + std::string(option.Long);
     // -e+ and --encoding= take their value in the same word or the next.
@@ -423,9 +423,10 @@ std::string ZshCompletion() {
       case TValueKind::FileOrStdin: action = ":_files"; break;
       case TValueKind::PictureFile: action = ":" + pictures; break;
     }
-    std::string spec = "[" + ZshDescription(Summary(option)) + "]";
-    if (option.TakesValue()) spec += ":" + ZshDescription(option.ValueName) + action;
-    specs += "  " + (option.Short != 0 ? names + SingleQuoted(spec) : SingleQuoted(names + spec)) + " \\\n";
+    std::string described = "[" + ZshDescription(Summary(option)) + "]";
+    if (option.TakesValue()) described += ":" + ZshDescription(option.ValueName) + action;
+    arguments +=
+        "  " + (option.Short != 0 ? names + SingleQuoted(described) : SingleQuoted(names + described)) + " \\\n";
   }
   return R"(#compdef korvane-cli
 # zsh completion for korvane-cli
@@ -433,7 +434,7 @@ std::string ZshCompletion() {
 # Made from korvane-cli's option table when the program is built.
 
 _arguments -s -S \
-)" + specs +
+)" + arguments +
          R"(  '*:TEXT, or with --decode the pictures:_files'
 )";
 }
