@@ -3,6 +3,7 @@
 #include "Messages.h"
 #include "PictureOpener.h"
 
+#include "readback/PictureReader.h"
 #include "readback/PictureSymbols.h"
 #include "readback/QrDecoder.h"
 
@@ -117,9 +118,8 @@ TPictureText TPictureReading::FromFile(const QString& FileName, const TReadBudge
 
 bool TPictureReading::IsPictureFile(const QString& FileName) {
   try {
-    const std::vector<char> start = RegularFilePrefix(FileName, 4);
-    const std::string_view magic(start.data(), start.size());
-    return magic.starts_with("\x89PNG") || magic.starts_with("\xFF\xD8\xFF") || magic.starts_with("BM");
+    const std::vector<char> start = RegularFilePrefix(FileName, 8);
+    return SniffPictureFormat(std::vector<std::uint8_t>(start.begin(), start.end())).has_value();
   } catch (...) {
     return false;
   }

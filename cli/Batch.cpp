@@ -221,7 +221,7 @@ struct TBatchSource {
   int Fd = -1;                           // the descriptor lines are read from
   bool Streamed = false;                 // a pipe, a terminal or standard input
   std::optional<std::string> Whole;      // a CSV file's bytes
-  std::optional<std::size_t> LineCount;  // of a regular file or a CSV file
+  std::optional<std::size_t> LineCount;  // of a regular file
 };
 
 class TBatchRun final {
@@ -471,9 +471,6 @@ std::optional<int> OpenSource(const std::string& Path, bool Whole, TBatchSource&
     return UsageError("the batch holds more than " + std::string(kMaxInputSize) + " (" +
                       std::to_string(kMaxInputBytes) + " bytes): split it into smaller batches");
   }
-  // {n} of a CSV record is the line it starts on.
-  const auto ends = static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-  Source.LineCount = ends + (!bytes.empty() && bytes.back() != '\n' ? 1 : 0);
   Source.Whole = std::move(bytes);
   return std::nullopt;
 }

@@ -183,17 +183,6 @@ TByteArray DataCodewordsOf(const TBitArray& Bits, std::int32_t Version, std::uin
   return data;
 }
 
-std::int32_t MaskScore(const TByteMatrix& Matrix) {
-  const std::int32_t last = Matrix.ColumnCount() - 1;
-  std::int32_t right = 0;
-  std::int32_t bottom = 0;
-  for (std::int32_t i = 1; i <= last; ++i) {
-    right += Matrix.GetCell(last, i) == 1;
-    bottom += Matrix.GetCell(i, last) == 1;
-  }
-  return EdgeScore(right, bottom);
-}
-
 std::int32_t BuildSymbol(const TByteArray& Data, std::int32_t Version, std::uint8_t Level, std::int32_t Mask,
                          TByteMatrix& Matrix) {
   const std::int32_t dataBits = DataBits(Version, Level);

@@ -67,9 +67,5 @@ TByteArray DataCodewordsOf(const TBitArray& Bits, std::int32_t Version, std::uin
 // mask of the highest edge score, the lowest on ties. Returns the mask.
 std::int32_t BuildSymbol(const TByteArray& Data, std::int32_t Version, std::uint8_t Level, std::int32_t Mask,
                          TByteMatrix& Matrix);
-// The edge score of a finished symbol: with SUM1 the dark modules of the
-// right edge and SUM2 those of the bottom edge (the timing modules left
-// out), 16 * min + max. The highest is best.
-std::int32_t MaskScore(const TByteMatrix& Matrix);
 
 }  // namespace korvane::micro

@@ -103,7 +103,6 @@ std::vector<TSymbolPart> SplitText(const TQuillexQRCode& Settings, const std::u1
     encoder->ChooseMode(text, settled);
     encoder->GroupText(text, settled);
   }
-  const auto encodingOf = [settled](std::size_t) { return settled; };
 
   const std::vector<std::size_t> starts = CharacterStarts(text);
   const std::size_t characters = starts.size() - 1;
@@ -111,7 +110,7 @@ std::vector<TSymbolPart> SplitText(const TQuillexQRCode& Settings, const std::u1
   // A part's segments follow what the parts before it carry (Earlier).
   const auto fitsPart = [&](std::size_t Part, const TEarlierSegments& Earlier, std::size_t First, std::size_t End) {
     const TStructuredAppend header{static_cast<std::int32_t>(Part), kMaxGroupSymbols, 0, Earlier};
-    return Fits(Settings, text.substr(starts[First], starts[End] - starts[First]), encodingOf(Part), header);
+    return Fits(Settings, text.substr(starts[First], starts[End] - starts[First]), settled, header);
   };
   // Each part as long as an even share of what is left, or as long as fits.
   const auto cut = [&](std::size_t Parts, bool Even) {
@@ -149,7 +148,7 @@ std::vector<TSymbolPart> SplitText(const TQuillexQRCode& Settings, const std::u1
   TEarlierSegments earlier;
   for (std::size_t i = 0; i + 1 < cuts.size(); ++i) {
     TSymbolPart part{text.substr(starts[cuts[i]], starts[cuts[i + 1]] - starts[cuts[i]]),
-                     encodingOf(i),
+                     settled,
                      {static_cast<std::int32_t>(i), total, 0, earlier}};
     const std::unique_ptr<TEncoder> encoder = Settings.MakeEncoder();
     encoder->SetStructuredAppend(part.Header);
